@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+// Screen pixels have their origin at the top left, y down.
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{};
+    Vec2 delta{};
+};
+
+// What a behaviour gets with a pointer call.
+struct PointerEvent {
+    int touch_id = 0;
+    Vec2 screen{};
+    Vec3 world{};  // screen converted by the main camera, z = 0
+};
+
+enum class Key { Space, Speed, Escape, Other };
+
+// The application pushes platform input here each frame; nothing under game/ reads devices directly.
+// The mouse acts as touch 0. A press goes to the front-most pointer object under it (screen controls first,
+// then world areas by nearest z); drag goes to that object every frame while the touch is held, release
+// goes to it wherever the touch ends. A cancelled touch ends like a release at its last position.
+class Input {
+public:
+    void push_touch(const Touch& t) { pending_.push_back(t); }
+    void push_wheel(float steps) { pending_wheel_ += steps; }
+    void push_key(Key k) { pending_keys_.push_back(k); }
+
+    // State of the current frame, valid after the scene has routed pointer events.
+    const std::vector<Touch>& touches() const { return touches_; }
+    float wheel() const { return wheel_; }
+    bool key_pressed(Key k) const;
+    // True when the press of this touch went to an object (so camera panning leaves it alone).
+    bool touch_captured(int touch_id) const;
+
+private:
+    friend class Scene;
+    struct Capture {
+        int touch_id;
+        Ref<GameObject> target;
+        Vec2 last_screen;
+    };
+    std::vector<Touch> pending_;
+    std::vector<Touch> touches_;
+    std::vector<Key> pending_keys_;
+    std::vector<Key> keys_;
+    std::vector<Capture> captures_;
+    float pending_wheel_ = 0;
+    float wheel_ = 0;
+};
+
+}  // namespace eng

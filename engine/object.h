@@ -1,0 +1,191 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+class GameObject;
+class Scene;
+class Area;
+struct PointerEvent;
+
+// Parent/child hierarchy without rotation. Attaching appends to the parent's children, so child order is
+// observable (a card stacked on another card is its third child).
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    GameObject& game_object() const { return owner_; }
+
+    Vec3 local_position() const { return local_position_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+
+    // World values compose the parents': position = parent.position + parent.scale * local.
+    Vec3 position() const;
+    void set_position(Vec3 world);
+    Vec3 lossy_scale() const;
+
+    Transform* parent() const { return parent_; }
+    // keep_world = true keeps the world position (the local one is recomputed).
+    void set_parent(Transform* new_parent, bool keep_world = true);
+    Transform& root();
+
+    int child_count() const { return static_cast<int>(children_.size()); }
+    Transform* child(int i) const { return children_[static_cast<size_t>(i)]; }
+    const std::vector<Transform*>& children() const { return children_; }
+    // Every child becomes a root, keeping its world position.
+    void detach_children();
+    bool is_child_of(const Transform& ancestor) const;
+
+private:
+    GameObject& owner_;
+    Vec3 local_position_{};
+    Vec3 local_scale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+// Lives as long as its object; Ref<T> holds a weak pointer to it to detect destruction.
+struct Lifetime {
+    GameObject* object = nullptr;
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    GameObject& game_object() const { return *object_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+private:
+    friend class GameObject;
+    GameObject* object_ = nullptr;
+};
+
+// A behaviour gets lifecycle, pointer and overlap calls from the scene.
+// start() runs before the first update of the first frame in which the object is active; objects made
+// during a frame start on the next one.
+class Behaviour : public Component {
+public:
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update(float dt) {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+
+    // Input sends pointer events only to objects with a behaviour that says it wants them.
+    virtual bool wants_pointer() const { return false; }
+    virtual void on_pointer_down(const PointerEvent&) {}
+    virtual void on_pointer_drag(const PointerEvent&) {}
+    virtual void on_pointer_up(const PointerEvent&) {}
+
+    // Fixed-step overlap callbacks of this object's Area with another Area.
+    virtual void on_overlap_stay(Area& mine, Area& other) {}
+    virtual void on_overlap_exit(Area& mine, Area& other) {}
+
+    bool started() const { return started_; }
+
+private:
+    friend class Scene;
+    bool started_ = false;
+    bool awoken_ = false;
+};
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    Scene& scene() const { return scene_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    std::string name;
+    std::string tag;
+    std::string layer = "Default";
+
+    bool active_self() const { return active_; }
+    bool active_in_hierarchy() const;
+    // Deactivating ends the routines of the behaviours of this object and its subtree.
+    void set_active(bool active);
+
+    // Marked by Scene::destroy; the object is removed at the end of the frame.
+    bool destroy_pending() const { return destroy_pending_; }
+
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    // First component of T on this object or its descendants (depth first, in child order).
+    template <class T>
+    T* get_in_children() const {
+        if (auto* p = get<T>()) return p;
+        for (Transform* ch : transform_.children())
+            if (auto* p = ch->game_object().template get_in_children<T>()) return p;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
+
+private:
+    friend class Scene;
+    void attach(std::unique_ptr<Component> c);
+
+    Scene& scene_;
+    Transform transform_{*this};
+    bool active_ = true;
+    bool destroy_pending_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<Lifetime> lifetime_;
+};
+
+// Weak handle to an object or one of its components: reads as none once the object is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { reset(p); }
+    Ref(T& p) { reset(&p); }
+
+    T* get() const { return life_.expired() ? nullptr : ptr_; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset(T* p = nullptr) {
+        ptr_ = p;
+        if (!p) {
+            life_.reset();
+        } else if constexpr (std::is_base_of_v<GameObject, T>) {
+            life_ = p->lifetime();
+        } else {
+            life_ = p->game_object().lifetime();
+        }
+    }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<Lifetime> life_;
+};
+
+}  // namespace eng

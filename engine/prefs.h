@@ -1,0 +1,32 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace eng {
+
+// Stored settings: integers and texts by key in an SQLite file. Writes go to the database at once; a
+// write is durable when flush() returns.
+class Prefs {
+public:
+    // Opens or creates the file; throws std::runtime_error when it cannot.
+    explicit Prefs(const std::string& sqlite_path);
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    bool has(const std::string& key) const;
+    int get_int(const std::string& key, int fallback = 0) const;
+    std::string get_string(const std::string& key, const std::string& fallback = "") const;
+    void set_int(const std::string& key, int value);
+    void set_string(const std::string& key, const std::string& value);
+    void remove(const std::string& key);
+    void remove_all();
+    void flush();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

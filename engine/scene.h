@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/tween.h"
+
+namespace eng {
+
+class Audio;
+class Assets;
+class Prefs;
+class Dispatcher;
+class Http;
+class Engine;
+
+// Platform services a scene can reach; owned by the application, they outlive every scene.
+struct Services {
+    Assets* assets = nullptr;
+    Prefs* prefs = nullptr;
+    Audio* audio = nullptr;
+    Dispatcher* dispatcher = nullptr;
+    Http* http = nullptr;
+    Engine* engine = nullptr;  // scene loads, quitting, target frame rate; none in bare tests
+};
+
+// Owns the objects of one scene and runs its frame loop, in this order:
+//   pointer events; fixed physics steps of 0.02 s (velocities integrate, then overlap-stay and
+//   overlap-exit); start() of new behaviours; update(dt) of active behaviours; routines whose wait has
+//   elapsed; tweens; deferred destruction.
+// The scene graph never changes under its own walk: an object made during a frame exists at once (awake()
+// has run, find() sees it) but joins the walk on the next frame; destruction waits for the frame's end.
+class Scene {
+public:
+    using Builder = std::function<GameObject&(Scene&)>;
+
+    Scene(std::string name, Services services, std::uint64_t seed);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    const Services& services() const { return services_; }
+
+    // A new empty object, active, at the origin (or as a child of parent at local origin).
+    GameObject& create(std::string name, Transform* parent = nullptr);
+
+    // Templates build an object tree; instantiate places it and calls awake() of every behaviour in it.
+    void add_template(std::string name, Builder builder);
+    bool has_template(std::string_view name) const;
+    GameObject& instantiate(std::string_view template_name, Vec3 world_pos, Transform* parent = nullptr);
+    // Calls awake() on behaviours added by hand after create(); instantiate does this itself.
+    void awake_tree(GameObject& root);
+
+    // Removes the object and its subtree at the end of the frame, or after delay seconds of frame time.
+    void destroy(GameObject& obj, double delay = 0);
+
+    GameObject* find(std::string_view name) const;  // first object with that name, active or not
+    std::vector<GameObject*> roots() const;
+    size_t object_count() const;
+
+    RoutineId start_routine(Behaviour& owner, Routine routine);
+    void stop_routine(RoutineId id);
+    void stop_routines(Behaviour& owner);
+    bool routine_running(RoutineId id) const;
+    // Runs fn after `seconds` of frame time, unless the owner is deactivated or destroyed first.
+    RoutineId after(Behaviour& owner, double seconds, std::function<void()> fn);
+
+    Tweens& tweens() { return tweens_; }
+    Physics& physics() { return physics_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Camera* main_camera() const;
+    void set_main_camera(Camera* cam);
+
+    double time() const { return time_; }
+    std::uint64_t frame_count() const { return frame_count_; }
+
+    // One frame of dt seconds (headless runs use exactly 1/60).
+    void frame(float dt);
+
+private:
+    struct Impl;
+    std::string name_;
+    Services services_;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<TweenSystem> tween_system_;
+    std::unique_ptr<PhysicsWorld> physics_world_;
+    Tweens tweens_;
+    Physics physics_;
+    Input input_;
+    Random random_;
+    double time_ = 0;
+    std::uint64_t frame_count_ = 0;
+};
+
+}  // namespace eng
