@@ -1,0 +1,355 @@
+#include "engine/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/dispatch.h"
+#include "engine/log.h"
+
+namespace eng {
+namespace {
+
+// Requests without a usable time-out get this one: libcurl's own default is to wait for ever.
+constexpr double kDefaultTimeoutSeconds = 30.0;
+constexpr long kMaxConnectMs = 10000;
+// A few keep-alive connections per host serve any burst; further transfers wait for a free one.
+constexpr long kMaxHostConnections = 6;
+
+void global_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool has_header(const HttpHeaders& headers, std::string_view name) {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
+        return h.first.size() == name.size() &&
+               std::equal(h.first.begin(), h.first.end(), name.begin(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                      std::tolower(static_cast<unsigned char>(b)); });
+    });
+}
+
+}  // namespace
+
+struct Request {
+    HttpRequestId id = 0;
+    std::string url;
+    HttpHeaders headers;
+    std::string body;
+    bool is_post = false;
+    double timeout = kDefaultTimeoutSeconds;
+    HttpCallback cb;
+    std::atomic<bool> cancelled{false};
+
+    // Network thread only.
+    CURL* easy = nullptr;
+    curl_slist* header_list = nullptr;
+    std::string reply;
+    long max_body = 0;
+    bool too_big = false;
+};
+
+struct Http::Impl {
+    Dispatcher& dispatcher;
+    Options options;
+    // Read by callbacks posted to the dispatcher: once the client is gone they do nothing.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+    mutable std::mutex mutex;
+    std::deque<std::shared_ptr<Request>> incoming;
+    std::vector<HttpRequestId> cancels;
+    std::unordered_map<HttpRequestId, std::shared_ptr<Request>> live;  // queued or running
+    HttpRequestId next_id = 1;
+    bool stop = false;
+
+    CURLM* multi = nullptr;
+    std::unordered_map<CURL*, std::shared_ptr<Request>> running;  // network thread only
+    std::thread thread;
+
+    Impl(Dispatcher& d, Options o) : dispatcher(d), options(o) {}
+
+    HttpRequestId submit(std::shared_ptr<Request> req);
+    void loop();
+    void start_transfer(const std::shared_ptr<Request>& req);
+    void finish(CURL* easy, CURLcode result);
+    void drop(CURL* easy);
+};
+
+static size_t write_body(char* data, size_t size, size_t count, void* user) {
+    auto* req = static_cast<Request*>(user);
+    size_t n = size * count;
+    if (req->reply.size() + n > static_cast<size_t>(req->max_body)) {
+        req->too_big = true;
+        return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+    }
+    req->reply.append(data, n);
+    return n;
+}
+
+HttpRequestId Http::Impl::submit(std::shared_ptr<Request> req) {
+    {
+        std::lock_guard lock(mutex);
+        if (stop || live.size() >= static_cast<size_t>(std::max(options.max_in_flight, 0))) return 0;
+        req->id = next_id++;
+        req->max_body = options.max_body_bytes;
+        live.emplace(req->id, req);
+        incoming.push_back(req);
+    }
+    curl_multi_wakeup(multi);
+    return req->id;
+}
+
+void Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
+    CURL* e = curl_easy_init();
+    if (!e) {
+        HttpResponse r;
+        r.error = "cannot create transfer";
+        auto alive_flag = alive;
+        dispatcher.post([alive_flag, req, r] {
+            if (*alive_flag && !req->cancelled) req->cb(r);
+        });
+        std::lock_guard lock(mutex);
+        live.erase(req->id);
+        return;
+    }
+    req->easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, req->url.c_str());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    long timeout_ms = static_cast<long>(req->timeout * 1000.0);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout_ms);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout_ms, kMaxConnectMs));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req->max_body));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, req.get());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, req.get());
+    for (const auto& [k, v] : req->headers)
+        req->header_list = curl_slist_append(req->header_list, (k + ": " + v).c_str());
+    if (req->is_post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, req->body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req->body.size()));
+        // The body goes out raw: no form content type unless the caller names one, and no
+        // 100-continue round trip.
+        if (!has_header(req->headers, "Content-Type"))
+            req->header_list = curl_slist_append(req->header_list, "Content-Type:");
+        req->header_list = curl_slist_append(req->header_list, "Expect:");
+    }
+    if (req->header_list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, req->header_list);
+    running.emplace(e, req);
+    curl_multi_add_handle(multi, e);
+}
+
+void Http::Impl::drop(CURL* easy) {
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    auto req = it->second;
+    running.erase(it);
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(req->header_list);
+    req->header_list = nullptr;
+    req->easy = nullptr;
+    std::lock_guard lock(mutex);
+    live.erase(req->id);
+}
+
+void Http::Impl::finish(CURL* easy, CURLcode result) {
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    auto req = it->second;
+    HttpResponse r;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    if (req->too_big || result == CURLE_FILESIZE_EXCEEDED) {
+        r.error = "reply longer than " + std::to_string(req->max_body) + " bytes";
+    } else if (result != CURLE_OK) {
+        r.error = curl_easy_strerror(result);
+    }
+    if (r.error.empty()) r.body = std::move(req->reply);
+    req->reply.clear();
+    drop(easy);
+    if (req->cancelled) return;
+    auto alive_flag = alive;
+    dispatcher.post([alive_flag, req, r = std::move(r)] {
+        if (*alive_flag && !req->cancelled) req->cb(r);
+    });
+}
+
+void Http::Impl::loop() {
+    std::vector<std::shared_ptr<Request>> adds;
+    std::vector<HttpRequestId> cancel_now;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (stop) break;
+            adds.assign(incoming.begin(), incoming.end());
+            incoming.clear();
+            cancel_now.swap(cancels);
+        }
+        for (auto& req : adds) {
+            if (req->cancelled) {
+                std::lock_guard lock(mutex);
+                live.erase(req->id);
+                continue;
+            }
+            start_transfer(req);
+        }
+        adds.clear();
+        for (HttpRequestId id : cancel_now) {
+            for (auto& [easy, req] : running) {
+                if (req->id == id) {
+                    drop(easy);
+                    break;
+                }
+            }
+        }
+        cancel_now.clear();
+
+        int still_running = 0;
+        curl_multi_perform(multi, &still_running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+        }
+        curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+    }
+    // Shutting down: whatever is still running is abandoned; its callbacks never run.
+    while (!running.empty()) drop(running.begin()->first);
+}
+
+Http::Http(Dispatcher& dispatcher) : Http(dispatcher, Options{}) {}
+
+Http::Http(Dispatcher& dispatcher, Options options) : impl_(std::make_unique<Impl>(dispatcher, options)) {
+    global_init_once();
+    impl_->multi = curl_multi_init();
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    impl_->thread = std::thread([this] { impl_->loop(); });
+}
+
+Http::~Http() {
+    *impl_->alive = false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stop = true;
+    }
+    curl_multi_wakeup(impl_->multi);
+    if (impl_->thread.joinable()) impl_->thread.join();
+    curl_multi_cleanup(impl_->multi);
+}
+
+static std::shared_ptr<Request> make_request(const std::string& url, const HttpHeaders& headers,
+                                             double timeout_seconds, HttpCallback cb) {
+    auto req = std::make_shared<Request>();
+    req->url = url;
+    req->headers = headers;
+    req->timeout = timeout_seconds > 0 ? timeout_seconds : kDefaultTimeoutSeconds;
+    req->cb = std::move(cb);
+    return req;
+}
+
+HttpRequestId Http::get(const std::string& url, const HttpHeaders& headers, double timeout_seconds,
+                        HttpCallback cb) {
+    return impl_->submit(make_request(url, headers, timeout_seconds, std::move(cb)));
+}
+
+HttpRequestId Http::post(const std::string& url, const HttpHeaders& headers, std::string body,
+                         double timeout_seconds, HttpCallback cb) {
+    auto req = make_request(url, headers, timeout_seconds, std::move(cb));
+    req->is_post = true;
+    req->body = std::move(body);
+    return impl_->submit(std::move(req));
+}
+
+void Http::cancel(HttpRequestId id) {
+    if (id == 0) return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto it = impl_->live.find(id);
+        if (it != impl_->live.end()) {
+            it->second->cancelled = true;
+            impl_->cancels.push_back(id);
+        } else {
+            return;
+        }
+    }
+    curl_multi_wakeup(impl_->multi);
+}
+
+size_t Http::in_flight() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->live.size();
+}
+
+namespace {
+
+bool is_loopback_host(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8 written as a dotted quad.
+    int parts = 0;
+    size_t i = 0;
+    int first = -1;
+    while (i <= host.size()) {
+        size_t j = host.find('.', i);
+        if (j == std::string::npos) j = host.size();
+        std::string piece = host.substr(i, j - i);
+        if (piece.empty() || piece.size() > 3 ||
+            !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
+        int v = std::stoi(piece);
+        if (v > 255) return false;
+        if (parts == 0) first = v;
+        ++parts;
+        i = j + 1;
+        if (j == host.size()) break;
+    }
+    return parts == 4 && first == 127;
+}
+
+}  // namespace
+
+bool origin_allowed(const std::string& origin) {
+    auto sep = origin.find("://");
+    if (sep == std::string::npos) return false;
+    std::string scheme = origin.substr(0, sep);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string rest = origin.substr(sep + 3);
+    // An origin is scheme, host and optional port: no path, query, user part or white space.
+    if (rest.empty() || rest.find_first_of("/?#@ \t\r\n\\") != std::string::npos) return false;
+    std::string host;
+    if (rest[0] == '[') {
+        auto close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(0, close + 1);
+        std::string after = rest.substr(close + 1);
+        if (!after.empty() && after[0] != ':') return false;
+        rest = after;
+    } else {
+        auto colon = rest.find(':');
+        host = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon);
+    }
+    if (host.empty()) return false;
+    if (!rest.empty()) {
+        std::string port = rest.substr(1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            std::stoi(port) > 65535)
+            return false;
+    }
+    if (scheme == "https") return true;
+    return scheme == "http" && is_loopback_host(host);
+}
+
+}  // namespace eng
