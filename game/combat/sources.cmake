@@ -1,0 +1,4 @@
+list(APPEND GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/card_fight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/monster.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/combat_parts.cpp)

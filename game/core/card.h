@@ -1,0 +1,150 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/render/components.h"
+
+namespace fog {
+
+class GameController;
+
+// One card on the board: its id and numbers, labels, stack lists and gesture state. Other behaviours read
+// and write these fields directly. Operations are grouped by subsystem in their own source files:
+// core/card.cpp (creation, Init), board/card_stack.cpp (stacking and the pointer gesture),
+// board/card_recipe.cpp (production), flow/card_feed.cpp (eating), combat/card_fight.cpp (fights),
+// progress/card_coin.cpp (selling and paying).
+class Card : public eng::Behaviour {
+public:
+    // Sound names by slot: 0 pick-up, 1 drop, 2 fight, 3 eating, 4 a new card is made.
+    enum Sound { kPick = 0, kDrop = 1, kFight = 2, kEat = 3, kMake = 4 };
+
+    std::string objectID;
+    int flag = 0;
+    int price = 0;
+    int health = 0;
+    int food_value = 0;
+    int add_value = 0;
+    int trans_count = 0;
+    int min_attack_value = 0;
+    int max_attack_value = 0;
+    int attack_speed = 0;
+    int attack_get = 0;
+    int attack_count = 0;
+    eng::Ref<eng::AudioSource> audio;
+    std::array<std::string, 5> sound_list{"pick", "drop", "fight", "eat", "make"};
+    eng::Ref<eng::SpriteRenderer> bg;
+    eng::Vec3 mousePos{};
+    eng::Vec3 spawn_pos{};
+    eng::Vec3 offset{};
+    eng::Ref<eng::GameObject> frame;
+    eng::Ref<eng::GameObject> shadow;
+    eng::Ref<eng::GameObject> progress_bar;
+    eng::Ref<eng::SpriteRenderer> icon;
+    bool isClick = false;
+    eng::Vec3 drag_speed{};
+    eng::Ref<eng::Body> rb;
+    eng::Ref<eng::SpriteRenderer> frame_sp;
+    std::vector<eng::Ref<Card>> cards;
+    std::vector<std::string> cards_id;
+    std::array<eng::Vec3, 2> drag_list{};
+    eng::Ref<eng::TextLabel> name_text;
+    eng::Ref<eng::TextLabel> right_text;
+    eng::Ref<eng::TextLabel> left_text;
+    eng::Ref<eng::GameObject> cover_card;
+    eng::Ref<eng::GameObject> last_cover_card;
+    eng::Ref<eng::GameObject> fight_target;
+    bool is_start = false;
+    bool is_same = true;
+    std::string jumptext = "JumpText";  // template names
+    std::string effect = "Effect";
+    std::string bolt = "Bolt";
+    eng::Ref<eng::GameObject> battle_icon;
+    std::vector<eng::Ref<Card>> enemy;  // opponent slots; their count comes with the card template
+    std::string formula_id;
+    std::string indicator_pre = "Indicator";
+    eng::Ref<eng::GameObject> indicator;
+    eng::Ref<eng::GameObject> white;
+    bool can_drag = false;
+    bool find_child = false;
+    eng::Ref<eng::GameObject> find_child_pos;
+    eng::Ref<Card> eat_cd;
+
+    // --- id accessors; they read only the id string ---
+    static int StringToInt(int start, int lenth, const std::string& str);
+    static int Get_health(const std::string& id) { return StringToInt(3, 2, id); }
+    static int Get_price(const std::string& id) { return StringToInt(3, 2, id); }
+    static int Get_foodValue(const std::string& id) { return StringToInt(5, 2, id); }
+    static int Get_AddValue(const std::string& id) { return StringToInt(5, 2, id); }
+    static int Get_Min_attackValue(const std::string& id) { return StringToInt(7, 1, id); }
+    static int Get_Max_attackValue(const std::string& id) { return StringToInt(8, 1, id); }
+    static int Get_attackSpeed(const std::string& id) { return StringToInt(9, 1, id); }
+    static int Get_attackGet(const std::string& id) { return StringToInt(10, 2, id); }
+    static int Get_attackCount(const std::string& id) { return StringToInt(12, 1, id); }
+    static int Get_transCount(const std::string& id);
+    static int Get_icon(const std::string& id);
+    static int Get_kind(const std::string& id) { return StringToInt(1, 1, id); }
+    static std::string Get_name(const std::string& id);
+
+    // --- creation (core/card.cpp) ---
+    void awake() override;
+    void start() override;
+    void Init(const std::string& id, const std::string& idea_id);
+    void udpateValues(int trans, int hp, int food);
+    void Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std::string>& id_list, int trans,
+                   int hp, int food, int pr);
+
+    // --- stacks and the gesture (board/card_stack.cpp) ---
+    static eng::Transform& Find_Parent(eng::Transform& a);
+    static eng::Transform& Find_Child(eng::Transform& a);
+    eng::Transform& Add_Card(eng::Transform& a);
+    eng::Transform& Dis_Card(eng::Transform& a);
+    void Set_Child(eng::Transform& parent);
+    void Stack_Card();
+    void Check_same();
+    void update(float dt) override;
+    bool wants_pointer() const override { return true; }
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    void on_pointer_drag(const eng::PointerEvent& e) override;
+    void on_pointer_up(const eng::PointerEvent& e) override;
+    void on_overlap_stay(eng::Area& mine, eng::Area& other) override;
+    void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
+
+    // --- recipes and production (board/card_recipe.cpp) ---
+    static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);
+    void Check_List();
+    void Dis_Bar(bool dis);
+    void Get_Card(Card& cd);
+    void Destroy_Card(eng::Transform& a, bool is_destroy, bool check_die);
+    eng::GameObject& Ins_Card(const std::string& id, eng::Vec3 start_pos, eng::Vec3 end_pos);
+    eng::Vec3 Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild);
+    std::string Find_idea();
+
+    // --- feeding (flow/card_feed.cpp) ---
+    void Eat_Food(int num);
+    Card* Find_food();
+    bool Food_Eated(int human_food);
+
+    // --- fights (combat/card_fight.cpp) ---
+    bool Check_Fight();
+    bool Check_Fight_Full();
+    void Start_Fight();
+    eng::Vec3 Find_Fight_Pos(eng::Vec3 target_pos);
+    void Hurted();
+
+    // --- selling and paying (progress/card_coin.cpp) ---
+    void Sell_Card();
+    void Buy_Card(int f);
+    void Deposit_Coins(Card& chest);
+
+    // --- conveniences ---
+    Card* parent_card() const;  // the card directly below, or none
+    Card& root_card();
+    void play(int sound);
+    bool bar_shown() const;  // the timer bar object is active
+};
+
+}  // namespace fog

@@ -1,0 +1,147 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/render/components.h"
+#include "engine/routine.h"
+#include "game/core/table.h"
+
+namespace fog {
+
+class Card;
+class Buy_Btn;
+struct SceneValues;
+
+// The one controller of the game scene: board bounds, card registries and counters, data tables, idea and
+// task states and references to the scene's panels. Operations are grouped by subsystem:
+// core/game_controller.cpp (start-up, registry, counters, storage, camera shake), flow/day_cycle.cpp,
+// flow/game_over.cpp, flow/save_load.cpp (LoadData), flow/screen_controls.cpp, progress/tasks.cpp.
+class GameController : public eng::Behaviour {
+public:
+    static GameController* instance;
+
+    float max_x = 6.5f, max_y = 1.3f, min_x = -6.5f, min_y = -3.3f;
+    bool is_gameover = false;
+    bool is_day_start = false;
+    eng::Ref<eng::GameObject> camera_obj;
+    bool isClick = false;
+    eng::Ref<eng::GameObject> cover_card;
+    eng::Ref<Card> click_card;
+    float current_load_value = 0;
+    float max_load_value = 60;
+    int day_num = 1;
+    int storage_level = 0;
+    std::vector<eng::Ref<eng::GameObject>> bg;
+    std::vector<eng::Ref<Card>> all_card_list;
+    int had_card_value = 0;
+    int all_card_value = 0;
+    eng::Ref<eng::TextLabel> storage_text;
+    std::vector<eng::Ref<Card>> food_card_list;
+    std::vector<eng::Ref<Card>> baisc_card_list;
+    int had_food_value = 0;
+    int all_food_value = 0;
+    eng::Ref<eng::TextLabel> food_text;
+    eng::Ref<eng::TextLabel> day_text;
+    eng::Ref<eng::TextLabel> coin_text;
+    std::vector<eng::Ref<Card>> human_card_list;
+    std::string card = "Card";  // template names
+    std::string cardArray_new = "CardArrayNew";
+    std::string card_dis_effect = "CardDisEffect";
+    std::optional<Table> stackRule, textStr, arrayRule, fightStr, rewardStr;
+    std::map<std::string, int> formula_prefs, task_prefs;
+    std::vector<std::string> formula_list, task_list;
+    std::vector<std::string> need_list, get_list;
+    eng::Ref<eng::FillImage> Load_bar;
+    std::vector<std::string> card_bg;  // pictures by kind 0..9
+    std::vector<std::string> human_icon, middle_icon, enemy_icon, building_icon, tec_icon, basic_icon,
+        location_icon, material_icon, food_icon, coin_icon;
+    eng::Ref<eng::GameObject> cavans_mask, notice_day_end, notice_feed_end;
+    eng::Ref<eng::TextLabel> blood_time_text;
+    eng::Ref<eng::GameObject> notice_blood_moon, notice_card_beyond, text_card_beyond, notice_die,
+        describle_notice, task_page;
+    eng::Ref<eng::TextLabel> name_text, describle_text, price_text;
+    std::string fog = "Fog";
+    eng::Ref<eng::GameObject> task_notice;
+    eng::Ref<eng::Animator> task_btn_anim;
+    eng::Ref<eng::AudioSource> audio;
+    std::vector<std::string> sounds{"button", "reward"};
+    bool is_game_start = false;
+    int time_scale = 1;
+    eng::Ref<eng::TextLabel> time_scale_text;
+    int coin_count = 0;
+    std::string die_id;
+    eng::Vec3 die_pos{};
+    std::vector<std::string> die_ids;
+    std::vector<eng::Vec3> die_poss;
+    eng::Ref<eng::GameObject> notice_one_die;
+    std::string ad_Pre = "AdPre";
+    bool describle_down = false;
+
+    // Scene values not named as fields above (day length, fog groups, starter pack...).
+    const SceneValues* scene_values = nullptr;
+    // Set when content failed its checks at start-up; the app stops instead of playing half a table.
+    std::vector<std::string> content_problems;
+    // Shows the developer spawn field (dev builds, or a setting in release builds).
+    bool dev_tools = false;
+
+    // --- start-up, registry, counters (core/game_controller.cpp) ---
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    void on_destroy_scene();
+    bool wants_pointer() const override { return true; }
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    std::optional<Table> Init(const std::string& _locale);
+    void Init_List();
+    std::string Get(const std::string& key, const std::vector<std::string>& args = {}) const;
+    void Add_Card_To_All(Card& cd);
+    void Dis_Card_To_All(Card& cd, bool check_die);
+    void Update_text();
+    void Check_Storage_Level();
+    void Shake_Camera();
+    std::vector<std::string>* icon_set(int kind);
+
+    // Notices: the first child carries the animator flag "Show".
+    static void open_notice(eng::GameObject& notice);
+    static void close_notice(eng::GameObject& notice);
+
+    // --- day cycle and feeding (flow/day_cycle.cpp) ---
+    void Click_Day_Load(bool spawn_fog);
+    eng::Routine Day_Load();
+    void Human_Eat(int human_num);
+    void Human_Hugry_Die();
+    void To_Sell_Card();
+    void Ad_Skip_Sell();
+    void Open_Next_Day_Notice();
+    eng::RoutineId day_routine = 0;
+
+    // --- game over, revival, blood moon (flow/game_over.cpp) ---
+    void Ad_To_Reborn();
+    void No_Reborn();
+    void Check_Gameover();
+    void Show_GameOver();
+    void Click_BloodMoon();
+
+    // --- save and load (flow/save_load.cpp) ---
+    void LoadData();
+
+    // --- screen controls (flow/screen_controls.cpp) ---
+    void Game_Stop();
+    void Game_Continue();
+    void Game_Restart();
+    void Game_Quit();
+    void Game_Quick();
+    void Click_Task_Show();
+    void Click_Task_Hide();
+    void Describle_text_Update(Card& cd);
+    void Describle_array_Update(Buy_Btn& btn);
+
+    // --- tasks (progress/tasks.cpp) ---
+    void Task_upgrade(int num);
+};
+
+}  // namespace fog

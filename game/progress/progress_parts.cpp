@@ -1,0 +1,5 @@
+#include "game/scenes/scene_parts.h"
+
+namespace fog {
+void build_progress_parts(eng::Scene&, GameController&, const SceneValues&) {}
+}  // namespace fog
