@@ -1,0 +1,134 @@
+#pragma once
+// A headless game scene for tests: real content, a fresh data folder, a fixed 1/60 s clock, and pointer
+// gestures at world positions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/dispatch.h"
+#include "engine/engine.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/scenes/game_scene.h"
+
+namespace fogtest {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string tag = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : tag)
+            if (c == '/') c = '_';
+        data_dir = std::filesystem::temp_directory_path() / ("fogbound_test_" + tag + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(data_dir);
+        std::filesystem::create_directories(data_dir);
+        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", data_dir.string());
+        prefs = std::make_unique<eng::Prefs>((data_dir / "prefs.sqlite").string());
+    }
+
+    void TearDown() override {
+        engine.reset();
+        prefs.reset();
+        std::filesystem::remove_all(data_dir);
+    }
+
+    // Loads the values of content/scene.json; a test may change them before start_game().
+    fog::SceneValues& values() {
+        if (!values_) {
+            std::vector<std::string> problems;
+            auto v = fog::load_scene_values(*assets, &problems);
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            values_ = v ? *v : fog::SceneValues{};
+        }
+        return *values_;
+    }
+
+    // Builds and enters the scene ("Game" unless told otherwise) and runs one frame.
+    void start_game(std::uint64_t seed = 1, const std::string& scene_name = "Game") {
+        eng::Services s;
+        s.assets = assets.get();
+        s.prefs = prefs.get();
+        s.audio = &audio;
+        s.dispatcher = &dispatcher;
+        engine = std::make_unique<eng::Engine>(s, seed);
+        fog::register_scenes(*engine, values(), options);
+        engine->load_scene_now(scene_name);
+        frames(1);
+    }
+
+    eng::Scene& scene() { return *engine->scene(); }
+    fog::GameController& gc() { return *fog::GameController::instance; }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(kFrame);
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    // Steps until pred holds or max_frames have run; returns whether it held.
+    bool run_until(int max_frames, const std::function<bool()>& pred) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (pred()) return true;
+            engine->frame(kFrame);
+        }
+        return pred();
+    }
+
+    // Makes and registers a card as the developer field does, then lets it finish its arrival.
+    fog::Card& spawn(const std::string& id, eng::Vec3 at, bool settle = true) {
+        eng::GameObject& obj = scene().instantiate(gc().card, at);
+        fog::Card& c = *obj.get<fog::Card>();
+        c.spawn_pos = at;
+        c.Init(id, "0");
+        gc().Add_Card_To_All(c);
+        if (settle) frames(40);
+        return c;
+    }
+
+    eng::Vec2 to_screen(eng::Vec3 world) { return scene().main_camera()->world_to_screen(world); }
+    void touch(eng::TouchPhase phase, eng::Vec3 world, int id = 0) {
+        eng::Vec2 p = to_screen(world);
+        eng::Vec2 delta = last_touch_ ? p - *last_touch_ : eng::Vec2{};
+        last_touch_ = p;
+        scene().input().push_touch({id, phase, p, delta});
+        frames(1);
+        if (phase == eng::TouchPhase::Ended || phase == eng::TouchPhase::Cancelled) last_touch_.reset();
+    }
+    void press(eng::Vec3 world) { touch(eng::TouchPhase::Began, world); }
+    void move(eng::Vec3 world) { touch(eng::TouchPhase::Moved, world); }
+    void release(eng::Vec3 world) { touch(eng::TouchPhase::Ended, world); }
+    void drag(eng::Vec3 from, eng::Vec3 to, int steps = 10) {
+        press(from);
+        for (int i = 1; i <= steps; ++i) move(eng::lerp(from, to, static_cast<float>(i) / steps));
+        release(to);
+    }
+    // Drags card (and the cards above it) onto the stack of onto.
+    void stack(fog::Card& card, fog::Card& onto) {
+        drag(card.transform().position(), fog::Card::Find_Child(onto.transform()).position());
+        frames(20);
+    }
+
+    std::filesystem::path data_dir;
+    std::unique_ptr<eng::Assets> assets;
+    std::unique_ptr<eng::Prefs> prefs;
+    eng::SilentAudio audio;
+    eng::Dispatcher dispatcher;
+    std::unique_ptr<eng::Engine> engine;
+    fog::SceneOptions options;
+
+private:
+    std::optional<fog::SceneValues> values_;
+    std::optional<eng::Vec2> last_touch_;
+};
+
+}  // namespace fogtest
