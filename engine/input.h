@@ -45,6 +45,14 @@ public:
 
 private:
     friend class Scene;
+    // Turns this frame's pushed input into touches() and pointer calls. Touches held without an event this
+    // frame are listed as Stationary, so a held pointer drags every frame.
+    void route(Scene& scene);
+
+    struct Held {
+        int touch_id;
+        Vec2 position;
+    };
     struct Capture {
         int touch_id;
         Ref<GameObject> target;
@@ -55,6 +63,7 @@ private:
     std::vector<Key> pending_keys_;
     std::vector<Key> keys_;
     std::vector<Capture> captures_;
+    std::vector<Held> held_;
     float pending_wheel_ = 0;
     float wheel_ = 0;
 };

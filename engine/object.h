@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -32,7 +35,8 @@ public:
     Vec3 lossy_scale() const;
 
     Transform* parent() const { return parent_; }
-    // keep_world = true keeps the world position (the local one is recomputed).
+    // keep_world = true keeps the world position (the local one is recomputed). Setting the current parent
+    // again keeps the sibling order; a parent inside this transform's own subtree is refused.
     void set_parent(Transform* new_parent, bool keep_world = true);
     Transform& root();
 
@@ -41,6 +45,7 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     // Every child becomes a root, keeping its world position.
     void detach_children();
+    // True when ancestor is this transform or one of its parents.
     bool is_child_of(const Transform& ancestor) const;
 
 private:
@@ -93,8 +98,10 @@ public:
 
 private:
     friend class Scene;
+    friend class GameObject;
     bool started_ = false;
     bool awoken_ = false;
+    int routine_count_ = 0;  // live routines owned, so stopping them skips the scan when there are none
 };
 
 class GameObject {
@@ -145,8 +152,15 @@ public:
 
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 
+    // The behaviours among components(), in the order they were added; kept so that per-frame calls need
+    // no casts.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    // Creation order within the scene; later objects have larger serials.
+    std::uint64_t serial() const { return serial_; }
+
 private:
     friend class Scene;
+    friend class Transform;
     void attach(std::unique_ptr<Component> c);
 
     Scene& scene_;
@@ -154,7 +168,13 @@ private:
     bool active_ = true;
     bool destroy_pending_ = false;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
+    std::uint64_t serial_ = 0;
+    std::size_t slot_ = 0;  // index in the scene's object list
+    // active_in_hierarchy() is memoised until the scene's hierarchy changes.
+    mutable std::uint64_t active_memo_version_ = 0;
+    mutable bool active_memo_ = false;
 };
 
 // Weak handle to an object or one of its components: reads as none once the object is destroyed.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,12 @@ class Body : public Component {
 public:
     Vec2 velocity{};
     float linear_damping = 0;
+    ~Body() override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
+    std::size_t slot_ = 0;
 };
 
 class Physics {

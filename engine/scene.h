@@ -67,6 +67,8 @@ public:
 
     GameObject* find(std::string_view name) const;  // first object with that name, active or not
     std::vector<GameObject*> roots() const;
+    // The same roots without a copy, in the order they became roots (renderers walk this every frame).
+    const std::vector<GameObject*>& root_objects() const;
     size_t object_count() const;
 
     RoutineId start_routine(Behaviour& owner, Routine routine);
@@ -89,7 +91,20 @@ public:
     // One frame of dt seconds (headless runs use exactly 1/60).
     void frame(float dt);
 
+    static constexpr double fixed_step = 0.02;
+    static constexpr double time_tolerance = 1e-6;
+
 private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Input;
+    friend class Engine;
+    void on_component_added(GameObject& obj, Component& c);
+    void on_parent_changed(GameObject& obj, Transform* old_parent, bool was_active);
+    void on_active_changed(GameObject& obj, bool was_active);
+    // Front-most object under the pointer that takes presses: screen controls, then world areas.
+    GameObject* pointer_target(Vec2 screen_px);
+
     struct Impl;
     std::string name_;
     Services services_;
@@ -102,6 +117,7 @@ private:
     Random random_;
     double time_ = 0;
     std::uint64_t frame_count_ = 0;
+    std::uint64_t hierarchy_version_ = 1;  // bumped by every change of parent or active flag
 };
 
 }  // namespace eng
