@@ -68,9 +68,11 @@ std::optional<std::string> aes_ecb_decrypt(const std::string& key, const std::st
 }
 
 std::string md5_hex(const std::string& data) {
+    // Fetched once: the implicit fetch of EVP_md5() on every call costs more than hashing a short text.
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), digest.data(), &len, EVP_md5(), nullptr);
+    if (!md5 || EVP_Digest(data.data(), data.size(), digest.data(), &len, md5, nullptr) != 1) return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(len * 2);

@@ -69,6 +69,8 @@ struct Http::Impl {
     std::unordered_map<HttpRequestId, std::shared_ptr<Request>> live;  // queued or running
     HttpRequestId next_id = 1;
     bool stop = false;
+    // Set while a wake-up is on its way to the network thread, so a burst of requests costs one.
+    std::atomic<bool> wake_pending{false};
 
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<Request>> running;  // network thread only
@@ -103,8 +105,9 @@ HttpRequestId Http::Impl::submit(std::shared_ptr<Request> req) {
         live.emplace(req->id, req);
         incoming.push_back(req);
     }
-    curl_multi_wakeup(multi);
-    return req->id;
+    HttpRequestId id = req->id;
+    if (!wake_pending.exchange(true)) curl_multi_wakeup(multi);
+    return id;
 }
 
 void Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
@@ -191,6 +194,7 @@ void Http::Impl::loop() {
         {
             std::lock_guard lock(mutex);
             if (stop) break;
+            wake_pending = false;
             adds.assign(incoming.begin(), incoming.end());
             incoming.clear();
             cancel_now.swap(cancels);
