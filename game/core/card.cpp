@@ -88,6 +88,7 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     flag = Get_kind(id);
     trans_count = Get_transCount(id);
     if (bg && flag < static_cast<int>(gc.card_bg.size())) bg->picture = gc.card_bg[static_cast<size_t>(flag)];
+    if (bg && flag < static_cast<int>(gc.card_bg_color.size())) bg->color = gc.card_bg_color[static_cast<size_t>(flag)];
     can_drag = true;
 
     const KindLook& look = look_of(flag);

@@ -57,6 +57,7 @@ public:
     std::vector<std::string> need_list, get_list;
     eng::Ref<eng::FillImage> Load_bar;
     std::vector<std::string> card_bg;  // pictures by kind 0..9
+    std::vector<eng::Color> card_bg_color;  // their tint, same index
     std::vector<std::string> human_icon, middle_icon, enemy_icon, building_icon, tec_icon, basic_icon,
         location_icon, material_icon, food_icon, coin_icon;
     eng::Ref<eng::GameObject> cavans_mask, notice_day_end, notice_feed_end;

@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/scene.h"
+
+namespace fog {
+
+struct SceneValues;
+
+// Card size in world units; a stacked card sits 0.3 lower, so the top strip of every card stays visible.
+inline constexpr float kCardWidth = 1.1f;
+inline constexpr float kCardHeight = 1.45f;
+
+// Builds one card object: the Card behaviour on a rounded body with a sensor area, a body and a sound
+// source, and exactly two children of its own: "Visual" (picture, name, right and left labels, frame,
+// hit flash, fight marker) and "Overlay" (shadow, timer bar). Used by the "Card" template and by templates
+// that carry a card part (the fog).
+eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values, const std::string& name);
+
+// Registers the template "Card".
+void add_card_template(eng::Scene& scene, const SceneValues& values);
+
+}  // namespace fog

@@ -1,0 +1,111 @@
+#include "game/scenes/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/screen.h"
+#include "game/core/game_controller.h"
+
+namespace fog {
+
+void Btn_Scale::on_pointer_down(const eng::PointerEvent&) { scene().tweens().scale(game_object(), 0.9f, 0.1f); }
+
+void Btn_Scale::on_pointer_up(const eng::PointerEvent&) {
+    scene().tweens().scale(game_object(), 1.0f, 0.1f);
+    if (auto* gc = GameController::instance; gc && gc->audio && !gc->sounds.empty()) gc->audio->play(gc->sounds[0]);
+}
+
+void Control::on_pointer_up(const eng::PointerEvent& e) {
+    eng::Vec2 viewport = scene().main_camera() ? scene().main_camera()->viewport() : eng::reference_screen;
+    if (on_click && game_object().active_in_hierarchy() && eng::screen_hit(game_object(), e.screen, viewport))
+        on_click();
+}
+
+void FlagAnimation::update(float dt) {
+    if (!animator) return;
+    eng::GameObject& target = animator->game_object();
+    switch (mode) {
+        case Mode::Show: {
+            bool on = animator->get_bool("Show");
+            amount = std::clamp(amount + (on ? dt : -dt) / 0.2f, 0.0f, 1.0f);
+            // A slight overshoot on the way in.
+            float t = amount;
+            float s = t <= 0 ? 0 : 1 + 2.7f * std::pow(t - 1, 3.0f) + 1.7f * std::pow(t - 1, 2.0f);
+            target.transform().set_local_scale({s, s, 1});
+            break;
+        }
+        case Mode::Down: {
+            bool on = animator->get_bool("Down");
+            amount = std::clamp(amount + (on ? dt : -dt) / 0.25f, 0.0f, 1.0f);
+            float t = 1 - (1 - amount) * (1 - amount);
+            target.transform().set_local_position(eng::lerp(hidden_pos, shown_pos, t));
+            break;
+        }
+        case Mode::Jump: {
+            bool on = animator->get_bool("Jump");
+            amount = on ? amount + dt : 0;
+            float s = on ? 1 + 0.12f * std::abs(std::sin(amount * 5.0f)) : 1;
+            target.transform().set_local_scale({s, s, 1});
+            break;
+        }
+    }
+}
+
+namespace ui {
+
+eng::GameObject& node(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                      eng::Vec3 pos, eng::Vec2 size) {
+    eng::GameObject& obj = scene.create(name, parent);
+    auto& rect = obj.add<eng::ScreenRect>();
+    rect.anchor = anchor;
+    rect.size = size;
+    obj.transform().set_local_position(pos);
+    return obj;
+}
+
+eng::GameObject& panel(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                       eng::Vec3 pos, eng::Vec2 size, eng::Color color) {
+    eng::GameObject& obj = node(scene, name, parent, anchor, pos, size);
+    auto& sprite = obj.add<eng::SpriteRenderer>();
+    sprite.picture = "shape:round";
+    sprite.color = color;
+    sprite.size = size;
+    return obj;
+}
+
+eng::TextLabel& label(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec3 pos,
+                      const std::string& text, float size, eng::Color color, eng::TextAlign align, eng::Vec2 box) {
+    eng::GameObject& obj = node(scene, name, parent, {0.5f, 0.5f}, pos, box.x > 0 ? box : eng::Vec2{0, 0});
+    auto& t = obj.add<eng::TextLabel>();
+    t.set_text(text);
+    t.size = size;
+    t.color = color;
+    t.align = align;
+    t.box = box;
+    return t;
+}
+
+eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                        eng::Vec3 pos, eng::Vec2 size, const std::string& text, std::function<void()> on_click,
+                        eng::Color color) {
+    eng::GameObject& obj = panel(scene, name, parent, anchor, pos, size, color);
+    obj.add<Btn_Scale>();
+    obj.add<Control>().on_click = std::move(on_click);
+    if (!text.empty()) label(scene, name + "_Text", &obj.transform(), {0, 0, 0}, text, size.y * 0.42f, Style::button_text);
+    return obj;
+}
+
+eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 size) {
+    eng::GameObject& root = node(scene, name, nullptr, {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
+    eng::GameObject& body = panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size);
+    auto& anim = body.add<eng::Animator>();
+    body.transform().set_local_scale({0, 0, 1});
+    auto& play = root.add<FlagAnimation>();
+    play.mode = FlagAnimation::Mode::Show;
+    play.animator = &anim;
+    root.set_active(false);
+    return root;
+}
+
+}  // namespace ui
+}  // namespace fog

@@ -1,0 +1,71 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/render/components.h"
+#include "engine/scene.h"
+
+namespace fog {
+
+// Press-scale of a control: shrinks while pressed, clicks when released.
+class Btn_Scale : public eng::Behaviour {
+public:
+    bool wants_pointer() const override { return true; }
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    void on_pointer_up(const eng::PointerEvent& e) override;
+};
+
+// A screen control: runs on_click when a press that began on it is released over it. Its object's name is
+// the name of the operation it runs, so scripts and tests can press it by name.
+class Control : public eng::Behaviour {
+public:
+    std::function<void()> on_click;
+    bool wants_pointer() const override { return true; }
+    void on_pointer_up(const eng::PointerEvent& e) override;
+};
+
+// Plays an object's animator flags: "Show" pops the object in and shrinks it away, "Down" slides it between
+// two local positions, "Jump" bounces it while set.
+class FlagAnimation : public eng::Behaviour {
+public:
+    enum class Mode { Show, Down, Jump };
+    Mode mode = Mode::Show;
+    eng::Ref<eng::Animator> animator;
+    eng::Vec3 hidden_pos{};  // Down: where the panel rests when the flag is clear
+    eng::Vec3 shown_pos{};
+    float amount = 0;  // 0 hidden .. 1 shown
+
+    void update(float dt) override;
+};
+
+// Building blocks for screen objects, in reference pixels of the 1280 x 720 screen (y up).
+namespace ui {
+
+struct Style {
+    static constexpr eng::Color panel{0.13f, 0.12f, 0.11f, 0.94f};
+    static constexpr eng::Color button{0.86f, 0.74f, 0.49f, 1};
+    static constexpr eng::Color button_text{0.16f, 0.12f, 0.07f, 1};
+    static constexpr eng::Color text{0.96f, 0.94f, 0.88f, 1};
+    static constexpr eng::Color dim{0.62f, 0.6f, 0.56f, 1};
+};
+
+// A root screen object anchored to the screen (anchor 0..1, y up), or a child of parent.
+eng::GameObject& node(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                      eng::Vec3 pos, eng::Vec2 size);
+// A rounded panel.
+eng::GameObject& panel(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                       eng::Vec3 pos, eng::Vec2 size, eng::Color color = Style::panel);
+eng::TextLabel& label(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec3 pos,
+                      const std::string& text, float size, eng::Color color = Style::text,
+                      eng::TextAlign align = eng::TextAlign::Center, eng::Vec2 box = {0, 0});
+// A pressable control with press-scale and a text.
+eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
+                        eng::Vec3 pos, eng::Vec2 size, const std::string& text, std::function<void()> on_click,
+                        eng::Color color = Style::button);
+// A notice: a root object whose first child carries the animator flag "Show" and holds the contents.
+// Returns the root; add contents to root.transform().child(0).
+eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 size);
+
+}  // namespace ui
+}  // namespace fog
