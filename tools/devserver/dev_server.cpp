@@ -1,0 +1,189 @@
+#include "tools/devserver/dev_server.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "sdk/gameserver/vl_game.h"
+
+namespace fog {
+namespace {
+
+std::string raw_query_of(const httplib::Request& req) {
+    auto q = req.target.find('?');
+    return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+bool all_digits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void reply_text(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain");
+}
+
+}  // namespace
+
+DevServer::DevServer(BuildSettings settings, Options options)
+    : settings_(std::move(settings)), options_(std::move(options)) {
+    auto open = [](const std::string& path) -> std::FILE* {
+        if (path.empty()) return nullptr;
+        std::FILE* f = std::fopen(path.c_str(), "a");
+        if (!f) throw std::runtime_error("devserver: cannot open " + path + " for appending");
+        return f;
+    };
+    events_out_ = open(options_.events_file);
+    batches_out_ = open(options_.batches_file);
+}
+
+DevServer::~DevServer() {
+    stop();
+    if (events_out_) std::fclose(events_out_);
+    if (batches_out_) std::fclose(batches_out_);
+}
+
+bool DevServer::signature_valid(const std::string& raw_query, const std::string& secret) {
+    auto at = raw_query.rfind("&sign=");
+    if (at == std::string::npos) return false;
+    std::string given = raw_query.substr(at + 6);
+    std::string expected = Vorlin::VlGame::_makesign(raw_query.substr(0, at), secret);
+    return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+nlohmann::ordered_json DevServer::query_params(const std::string& raw_query) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    size_t start = 0;
+    while (start <= raw_query.size()) {
+        size_t amp = raw_query.find('&', start);
+        if (amp == std::string::npos) amp = raw_query.size();
+        std::string piece = raw_query.substr(start, amp - start);
+        if (!piece.empty()) {
+            auto eq = piece.find('=');
+            std::string key = piece.substr(0, eq);
+            std::string value = eq == std::string::npos ? "" : piece.substr(eq + 1);
+            // Not UTF-8 would make the line unwritable; such a request cannot come from the client anyway.
+            out[key] = value;
+        }
+        start = amp + 1;
+    }
+    return out;
+}
+
+std::string DevServer::new_uid() {
+    unsigned char b[8];
+    if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("devserver: no random bytes");
+    std::uint64_t v = 0;
+    for (unsigned char c : b) v = (v << 8) | c;
+    return std::to_string(100000000 + v % 900000000);
+}
+
+void DevServer::record(std::deque<nlohmann::ordered_json>& list, std::FILE* file, nlohmann::ordered_json line) {
+    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::lock_guard lock(mutex_);
+    if (file) {
+        std::fputs(text.c_str(), file);
+        std::fputc('\n', file);
+        std::fflush(file);
+    }
+    list.push_back(std::move(line));
+    while (list.size() > options_.keep_in_memory) list.pop_front();
+}
+
+int DevServer::start(int port) {
+    if (server_) throw std::runtime_error("devserver: already started");
+    server_ = std::make_unique<httplib::Server>();
+    auto& s = *server_;
+    s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    s.set_keep_alive_max_count(100000);
+
+    auto game = [this](const httplib::Request& req, httplib::Response& res) {
+        std::string query = raw_query_of(req);
+        if (!signature_valid(query, settings_.secret)) {
+            { std::lock_guard lock(mutex_); ++rejected_; }
+            return reply_text(res, 403, "bad signature");
+        }
+        auto params = query_params(query);
+        if (params.value("action", "") != "login") return reply_text(res, 404, "unknown action");
+        // A returning player keeps the id the client sends; anyone else gets a fresh one.
+        std::string uid = params.value("uid", "");
+        if (!(uid.size() == 9 && all_digits(uid))) uid = new_uid();
+        std::string reply = std::string("{\"uid\":") + uid + ",\"down\":" + (options_.down ? "true" : "false") + "}";
+        { std::lock_guard lock(mutex_); ++logins_; }
+        reply_text(res, 200, Vorlin::VlGame::_encrypt(reply, settings_.secret_server));
+    };
+    s.Get("/game", game);
+    s.Get("/game_dev", game);
+
+    s.Get("/log", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string query = raw_query_of(req);
+        if (!signature_valid(query, settings_.secret)) {
+            { std::lock_guard lock(mutex_); ++rejected_; }
+            return reply_text(res, 403, "bad signature");
+        }
+        auto params = query_params(query);
+        if (params.value("action", "") != "report") return reply_text(res, 404, "unknown action");
+        record(events_, events_out_, std::move(params));
+        reply_text(res, 200, "");
+    });
+
+    s.Post("/logstores/sdklog/track", [this](const httplib::Request& req, httplib::Response& res) {
+        auto bad = [&](const std::string& why) {
+            { std::lock_guard lock(mutex_); ++rejected_; }
+            reply_text(res, 400, why);
+        };
+        std::string type = req.get_header_value("Content-Type");
+        std::string api = req.get_header_value("x-log-apiversion");
+        std::string size = req.get_header_value("x-log-bodyrawsize");
+        if (type != "application/json;charset=utf-8") return bad("Content-Type must be application/json;charset=utf-8");
+        if (api != "0.6.0") return bad("x-log-apiversion must be 0.6.0");
+        if (!all_digits(size) || size != std::to_string(req.body.size()))
+            return bad("x-log-bodyrawsize must equal the body's byte count");
+        auto body = nlohmann::ordered_json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("__logs__") || !body["__logs__"].is_array())
+            return bad("body must be a JSON object with a \"__logs__\" array");
+        nlohmann::ordered_json line = nlohmann::ordered_json::object();
+        line["headers"] = {{"Content-Type", type}, {"x-log-apiversion", api}, {"x-log-bodyrawsize", size}};
+        line["body"] = std::move(body);
+        record(batches_, batches_out_, std::move(line));
+        reply_text(res, 200, "");
+    });
+
+    port_ = port == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ <= 0) {
+        server_.reset();
+        port_ = 0;
+        throw std::runtime_error("devserver: cannot bind 127.0.0.1:" + std::to_string(port));
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return port_;
+}
+
+void DevServer::stop() {
+    if (!server_) return;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+std::deque<nlohmann::ordered_json> DevServer::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+std::deque<nlohmann::ordered_json> DevServer::batches() const {
+    std::lock_guard lock(mutex_);
+    return batches_;
+}
+std::uint64_t DevServer::rejected() const {
+    std::lock_guard lock(mutex_);
+    return rejected_;
+}
+std::uint64_t DevServer::logins() const {
+    std::lock_guard lock(mutex_);
+    return logins_;
+}
+
+}  // namespace fog
