@@ -49,6 +49,7 @@ public:
     bool is_child_of(const Transform& ancestor) const;
 
 private:
+    friend class Scene;
     GameObject& owner_;
     Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
@@ -167,6 +168,7 @@ private:
     Transform transform_{*this};
     bool active_ = true;
     bool destroy_pending_ = false;
+    bool leaving_ = false;  // taken into the end-of-frame destruction
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;

@@ -104,6 +104,8 @@ private:
     void on_active_changed(GameObject& obj, bool was_active);
     // Front-most object under the pointer that takes presses: screen controls, then world areas.
     GameObject* pointer_target(Vec2 screen_px);
+    void destroy_pending_objects();
+    void collect_subtree(GameObject& o);
 
     struct Impl;
     std::string name_;

@@ -1,0 +1,49 @@
+#include "engine/engine.h"
+
+#include <stdexcept>
+
+#include "engine/dispatch.h"
+#include "engine/log.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+Engine::Engine(Services services, std::uint64_t seed) : services_(services), seed_(seed) {
+    services_.engine = this;
+}
+
+Engine::~Engine() { scene_.reset(); }
+
+void Engine::register_scene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+void Engine::load_scene(const std::string& name) {
+    if (!builders_.count(name)) throw std::invalid_argument("unknown scene '" + name + "'");
+    pending_load_ = name;
+}
+
+void Engine::load_scene_now(const std::string& name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) throw std::invalid_argument("unknown scene '" + name + "'");
+    pending_load_.reset();
+    // The old scene goes first: both scenes' singletons must never be alive at once.
+    scene_.reset();
+    scene_ = std::make_unique<Scene>(name, services_, next_seed());
+    log::info("scene '{}' loaded", name);
+    it->second(*scene_);
+}
+
+void Engine::add_frame_hook(std::function<void(float)> hook) { hooks_.push_back(std::move(hook)); }
+
+void Engine::frame(float dt) {
+    if (services_.dispatcher) services_.dispatcher->run_pending();
+    if (scene_) {
+        if (renderer_)
+            if (Camera* cam = scene_->main_camera()) cam->set_viewport(renderer_->viewport());
+        scene_->frame(dt);
+    }
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i](dt);
+    if (pending_load_) load_scene_now(*pending_load_);
+    if (renderer_ && scene_) renderer_->render(*scene_);
+}
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace eng {
+
+namespace {
+
+// Inverse of the parent's scale on one axis; a zero scale keeps the local value (it cannot be solved for).
+float unscale(float world_offset, float parent_scale, float keep) {
+    return parent_scale == 0 ? keep : world_offset / parent_scale;
+}
+
+}  // namespace
+
+Vec3 Transform::position() const {
+    if (!parent_) return local_position_;
+    return parent_->position() + parent_->lossy_scale().scaled(local_position_);
+}
+
+void Transform::set_position(Vec3 world) {
+    if (!parent_) {
+        local_position_ = world;
+        return;
+    }
+    Vec3 offset = world - parent_->position();
+    Vec3 s = parent_->lossy_scale();
+    local_position_ = {unscale(offset.x, s.x, local_position_.x), unscale(offset.y, s.y, local_position_.y),
+                       unscale(offset.z, s.z, local_position_.z)};
+}
+
+Vec3 Transform::lossy_scale() const {
+    if (!parent_) return local_scale_;
+    return parent_->lossy_scale().scaled(local_scale_);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+void Transform::set_parent(Transform* new_parent, bool keep_world) {
+    if (new_parent == parent_) return;
+    if (new_parent) {
+        if (new_parent->is_child_of(*this)) {
+            log::error("set_parent: '{}' cannot become a child of its own descendant '{}'", owner_.name,
+                       new_parent->owner_.name);
+            return;
+        }
+        if (&new_parent->owner_.scene() != &owner_.scene()) {
+            log::error("set_parent: '{}' and '{}' belong to different scenes", owner_.name,
+                       new_parent->owner_.name);
+            return;
+        }
+    }
+    bool was_active = owner_.active_in_hierarchy();
+    Vec3 world = position();
+    Transform* old = parent_;
+    if (old) {
+        auto& sib = old->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    }
+    parent_ = new_parent;
+    if (new_parent) new_parent->children_.push_back(this);
+    if (keep_world) set_position(world);
+    ++owner_.scene().hierarchy_version_;
+    owner_.scene().on_parent_changed(owner_, old, was_active);
+}
+
+void Transform::detach_children() {
+    // Front first, so the former children become roots in their old order.
+    while (!children_.empty()) {
+        Transform* c = children_.front();
+        c->set_parent(nullptr, true);
+    }
+}
+
+bool Transform::is_child_of(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform& Component::transform() const { return object_->transform(); }
+Scene& Component::scene() const { return object_->scene(); }
+
+GameObject::GameObject(Scene& scene, std::string name_)
+    : name(std::move(name_)), scene_(scene), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
+
+GameObject::~GameObject() {
+    // Components go before the lifetime so that their destructors still see a live object.
+    behaviours_.clear();
+    while (!components_.empty()) components_.pop_back();
+    lifetime_->object = nullptr;
+}
+
+bool GameObject::active_in_hierarchy() const {
+    std::uint64_t version = scene_.hierarchy_version_;
+    if (active_memo_version_ == version) return active_memo_;
+    const Transform* p = transform_.parent();
+    bool v = active_ && (!p || p->game_object().active_in_hierarchy());
+    active_memo_ = v;
+    active_memo_version_ = version;
+    return v;
+}
+
+void GameObject::set_active(bool active) {
+    if (active == active_) return;
+    bool was = active_in_hierarchy();
+    active_ = active;
+    ++scene_.hierarchy_version_;
+    scene_.on_active_changed(*this, was);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(b);
+    scene_.on_component_added(*this, ref);
+}
+
+}  // namespace eng

@@ -1,0 +1,408 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "engine/log.h"
+#include "engine/physics_world.h"
+#include "engine/render/components.h"
+#include "engine/render/screen.h"
+#include "engine/tween_system.h"
+
+namespace eng {
+
+namespace {
+
+Routine run_after(double seconds, std::function<void()> fn) {
+    co_await wait(seconds);
+    fn();
+}
+
+bool wants_pointer(const GameObject& o) {
+    for (const Behaviour* b : o.behaviours())
+        if (b->wants_pointer()) return true;
+    return false;
+}
+
+}  // namespace
+
+struct Scene::Impl {
+    struct RoutineSlot {
+        RoutineId id = 0;
+        Behaviour* owner = nullptr;
+        Routine::Handle handle{};
+        double deadline = 0;
+        bool alive = true;
+        bool running = false;
+        bool kill = false;  // stopped while running: destroyed when it next suspends
+    };
+    struct Delayed {
+        Ref<GameObject> object;
+        double at;
+    };
+
+    std::vector<std::unique_ptr<GameObject>> objects;  // creation order
+    std::vector<GameObject*> roots;
+    std::map<std::string, Builder, std::less<>> templates;
+    std::uint64_t next_serial = 1;
+
+    std::vector<Behaviour*> walk;      // behaviours updated this frame, in the order they were added
+    std::vector<Behaviour*> incoming;  // added during the frame; they join the walk on the next one
+
+    std::vector<RoutineSlot> routines;  // ascending ids
+    RoutineId next_routine = 1;
+
+    std::vector<Ref<GameObject>> pending_destroy;
+    std::vector<Delayed> delayed;
+    std::vector<GameObject*> dying;
+    std::vector<Area*> hits;
+
+    Ref<Camera> main_camera;
+    bool tearing_down = false;
+
+    RoutineSlot* find_routine(RoutineId id) {
+        auto it = std::lower_bound(routines.begin(), routines.end(), id,
+                                   [](const RoutineSlot& s, RoutineId v) { return s.id < v; });
+        return it != routines.end() && it->id == id ? &*it : nullptr;
+    }
+
+    void end_routine(RoutineSlot& s) {
+        if (!s.alive) return;
+        if (s.running) {
+            s.kill = true;
+            return;
+        }
+        s.alive = false;
+        if (s.handle) s.handle.destroy();
+        s.handle = {};
+        --s.owner->routine_count_;
+    }
+
+    // Resumes slot i and books its next wait; the vector may grow meanwhile, so the slot is found again.
+    void resume(size_t i, double now) {
+        Routine::Handle h = routines[i].handle;
+        routines[i].running = true;
+        h.resume();
+        RoutineSlot& s = routines[i];
+        s.running = false;
+        if (h.done() || s.kill) {
+            s.kill = false;
+            end_routine(s);
+        } else {
+            s.deadline = now + h.promise().wait_seconds;
+        }
+    }
+
+    // Walks a subtree whose active-in-hierarchy state flipped; descendants inactive themselves keep theirs.
+    // Deactivation ends routines before on_disable runs, so a routine never resumes on an inactive object.
+    void flip_activation(GameObject& o, bool now, bool top) {
+        if (!top && !o.active_self()) return;
+        const auto& list = o.behaviours();
+        for (size_t i = 0; i < list.size(); ++i) {
+            Behaviour* b = list[i];
+            if (!now) stop_routines_of(*b);
+            if (!b->awoken_) continue;
+            if (now)
+                b->on_enable();
+            else
+                b->on_disable();
+        }
+        const auto& children = o.transform().children();
+        for (size_t i = 0; i < children.size(); ++i) flip_activation(children[i]->game_object(), now, false);
+    }
+
+    void stop_routines_of(Behaviour& b) {
+        if (b.routine_count_ == 0) return;
+        for (RoutineSlot& s : routines)
+            if (s.alive && s.owner == &b) end_routine(s);
+    }
+};
+
+Scene::Scene(std::string name, Services services, std::uint64_t seed)
+    : name_(std::move(name)),
+      services_(services),
+      impl_(std::make_unique<Impl>()),
+      tween_system_(std::make_unique<TweenSystem>(seed ^ 0x9E3779B97F4A7C15ull)),
+      physics_world_(std::make_unique<PhysicsWorld>()),
+      tweens_(*tween_system_),
+      physics_(*physics_world_),
+      random_(seed) {}
+
+Scene::~Scene() {
+    // Teardown calls no behaviour: routines and tweens are dropped, then the objects are freed.
+    impl_->tearing_down = true;
+    for (auto& s : impl_->routines)
+        if (s.alive && s.handle) s.handle.destroy();
+    impl_->routines.clear();
+    tween_system_->clear();
+    physics_world_->set_silent(true);
+    impl_->walk.clear();
+    impl_->incoming.clear();
+    while (!impl_->objects.empty()) impl_->objects.pop_back();
+}
+
+// ---- objects ----
+
+GameObject& Scene::create(std::string name, Transform* parent) {
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    ref.serial_ = impl_->next_serial++;
+    ref.slot_ = impl_->objects.size();
+    impl_->objects.push_back(std::move(obj));
+    impl_->roots.push_back(&ref);
+    if (parent) ref.transform().set_parent(parent, false);
+    return ref;
+}
+
+void Scene::add_template(std::string name, Builder builder) { impl_->templates[std::move(name)] = std::move(builder); }
+
+bool Scene::has_template(std::string_view name) const { return impl_->templates.find(name) != impl_->templates.end(); }
+
+GameObject& Scene::instantiate(std::string_view template_name, Vec3 world_pos, Transform* parent) {
+    auto it = impl_->templates.find(template_name);
+    if (it == impl_->templates.end())
+        throw std::invalid_argument("unknown template '" + std::string(template_name) + "'");
+    Builder builder = it->second;  // a builder may add templates, which would move the map's entry
+    GameObject& root = builder(*this);
+    if (parent) root.transform().set_parent(parent, false);
+    root.transform().set_position(world_pos);
+    awake_tree(root);
+    return root;
+}
+
+void Scene::awake_tree(GameObject& root) {
+    // Index loops: awake() may add components and children, which are awoken too.
+    const auto& list = root.behaviours_;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b->awoken_) continue;
+        b->awoken_ = true;
+        b->awake();
+        if (root.active_in_hierarchy()) b->on_enable();
+    }
+    const auto& children = root.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) awake_tree(children[i]->game_object());
+}
+
+void Scene::destroy(GameObject& obj, double delay) {
+    if (obj.destroy_pending_) return;
+    if (delay > 0) {
+        impl_->delayed.push_back({Ref<GameObject>(obj), time_ + delay});
+        return;
+    }
+    obj.destroy_pending_ = true;
+    impl_->pending_destroy.emplace_back(obj);
+}
+
+GameObject* Scene::find(std::string_view name) const {
+    for (auto& o : impl_->objects)
+        if (o && o->name == name) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::roots() const { return impl_->roots; }
+const std::vector<GameObject*>& Scene::root_objects() const { return impl_->roots; }
+size_t Scene::object_count() const { return impl_->objects.size(); }
+
+Camera* Scene::main_camera() const { return impl_->main_camera.get(); }
+void Scene::set_main_camera(Camera* cam) { impl_->main_camera.reset(cam); }
+
+// ---- hooks from objects ----
+
+void Scene::on_component_added(GameObject& obj, Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        impl_->incoming.push_back(b);
+    } else if (auto* a = dynamic_cast<Area*>(&c)) {
+        physics_world_->add_area(*a);
+    } else if (auto* body = dynamic_cast<Body*>(&c)) {
+        physics_world_->add_body(*body);
+    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+        if (!impl_->main_camera) impl_->main_camera.reset(cam);
+    }
+}
+
+void Scene::on_active_changed(GameObject& obj, bool was_active) {
+    bool now = obj.active_in_hierarchy();
+    if (now != was_active) impl_->flip_activation(obj, now, true);
+}
+
+void Scene::on_parent_changed(GameObject& obj, Transform* old_parent, bool was_active) {
+    auto& roots = impl_->roots;
+    Transform* now_parent = obj.transform().parent();
+    if (!old_parent) {
+        auto it = std::find(roots.rbegin(), roots.rend(), &obj);
+        if (it != roots.rend()) roots.erase(std::next(it).base());
+    }
+    if (!now_parent) roots.push_back(&obj);
+    bool now = obj.active_in_hierarchy();
+    if (now != was_active) impl_->flip_activation(obj, now, true);
+}
+
+// ---- routines ----
+
+RoutineId Scene::start_routine(Behaviour& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    if (owner.game_object().destroy_pending_ || !owner.game_object().active_in_hierarchy()) {
+        h.destroy();  // an inactive or leaving behaviour runs no routines
+        return 0;
+    }
+    RoutineId id = impl_->next_routine++;
+    Impl::RoutineSlot slot;
+    slot.id = id;
+    slot.owner = &owner;
+    slot.handle = h;
+    impl_->routines.push_back(slot);
+    ++owner.routine_count_;
+    impl_->resume(impl_->routines.size() - 1, time_);
+    return id;
+}
+
+void Scene::stop_routine(RoutineId id) {
+    if (auto* s = impl_->find_routine(id)) impl_->end_routine(*s);
+}
+
+void Scene::stop_routines(Behaviour& owner) { impl_->stop_routines_of(owner); }
+
+bool Scene::routine_running(RoutineId id) const {
+    auto* s = impl_->find_routine(id);
+    return s && s->alive && !s->kill;
+}
+
+RoutineId Scene::after(Behaviour& owner, double seconds, std::function<void()> fn) {
+    return start_routine(owner, run_after(seconds, std::move(fn)));
+}
+
+// ---- frame ----
+
+void Scene::frame(float dt) {
+    Impl& m = *impl_;
+    m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
+    m.incoming.clear();
+    time_ += dt;
+    ++frame_count_;
+
+    input_.route(*this);
+    physics_world_->frame(dt);
+
+    // The walk does not grow during the frame: behaviours added now wait in `incoming`.
+    const size_t n = m.walk.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = m.walk[i];
+        if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->awake();
+            b->on_enable();
+        }
+        b->started_ = true;
+        b->start();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = m.walk[i];
+        if (b->started_ && b->game_object().active_in_hierarchy()) b->update(dt);
+    }
+
+    const size_t r = m.routines.size();
+    for (size_t i = 0; i < r; ++i) {
+        auto& s = m.routines[i];
+        if (s.alive && !s.running && time_ + time_tolerance >= s.deadline) m.resume(i, time_);
+    }
+    std::erase_if(m.routines, [](const Impl::RoutineSlot& s) { return !s.alive; });
+
+    tween_system_->advance(dt);
+
+    if (!m.delayed.empty()) {
+        for (auto& d : m.delayed)
+            if (d.object && time_ + time_tolerance >= d.at) destroy(*d.object);
+        std::erase_if(m.delayed, [](const Impl::Delayed& d) { return !d.object || d.object->destroy_pending_; });
+    }
+    if (!m.pending_destroy.empty()) destroy_pending_objects();
+}
+
+// Frees every object marked for destruction, with its subtree. Partners of ended overlaps hear of it while
+// the leaving objects still exist; what they destroy in turn is freed in the same pass.
+void Scene::destroy_pending_objects() {
+    Impl& m = *impl_;
+    m.dying.clear();
+    while (!m.pending_destroy.empty()) {
+        size_t first_new = m.dying.size();
+        for (size_t i = 0; i < m.pending_destroy.size(); ++i) {
+            GameObject* root = m.pending_destroy[i].get();
+            if (!root || root->leaving_) continue;  // already taken with an earlier subtree
+            if (Transform* p = root->transform().parent()) {
+                auto& sib = p->children_;
+                sib.erase(std::find(sib.begin(), sib.end(), &root->transform()));
+                root->transform().parent_ = nullptr;
+            }
+            collect_subtree(*root);
+        }
+        m.pending_destroy.clear();
+        ++hierarchy_version_;
+        for (size_t i = first_new; i < m.dying.size(); ++i)
+            for (auto& c : m.dying[i]->components_)
+                if (auto* a = dynamic_cast<Area*>(c.get())) physics_world_->release_area(*a);
+        physics_world_->deliver_exits();
+    }
+
+    for (auto& s : m.routines)
+        if (s.alive && s.owner->game_object().destroy_pending_) m.end_routine(s);
+    auto leaving = [](const Behaviour* b) { return b->game_object().destroy_pending_; };
+    std::erase_if(m.walk, leaving);
+    std::erase_if(m.incoming, leaving);
+    std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; });
+    if (m.main_camera && m.main_camera->game_object().destroy_pending_) m.main_camera.reset();
+
+    // Children first: a component's destructor may still look at its object's parent.
+    for (auto it = m.dying.rbegin(); it != m.dying.rend(); ++it) m.objects[(*it)->slot_].reset();
+    std::erase_if(m.objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    for (size_t i = 0; i < m.objects.size(); ++i) m.objects[i]->slot_ = i;
+    m.dying.clear();
+}
+
+void Scene::collect_subtree(GameObject& o) {
+    o.destroy_pending_ = true;
+    o.leaving_ = true;
+    impl_->dying.push_back(&o);
+    for (Transform* c : o.transform().children()) collect_subtree(c->game_object());
+}
+
+// ---- pointer targets ----
+
+namespace {
+
+// Last hit in drawing order (parents before children, siblings in order) is the one on top.
+void screen_pick(GameObject& o, Vec2 px, Vec2 viewport, GameObject*& best) {
+    if (!o.active_self() || o.destroy_pending()) return;
+    if (o.get<ScreenRect>() && wants_pointer(o) && screen_hit(o, px, viewport)) best = &o;
+    for (Transform* c : o.transform().children()) screen_pick(c->game_object(), px, viewport, best);
+}
+
+}  // namespace
+
+GameObject* Scene::pointer_target(Vec2 screen_px) {
+    Camera* cam = main_camera();
+    Vec2 viewport = cam ? cam->viewport() : reference_screen;
+    GameObject* best = nullptr;
+    for (GameObject* root : impl_->roots) screen_pick(*root, screen_px, viewport, best);
+    if (best) return best;
+
+    Vec3 world = cam ? cam->screen_to_world(screen_px) : Vec3{screen_px.x, screen_px.y, 0};
+    physics_world_->sync();
+    physics_world_->areas_at(world.xy(), impl_->hits);
+    float best_z = 0;
+    for (Area* a : impl_->hits) {
+        GameObject& o = a->game_object();
+        if (o.destroy_pending() || is_screen_object(o) || !wants_pointer(o)) continue;
+        float z = o.transform().position().z;
+        // Nearest the viewer wins; on equal depth the newer object, which the renderer draws later.
+        if (!best || z < best_z || (z == best_z && o.serial() > best->serial())) {
+            best = &o;
+            best_z = z;
+        }
+    }
+    return best;
+}
+
+}  // namespace eng
