@@ -1,0 +1,66 @@
+#include "engine/render/sdl/sdl_platform.h"
+
+#include <stdexcept>
+
+#include "engine/log.h"
+
+namespace eng {
+
+SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool vsync) {
+    // Touch screens report fingers; the mouse copies SDL would make of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Without capture, dragging out of the window reports a leave, which cancels the drag.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        const std::string err = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("SDL window: " + err);
+    }
+    const Uint32 vsync_flag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync_flag);
+    if (!sdl_renderer_) {
+        log::info("no accelerated renderer ({}); drawing in software", SDL_GetError());
+        sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!sdl_renderer_) {
+        const std::string err = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw std::runtime_error("SDL renderer: " + err);
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) log::info("renderer: {}", info.name);
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_);
+    audio_ = std::make_unique<SdlAudio>();
+}
+
+SdlPlatform::~SdlPlatform() {
+    audio_.reset();
+    renderer_.reset();
+    if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool SdlPlatform::pump(Input& input) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 window_size{static_cast<float>(ww), static_cast<float>(wh)};
+    const Vec2 pixels = renderer_->viewport();
+    const Vec2 scale{ww > 0 ? pixels.x / ww : 1.0f, wh > 0 ? pixels.y / wh : 1.0f};
+
+    input_.begin();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input_.handle(e, window_size, scale);
+    input_.end();
+    input_.apply(input);
+    if (input_.batch().quit) quit_ = true;
+    return !quit_;
+}
+
+}  // namespace eng
