@@ -67,6 +67,8 @@ struct Http::Impl {
     std::deque<std::shared_ptr<Request>> incoming;
     std::vector<HttpRequestId> cancels;
     std::unordered_map<HttpRequestId, std::shared_ptr<Request>> live;  // queued or running
+    // Finished, callback posted but not yet run: still cancellable.
+    std::unordered_map<HttpRequestId, std::shared_ptr<Request>> delivering;
     HttpRequestId next_id = 1;
     bool stop = false;
     // Set while a wake-up is on its way to the network thread, so a burst of requests costs one.
@@ -83,6 +85,7 @@ struct Http::Impl {
     void start_transfer(const std::shared_ptr<Request>& req);
     void finish(CURL* easy, CURLcode result);
     void drop(CURL* easy);
+    void deliver(const std::shared_ptr<Request>& req, HttpResponse r);
 };
 
 static size_t write_body(char* data, size_t size, size_t count, void* user) {
@@ -115,12 +118,11 @@ void Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
     if (!e) {
         HttpResponse r;
         r.error = "cannot create transfer";
-        auto alive_flag = alive;
-        dispatcher.post([alive_flag, req, r] {
-            if (*alive_flag && !req->cancelled) req->cb(r);
-        });
-        std::lock_guard lock(mutex);
-        live.erase(req->id);
+        {
+            std::lock_guard lock(mutex);
+            live.erase(req->id);
+        }
+        deliver(req, std::move(r));
         return;
     }
     req->easy = e;
@@ -180,10 +182,23 @@ void Http::Impl::finish(CURL* easy, CURLcode result) {
     if (r.error.empty()) r.body = std::move(req->reply);
     req->reply.clear();
     drop(easy);
+    deliver(req, std::move(r));
+}
+
+void Http::Impl::deliver(const std::shared_ptr<Request>& req, HttpResponse r) {
     if (req->cancelled) return;
-    auto alive_flag = alive;
-    dispatcher.post([alive_flag, req, r = std::move(r)] {
-        if (*alive_flag && !req->cancelled) req->cb(r);
+    {
+        std::lock_guard lock(mutex);
+        delivering.emplace(req->id, req);
+    }
+    // Runs on the main thread, as do cancel() and the destructor, so a live flag means a live client.
+    dispatcher.post([alive_flag = alive, this, req, r = std::move(r)] {
+        if (!*alive_flag) return;
+        {
+            std::lock_guard lock(mutex);
+            delivering.erase(req->id);
+        }
+        if (!req->cancelled) req->cb(r);
     });
 }
 
@@ -278,12 +293,13 @@ void Http::cancel(HttpRequestId id) {
     {
         std::lock_guard lock(impl_->mutex);
         auto it = impl_->live.find(id);
-        if (it != impl_->live.end()) {
-            it->second->cancelled = true;
-            impl_->cancels.push_back(id);
-        } else {
+        if (it == impl_->live.end()) {
+            auto done = impl_->delivering.find(id);
+            if (done != impl_->delivering.end()) done->second->cancelled = true;
             return;
         }
+        it->second->cancelled = true;
+        impl_->cancels.push_back(id);
     }
     curl_multi_wakeup(impl_->multi);
 }
