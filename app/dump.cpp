@@ -1,0 +1,116 @@
+#include "app/dump.h"
+
+#include <fstream>
+#include <unordered_map>
+
+#include "app/dump_extras.h"
+#include "game/board/progress_bar.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace app {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+bool notice_open(const eng::GameObject& notice) {
+    if (!notice.active_in_hierarchy() || notice.transform().child_count() == 0) return false;
+    auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>();
+    return anim ? anim->get_bool("Show") : true;
+}
+
+ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::Card*, size_t>& index) {
+    ordered_json j;
+    eng::Vec3 p = c.transform().position();
+    j["id"] = c.objectID;
+    j["x"] = p.x;
+    j["y"] = p.y;
+    j["z"] = p.z;
+    fog::Card* parent = c.parent_card();
+    j["root"] = parent == nullptr;
+    auto it = parent ? index.find(parent) : index.end();
+    j["parent"] = it == index.end() ? ordered_json(nullptr) : ordered_json(it->second);
+    j["cards_id"] = c.cards_id;
+    j["health"] = c.health;
+    j["food_value"] = c.food_value;
+    j["trans_count"] = c.trans_count;
+    j["price"] = c.price;
+    j["is_same"] = c.is_same;
+    const fog::ProgressBar* bar = c.progress_bar ? c.progress_bar->get<fog::ProgressBar>() : nullptr;
+    if (bar && c.progress_bar->active_self()) {
+        j["bar"] = {{"current_time", bar->current_time},
+                    {"load_time", bar->load_time},
+                    {"isload", bar->isload},
+                    {"running", bar->running()}};
+    } else {
+        j["bar"] = nullptr;
+    }
+    j["fighting"] = static_cast<bool>(c.fight_target);
+    return j;
+}
+
+}  // namespace
+
+ordered_json make_dump(eng::Engine& engine) {
+    ordered_json d;
+    eng::Scene* scene = engine.scene();
+    d["scene"] = scene ? scene->name() : "";
+    d["frame"] = scene ? scene->frame_count() : 0;
+    fog::GameController* gc = fog::GameController::instance;
+    if (!scene || scene->name() != "Game" || !gc) return d;
+
+    d["day_num"] = gc->day_num;
+    d["current_load_value"] = gc->current_load_value;
+    d["max_load_value"] = gc->max_load_value;
+    d["is_day_start"] = gc->is_day_start;
+    d["is_gameover"] = gc->is_gameover;
+    d["is_game_start"] = gc->is_game_start;
+    d["time_scale"] = gc->time_scale;
+    d["coin_count"] = gc->coin_count;
+    d["had_card_value"] = gc->had_card_value;
+    d["all_card_value"] = gc->all_card_value;
+    d["had_food_value"] = gc->had_food_value;
+    d["all_food_value"] = gc->all_food_value;
+    d["storage_level"] = gc->storage_level;
+    d["bounds"] = {{"min_x", gc->min_x}, {"max_x", gc->max_x}, {"min_y", gc->min_y}, {"max_y", gc->max_y}};
+    d["texts"] = {{"food", gc->food_text ? gc->food_text->text() : ""},
+                  {"storage", gc->storage_text ? gc->storage_text->text() : ""},
+                  {"coin", gc->coin_text ? gc->coin_text->text() : ""},
+                  {"day", gc->day_text ? gc->day_text->text() : ""}};
+
+    std::unordered_map<const fog::Card*, size_t> index;
+    for (size_t i = 0; i < gc->all_card_list.size(); ++i)
+        if (auto* c = gc->all_card_list[i].get()) index[c] = i;
+    ordered_json cards = ordered_json::array();
+    for (auto& ref : gc->all_card_list)
+        if (auto* c = ref.get()) cards.push_back(card_json(*c, index));
+    d["cards"] = cards;
+
+    ordered_json notices = ordered_json::object();
+    for (const eng::Ref<eng::GameObject>* n :
+         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond, &gc->notice_one_die,
+          &gc->notice_die, &gc->describle_notice, &gc->cavans_mask, &gc->text_card_beyond})
+        if (*n) notices[(*n)->name] = notice_open(**n);
+    d["notices"] = notices;
+
+    ordered_json tasks = ordered_json::object();
+    for (const auto& [k, v] : gc->task_prefs) tasks[k] = v;
+    d["tasks"] = tasks;
+    ordered_json ideas = ordered_json::object();
+    for (const auto& [k, v] : gc->formula_prefs) ideas[k] = v;
+    d["ideas"] = ideas;
+    d["die_ids"] = gc->die_ids;
+
+    add_dump_extras(*scene, d);
+    return d;
+}
+
+bool write_dump(eng::Engine& engine, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << make_dump(engine).dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace app

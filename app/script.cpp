@@ -1,0 +1,319 @@
+#include "app/script.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/render/screen.h"
+#include "engine/scene.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "app/script_targets.h"
+
+namespace app {
+
+using nlohmann::json;
+
+namespace {
+
+bool read_point(const json& j, eng::Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool positive_int(const json& j, int& out, int min = 0) {
+    if (!j.is_number_integer() || j.get<long long>() < min || j.get<long long>() > 10'000'000) return false;
+    out = j.get<int>();
+    return true;
+}
+
+std::optional<Step> parse_step(const json& j, int index, std::string* error) {
+    auto bad = [&](const std::string& why) -> std::optional<Step> {
+        *error = "step " + std::to_string(index) + ": " + why;
+        return std::nullopt;
+    };
+    if (!j.is_object() || j.empty()) return bad("a step is a JSON object with one key");
+    Step s;
+    s.index = index;
+    const std::string key = j.begin().key();
+    const json& v = j.begin().value();
+    if (key == "spawn") {
+        if (j.size() != 2 || !j.contains("at")) return bad("\"spawn\" takes an id and \"at\": [x, y]");
+        if (!j["spawn"].is_string()) return bad("\"spawn\" needs a card id text");
+        if (!read_point(j["at"], s.a)) return bad("\"at\" needs [x, y]");
+        s.kind = Step::Kind::Spawn;
+        s.text = j["spawn"].get<std::string>();
+        return s;
+    }
+    if (j.size() != 1) return bad("a step has exactly one key, found " + std::to_string(j.size()));
+    if (key == "frames") {
+        if (!positive_int(v, s.count)) return bad("\"frames\" needs a whole number of frames");
+        s.kind = Step::Kind::Frames;
+    } else if (key == "seconds") {
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1e6) return bad("\"seconds\" needs a number of seconds");
+        s.kind = Step::Kind::Seconds;
+        s.seconds = v.get<double>();
+    } else if (key == "scene") {
+        if (!v.is_string() || (v != "Main" && v != "Game")) return bad("\"scene\" is \"Main\" or \"Game\"");
+        s.kind = Step::Kind::Scene;
+        s.text = v.get<std::string>();
+    } else if (key == "click" || key == "dump" || key == "screenshot" || key == "sell") {
+        if (!v.is_string() || v.get<std::string>().empty()) return bad("\"" + key + "\" needs a text");
+        s.kind = key == "click" ? Step::Kind::Click
+                 : key == "dump" ? Step::Kind::Dump
+                 : key == "sell" ? Step::Kind::Sell
+                                 : Step::Kind::Screenshot;
+        s.text = v.get<std::string>();
+    } else if (key == "press" || key == "move" || key == "release" || key == "tap") {
+        if (!read_point(v, s.a)) return bad("\"" + key + "\" needs [x, y]");
+        s.kind = key == "press" ? Step::Kind::Press
+                 : key == "move" ? Step::Kind::Move
+                 : key == "release" ? Step::Kind::Release
+                                    : Step::Kind::Tap;
+    } else if (key == "drag") {
+        if (!v.is_object() || !v.contains("from") || !v.contains("to")) return bad("\"drag\" needs \"from\" and \"to\"");
+        if (!read_point(v["from"], s.a) || !read_point(v["to"], s.b)) return bad("\"drag\" points are [x, y]");
+        s.count = 10;
+        if (v.contains("frames") && !positive_int(v["frames"], s.count, 1)) return bad("\"frames\" of a drag is a whole number above 0");
+        s.kind = Step::Kind::Drag;
+    } else if (key == "stack" || key == "pay") {
+        const char* second = key == "stack" ? "onto" : "shop";
+        if (!v.is_object() || !v.contains("card") || !v.contains(second) || !v["card"].is_string() ||
+            !v[second].is_string())
+            return bad("\"" + key + "\" needs \"card\" and \"" + second + "\" texts");
+        s.kind = key == "stack" ? Step::Kind::Stack : Step::Kind::Pay;
+        s.text = v["card"].get<std::string>();
+        s.text2 = v[second].get<std::string>();
+    } else if (key == "advert") {
+        if (!v.is_string() || (v != "reward" && v != "close")) return bad("\"advert\" is \"reward\" or \"close\"");
+        s.kind = Step::Kind::Advert;
+        s.text = v.get<std::string>();
+    } else if (key == "tap_pack") {
+        if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
+        s.kind = Step::Kind::TapPack;
+    } else {
+        return bad("unknown step \"" + key + "\"");
+    }
+    return s;
+}
+
+}  // namespace
+
+std::optional<Script> parse_script(const std::string& json_text, std::string* error) {
+    json doc = json::parse(json_text, nullptr, false);
+    if (doc.is_discarded()) {
+        *error = "the script is not valid JSON";
+        return std::nullopt;
+    }
+    if (!doc.is_array()) {
+        *error = "a script is a JSON array of steps";
+        return std::nullopt;
+    }
+    Script script;
+    int index = 0;
+    for (const json& j : doc) {
+        auto step = parse_step(j, index++, error);
+        if (!step) return std::nullopt;
+        script.steps.push_back(std::move(*step));
+    }
+    return script;
+}
+
+std::optional<Script> load_script(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse_script(ss.str(), error);
+}
+
+ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks) : script_(std::move(script)), hooks_(std::move(hooks)) {}
+
+void ScriptRunner::fail(const Step& step, const std::string& why) {
+    if (error_.empty()) error_ = "step " + std::to_string(step.index) + ": " + why;
+}
+
+namespace {
+
+eng::Vec2 world_to_screen(eng::Engine& engine, eng::Vec3 world) {
+    eng::Scene* scene = engine.scene();
+    if (!scene || !scene->main_camera()) return {world.x, world.y};
+    return scene->main_camera()->world_to_screen(world);
+}
+
+void push(eng::Engine& engine, eng::TouchPhase phase, eng::Vec2 screen, eng::Vec2 delta) {
+    if (eng::Scene* scene = engine.scene()) scene->input().push_touch({0, phase, screen, delta});
+}
+
+}  // namespace
+
+void ScriptRunner::add_gesture(eng::Vec3 from, eng::Vec3 to, int frames) {
+    actions_.push_back({[this, from](eng::Engine& e) {
+        eng::Vec2 p = world_to_screen(e, from);
+        push(e, eng::TouchPhase::Began, p, {});
+        last_screen_ = p;
+    }});
+    for (int i = 1; i <= frames; ++i) {
+        eng::Vec3 at = eng::lerp(from, to, static_cast<float>(i) / static_cast<float>(frames));
+        actions_.push_back({[this, at](eng::Engine& e) {
+            eng::Vec2 p = world_to_screen(e, at);
+            push(e, eng::TouchPhase::Moved, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+            last_screen_ = p;
+        }});
+    }
+    actions_.push_back({[this, to](eng::Engine& e) {
+        eng::Vec2 p = world_to_screen(e, to);
+        push(e, eng::TouchPhase::Ended, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+        last_screen_.reset();
+    }});
+}
+
+void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
+    using K = Step::Kind;
+    eng::Scene* scene = engine.scene();
+    auto world = [](eng::Vec2 p) { return eng::Vec3{p.x, p.y, 0}; };
+    switch (step.kind) {
+        case K::Frames:
+        case K::Seconds: {
+            int n = step.kind == K::Frames ? step.count : static_cast<int>(std::lround(step.seconds * 60.0));
+            for (int i = 0; i < n; ++i) actions_.push_back({[](eng::Engine&) {}});
+            break;
+        }
+        case K::Scene:
+            actions_.push_back({[name = step.text](eng::Engine& e) { e.load_scene(name); }});
+            break;
+        case K::Click: {
+            eng::GameObject* obj = scene ? find_control(*scene, step.text) : nullptr;
+            if (!obj) {
+                fail(step, "no shown control named \"" + step.text + "\"");
+                return;
+            }
+            eng::Vec2 viewport = scene->main_camera() ? scene->main_camera()->viewport() : eng::reference_screen;
+            eng::Vec2 p = eng::screen_position(*obj, viewport);
+            actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Began, p, {}); }});
+            actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Ended, p, {}); }});
+            break;
+        }
+        case K::Press:
+        case K::Move:
+        case K::Release: {
+            eng::TouchPhase phase = step.kind == K::Press  ? eng::TouchPhase::Began
+                                    : step.kind == K::Move ? eng::TouchPhase::Moved
+                                                           : eng::TouchPhase::Ended;
+            eng::Vec3 at = world(step.a);
+            actions_.push_back({[this, phase, at](eng::Engine& e) {
+                eng::Vec2 p = world_to_screen(e, at);
+                push(e, phase, p, last_screen_ && phase != eng::TouchPhase::Began ? p - *last_screen_ : eng::Vec2{});
+                last_screen_ = p;
+                if (phase == eng::TouchPhase::Ended) last_screen_.reset();
+            }});
+            break;
+        }
+        case K::Tap:
+            add_gesture(world(step.a), world(step.a), 0);
+            break;
+        case K::Drag:
+            add_gesture(world(step.a), world(step.b), step.count);
+            break;
+        case K::Stack: {
+            fog::Card* card = find_card(step.text, nullptr);
+            fog::Card* onto = find_card(step.text2, card);
+            if (!card || !onto) {
+                fail(step, "no registered card " + (card ? step.text2 : step.text));
+                return;
+            }
+            eng::Vec3 from = card->transform().position();
+            eng::Vec3 to = fog::Card::Find_Child(onto->transform()).position();
+            add_gesture({from.x, from.y, 0}, {to.x, to.y, 0}, 10);
+            break;
+        }
+        case K::Sell:
+        case K::Pay: {
+            fog::Card* card = find_card(step.text, nullptr);
+            std::optional<eng::Vec3> target = scene ? (step.kind == K::Sell ? sell_area_position(*scene)
+                                                                             : shop_position(*scene, step.text2))
+                                                    : std::nullopt;
+            if (!card) {
+                fail(step, "no registered card " + step.text);
+                return;
+            }
+            if (!target) {
+                fail(step, step.kind == K::Sell ? "no sell area" : "no shop button " + step.text2);
+                return;
+            }
+            eng::Vec3 from = card->transform().position();
+            add_gesture({from.x, from.y, 0}, {target->x, target->y, 0}, 10);
+            break;
+        }
+        case K::TapPack:
+            for (int i = 0; i < step.count; ++i) {
+                actions_.push_back({[this, step](eng::Engine& e) {
+                    std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
+                    if (!pack) {
+                        fail(step, "no pack on the board");
+                        return;
+                    }
+                    eng::Vec2 p = world_to_screen(e, *pack);
+                    push(e, eng::TouchPhase::Began, p, {});
+                    last_screen_ = p;
+                }});
+                actions_.push_back({[this](eng::Engine& e) {
+                    if (last_screen_) push(e, eng::TouchPhase::Ended, *last_screen_, {});
+                    last_screen_.reset();
+                }});
+                for (int k = 0; k < 5; ++k) actions_.push_back({[](eng::Engine&) {}});
+            }
+            break;
+        case K::Spawn:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!spawn_card(step.text, {step.a.x, step.a.y, 0}))
+                                        fail(step, "cannot spawn " + step.text + " (no game scene, or no such card)");
+                                },
+                                false});
+            break;
+        case K::Advert:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!hooks_.advert || !hooks_.advert(step.text == "reward"))
+                                        fail(step, "no advert is showing");
+                                },
+                                false});
+            actions_.push_back({[](eng::Engine&) {}});
+            break;
+        case K::Dump:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!hooks_.dump || !hooks_.dump(step.text)) fail(step, "cannot write " + step.text);
+                                },
+                                false});
+            break;
+        case K::Screenshot:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!hooks_.screenshot || !hooks_.screenshot(step.text))
+                                        fail(step, "cannot write the screenshot " + step.text);
+                                },
+                                false});
+            break;
+    }
+}
+
+bool ScriptRunner::before_frame(eng::Engine& engine) {
+    while (error_.empty()) {
+        if (actions_.empty()) {
+            if (next_ >= script_.steps.size()) return false;
+            expand(script_.steps[next_++], engine);
+            continue;
+        }
+        Action a = std::move(actions_.front());
+        actions_.pop_front();
+        a.run(engine);
+        if (a.takes_frame) return error_.empty();
+    }
+    return false;
+}
+
+}  // namespace app

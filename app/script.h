@@ -1,0 +1,70 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/math.h"
+
+namespace app {
+
+// One step of a script: a JSON object with one key (and "at" beside "spawn").
+struct Step {
+    enum class Kind {
+        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
+        TapPack, Sell, Pay
+    };
+    Kind kind = Kind::Frames;
+    int index = 0;  // position in the script, for messages
+    int count = 0;  // frames, tap count, drag frames
+    double seconds = 0;
+    std::string text;   // scene, control, card id, advert mode, path, shop flag
+    std::string text2;  // stack target id
+    eng::Vec2 a{}, b{};
+};
+
+struct Script {
+    std::vector<Step> steps;
+};
+
+// Parses and checks a whole script before anything runs; an error names the step's index.
+std::optional<Script> parse_script(const std::string& json_text, std::string* error);
+std::optional<Script> load_script(const std::string& path, std::string* error);
+
+// What the runner needs from the application beyond the engine.
+struct ScriptHooks {
+    std::function<bool(const std::string& path)> dump;
+    std::function<bool(const std::string& path)> screenshot;
+    std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+};
+
+// Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
+// false once every step has run. A step that cannot be carried out (a missing control or card) stops the
+// run with error() set.
+class ScriptRunner {
+public:
+    ScriptRunner(Script script, ScriptHooks hooks);
+    bool before_frame(eng::Engine& engine);
+    const std::string& error() const { return error_; }
+    bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
+
+private:
+    struct Action {
+        std::function<void(eng::Engine&)> run;
+        bool takes_frame = true;
+    };
+    void expand(const Step& step, eng::Engine& engine);
+    void fail(const Step& step, const std::string& why);
+    void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+
+    Script script_;
+    ScriptHooks hooks_;
+    size_t next_ = 0;
+    std::deque<Action> actions_;
+    std::string error_;
+    std::optional<eng::Vec2> last_screen_;
+};
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "app/script_targets.h"
+
+#include <functional>
+
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace app {
+
+namespace {
+
+eng::GameObject* find_in(eng::GameObject& obj, const std::function<bool(eng::GameObject&)>& pred) {
+    if (!obj.active_self()) return nullptr;
+    if (pred(obj)) return &obj;
+    for (eng::Transform* ch : obj.transform().children())
+        if (auto* hit = find_in(ch->game_object(), pred)) return hit;
+    return nullptr;
+}
+
+eng::GameObject* find_active(eng::Scene& scene, const std::function<bool(eng::GameObject&)>& pred) {
+    for (eng::GameObject* root : scene.roots())
+        if (auto* hit = find_in(*root, pred)) return hit;
+    return nullptr;
+}
+
+bool takes_pointer(const eng::GameObject& obj) {
+    for (const auto& c : obj.components())
+        if (auto* b = dynamic_cast<const eng::Behaviour*>(c.get()); b && b->wants_pointer()) return true;
+    return false;
+}
+
+}  // namespace
+
+eng::GameObject* find_control(eng::Scene& scene, const std::string& name) {
+    return find_active(scene, [&](eng::GameObject& o) { return o.name == name && takes_pointer(o); });
+}
+
+fog::Card* find_card(const std::string& id, const fog::Card* except) {
+    auto* gc = fog::GameController::instance;
+    if (!gc) return nullptr;
+    for (auto& ref : gc->all_card_list)
+        if (fog::Card* c = ref.get(); c && c != except && c->objectID == id) return c;
+    return nullptr;
+}
+
+bool spawn_card(const std::string& id, eng::Vec3 at) {
+    auto* gc = fog::GameController::instance;
+    if (!gc || !gc->textStr || !gc->textStr->contains(id)) return false;
+    eng::Scene& scene = gc->scene();
+    eng::GameObject& obj = scene.instantiate(gc->card, at);
+    fog::Card& card = *obj.get<fog::Card>();
+    card.spawn_pos = at;
+    card.Init(id, "0");
+    gc->Add_Card_To_All(card);
+    return true;
+}
+
+std::optional<eng::Vec3> sell_area_position(eng::Scene& scene) {
+    auto* obj = find_active(scene, [](eng::GameObject& o) { return o.layer == "Sell"; });
+    if (!obj) return std::nullopt;
+    return obj->transform().position();
+}
+
+std::optional<eng::Vec3> shop_position(eng::Scene& scene, const std::string& flag) {
+    auto* obj = find_active(scene, [&](eng::GameObject& o) { return o.layer == "Buy" && o.name == "Buy_Btn_" + flag; });
+    if (!obj) return std::nullopt;
+    return obj->transform().position();
+}
+
+std::optional<eng::Vec3> first_pack_position(eng::Scene& scene) {
+    auto* obj = find_active(scene, [](eng::GameObject& o) { return o.tag == "Pack"; });
+    if (!obj) return std::nullopt;
+    return obj->transform().position();
+}
+
+}  // namespace app

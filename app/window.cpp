@@ -1,0 +1,61 @@
+#include "app/window.h"
+
+#include <algorithm>
+
+#include "app/recorder.h"
+#include "app/script_targets.h"
+#include "game/scenes/ui.h"
+
+namespace app {
+
+Window::Window(const std::string& title, int width, int height) : platform_(title, width, height, true) {}
+
+namespace {
+
+// Keys stand for the controls a player could press instead, so a recorded session replays them as clicks.
+const char* control_for(eng::Scene& scene, eng::Key key) {
+    switch (key) {
+        case eng::Key::Space:
+            if (find_control(scene, "Game_Continue")) return "Game_Continue";
+            if (find_control(scene, "Game_Stop")) return "Game_Stop";
+            return nullptr;
+        case eng::Key::Speed:
+            return find_control(scene, "Game_Quick") ? "Game_Quick" : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+bool Window::pump(eng::Engine& engine, Recorder* recorder) {
+    eng::Scene* scene = engine.scene();
+    if (!scene) return true;
+    bool alive = platform_.pump(scene->input());
+    eng::Camera* cam = scene->main_camera();
+    if (cam) cam->set_viewport(platform_.viewport());
+    const eng::InputBatch& batch = platform_.last_input();
+    if (recorder && cam)
+        for (const eng::Touch& t : batch.touches) recorder->touch(t.phase, cam->screen_to_world(t.position));
+    for (eng::Key k : batch.keys) {
+        const char* name = control_for(*scene, k);
+        if (!name) continue;
+        if (eng::GameObject* obj = find_control(*scene, name))
+            if (auto* control = obj->get<fog::Control>(); control && control->on_click) {
+                if (recorder) recorder->click(name);
+                control->on_click();
+            }
+    }
+    return alive;
+}
+
+float Window::frame_seconds() {
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    return std::clamp(dt, 0.001f, 0.1f);
+}
+
+void Window::attach_adverts(eng::Engine&) {}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/render/sdl/sdl_platform.h"
+
+namespace app {
+
+class Recorder;
+
+// The desktop window: SDL platform, keys bound to screen controls, the advert overlay, frame timing.
+class Window {
+public:
+    Window(const std::string& title, int width, int height);
+    // Moves this frame's input into the current scene; false once the window was closed.
+    bool pump(eng::Engine& engine, Recorder* recorder);
+    eng::Renderer& renderer() { return platform_.renderer(); }
+    eng::Audio& audio() { return platform_.audio(); }
+    // Wall-clock time since the last frame, clamped so a stall never jumps the game far ahead.
+    float frame_seconds();
+    void attach_adverts(eng::Engine& engine);
+
+private:
+    eng::SdlPlatform platform_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace app
