@@ -102,7 +102,7 @@ std::string ZindoData::BatchBody(const std::vector<ZindoRecord>& records) {
     return body;
 }
 
-void ZindoData::SendOneBatch() {
+std::vector<ZindoRecord> ZindoData::BuildBatch() {
     std::vector<ZindoDataOne> taken;
     {
         std::lock_guard lock(queueMutex);
@@ -111,10 +111,15 @@ void ZindoData::SendOneBatch() {
             queues.pop_front();
         }
     }
-    if (taken.empty()) return;
     std::vector<ZindoRecord> records;
     records.reserve(taken.size());
     for (const auto& one : taken) records.push_back(one.getDict());
+    return records;
+}
+
+void ZindoData::SendOneBatch() {
+    std::vector<ZindoRecord> records = BuildBatch();
+    if (records.empty()) return;
 
     auto batch = std::make_shared<Batch>();
     batch->url = postHost + TRACK_PATH;

@@ -53,6 +53,8 @@ public:
     // Main thread, once per frame, with the frame's game time from ZindoCommon.
     void UpdateSend();
     void SendOneBatch();
+    // Dequeues up to maxBatchSize records and expands them, in queue order (the first half of a send).
+    std::vector<ZindoRecord> BuildBatch();
     static std::int32_t GetIndex();
 
     std::size_t QueueCount() const;
