@@ -1,6 +1,38 @@
+#include <algorithm>
+
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "game/board/progress_bar.h"
 #include "game/core/card.h"
+#include "game/core/game_controller.h"
 
 namespace fog {
+
+namespace {
+
+constexpr const char* kCoinChest = "60010000000005";
+constexpr const char* kDragAnyway = "60050000000015";
+const eng::Vec3 kSlot{0, -0.3f, -0.01f};
+const eng::Color kGrey = eng::Color::rgb255(200, 200, 200);
+const eng::Color kYellow{1, 1, 0, 1};
+
+// Position of c in list, or -1. A destroyed card matches nothing.
+int index_of(const std::vector<eng::Ref<Card>>& list, const Card* c) {
+    if (!c) return -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == c) return static_cast<int>(i);
+    return -1;
+}
+
+void show(const eng::Ref<eng::GameObject>& obj, bool on) {
+    if (obj && obj->active_self() != on) obj->set_active(on);
+}
+
+Card* card_of(eng::GameObject* obj) { return obj ? obj->get<Card>() : nullptr; }
+
+eng::GameObject& root_object(eng::GameObject& obj) { return Card::Find_Parent(obj.transform()).game_object(); }
+
+}  // namespace
 
 eng::Transform& Card::Find_Parent(eng::Transform& a) {
     eng::Transform* t = &a;
@@ -14,16 +46,265 @@ eng::Transform& Card::Find_Child(eng::Transform& a) {
     return *t;
 }
 
-eng::Transform& Card::Add_Card(eng::Transform& a) { return Find_Parent(a); }
-eng::Transform& Card::Dis_Card(eng::Transform& a) { return Find_Parent(a); }
-void Card::Set_Child(eng::Transform&) {}
-void Card::Stack_Card() {}
-void Card::Check_same() {}
-void Card::update(float) {}
-void Card::on_pointer_down(const eng::PointerEvent&) {}
-void Card::on_pointer_drag(const eng::PointerEvent&) {}
-void Card::on_pointer_up(const eng::PointerEvent&) {}
-void Card::on_overlap_stay(eng::Area&, eng::Area&) {}
-void Card::on_overlap_exit(eng::Area&, eng::Area&) {}
+eng::Transform& Card::Add_Card(eng::Transform& a) {
+    eng::Transform* t = &a;
+    while (true) {
+        if (Card* target = card_of(&t->game_object()); target && index_of(target->cards, this) < 0) {
+            for (const auto& c : cards) {
+                if (!c || index_of(target->cards, c.get()) >= 0) continue;
+                target->cards.push_back(c);
+                target->cards_id.push_back(c->objectID);
+            }
+        }
+        if (!t->parent()) return *t;
+        t = t->parent();
+    }
+}
+
+eng::Transform& Card::Dis_Card(eng::Transform& a) {
+    eng::Transform* t = &a;
+    while (true) {
+        if (Card* target = card_of(&t->game_object()); target && index_of(target->cards, this) >= 0) {
+            for (const auto& c : cards) {
+                int at = index_of(target->cards, c.get());
+                if (at < 0) continue;
+                target->cards.erase(target->cards.begin() + at);
+                if (at < static_cast<int>(target->cards_id.size()))
+                    target->cards_id.erase(target->cards_id.begin() + at);
+            }
+        }
+        if (!t->parent()) return *t;
+        t = t->parent();
+    }
+}
+
+void Card::Set_Child(eng::Transform& parent) {
+    eng::Transform& top = Find_Child(parent);
+    if (&top == &transform() || top.is_child_of(transform())) return;  // a stack never carries itself
+    transform().set_parent(&top);
+    if (rb) rb->velocity = {};  // a stacked card follows its root; a drift of its own would pull it off its slot
+    Add_Card(top);
+}
+
+void Card::Stack_Card() {
+    if (!cover_card) return;
+    eng::Transform& top = Find_Child(cover_card->transform());
+    if (&top == &transform() || top.is_child_of(transform())) return;
+    cover_card->layer = "Card";
+    top.game_object().layer = "Card";
+    transform().set_parent(&top);
+    if (rb) rb->velocity = {};
+    scene().tweens().local_move(game_object(), kSlot, 0.2f);
+    Add_Card(top);
+}
+
+void Card::Check_same() {
+    Card& root = root_card();
+    bool same = std::all_of(root.cards_id.begin(), root.cards_id.end(),
+                            [this](const std::string& id) { return id == objectID; });
+    for (auto& c : root.cards)
+        if (c) c->is_same = same;
+}
+
+void Card::update(float dt) {
+    frame_time = dt;
+    if (!is_start) return;
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    eng::Transform& t = transform();
+
+    // A dragged card that left the board (consumed, killed) never gets its release: end its drag here.
+    if (gc->isClick && !gc->click_card) gc->isClick = false;
+
+    // Highlight while another stack is dragged.
+    Card* dragged = gc->isClick ? gc->click_card.get() : nullptr;
+    bool candidate = dragged && !isClick && game_object().tag != "Fog" && dragged->objectID != kCoinChest &&
+                     ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
+                      (flag == 2 && fight_target && dragged->flag == 1));
+    show(frame, candidate);
+    if (candidate) {
+        if (frame_sp) frame_sp->color = kGrey;
+        bool lifted = dragged->transform().position().y > gc->max_y && game_object().layer == "Card";
+        if (!lifted && scene().physics().overlap_point(t.position().xy(), "Click") &&
+            !dragged->transform().parent()) {
+            gc->cover_card = &root_object(game_object());
+            if (frame_sp) frame_sp->color = kYellow;
+        }
+    }
+
+    // Draw order (lower cards in front) and the slide back into the slot on the card below.
+    if (!t.parent()) {
+        eng::Vec3 p = t.position();
+        float z = isClick ? -10.0f : 0.1f * p.y;
+        if (p.z != z) t.set_position({p.x, p.y, z});
+    } else if (!isClick) {
+        eng::Vec3 lp = t.local_position();
+        if (lp != kSlot) t.set_local_position(eng::lerp(lp, kSlot, std::clamp(dt * 20.0f, 0.0f, 1.0f)));
+    }
+
+    // Bounds: the cards above must stay on the board; a dragged stack may rise over the strip above it.
+    eng::Vec3 p = t.position();
+    float n = static_cast<float>(cards.size());
+    float top = gc->max_y + (isClick ? 2.2f : 0.0f);
+    float bottom = gc->min_y + 0.3f * (n - 1);
+    eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::min(p.y, top), p.z};
+    if (q.y < bottom) q.y = bottom;
+    if (q != p) t.set_position(q);
+}
+
+void Card::on_pointer_down(const eng::PointerEvent& e) {
+    GameController& gc = *GameController::instance;
+    scene().tweens().scale(game_object(), 1.1f, 0.1f);
+    play(kPick);
+    if (std::find(cards_id.begin(), cards_id.end(), kDragAnyway) != cards_id.end()) can_drag = true;
+    if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) {
+        gc.Describle_text_Update(*this);
+        return;
+    }
+
+    if (Card* below = parent_card()) {
+        Card& root = root_card();
+        if (root.bar_shown())
+            if (auto* bar = root.progress_bar->get<ProgressBar>()) bar->Progress_Stop();
+        Dis_Card(below->transform());
+        transform().set_parent(nullptr);
+    }
+    gc.click_card = this;
+    for (auto& c : cards) {
+        if (!c) continue;
+        c->game_object().layer = "Click";
+        c->isClick = true;
+        show(c->shadow, true);
+    }
+    eng::Vec3 pos = transform().position();
+    drag_list = {pos, pos};
+    drag_speed = drag_list[1] - drag_list[0];
+    float k = std::clamp(frame_time * 5.0f, 0.0f, 1.0f);
+    eng::Vec3 trail{-drag_speed.x, -0.3f - drag_speed.y, -0.01f};
+    for (size_t i = 1; i < cards.size(); ++i)
+        if (cards[i]) {
+            eng::Transform& ct = cards[i]->transform();
+            ct.set_local_position(eng::lerp(ct.local_position(), trail, k));
+        }
+    mousePos = {e.world.x, e.world.y, pos.z};
+    offset = mousePos - pos;
+    is_dragging = true;
+    gc.isClick = true;
+    gc.Describle_text_Update(*this);
+}
+
+void Card::on_pointer_drag(const eng::PointerEvent& e) {
+    if (!is_dragging) return;
+    if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) return;
+    GameController& gc = *GameController::instance;
+    eng::Transform& t = transform();
+    mousePos = {e.world.x, e.world.y, t.position().z};
+    t.set_position(mousePos - offset);
+
+    drag_list[0] = drag_list[1];
+    drag_list[1] = t.position();
+    drag_speed = drag_list[1] - drag_list[0];
+    float k = std::clamp(frame_time * 5.0f, 0.0f, 1.0f);
+    eng::Vec3 trail{-1.1f * drag_speed.x, -0.3f - 1.1f * drag_speed.y, -0.01f};
+    for (size_t i = 1; i < cards.size(); ++i)
+        if (cards[i]) {
+            eng::Transform& ct = cards[i]->transform();
+            ct.set_local_position(eng::lerp(ct.local_position(), trail, k));
+        }
+
+    // The sell area and the shop buttons are the targets themselves: the controller may still hold the
+    // stack highlighted a moment ago, which must not catch a drop over them.
+    eng::Vec2 at = t.position().xy();
+    eng::Physics& physics = scene().physics();
+    if (physics.overlap_point(at, "Card")) {
+        cover_card = gc.cover_card;
+    } else if (eng::Area* area = physics.overlap_point(at, "Sell")) {
+        gc.cover_card = &area->game_object();
+        cover_card = gc.cover_card;
+    } else if (eng::Area* button = physics.overlap_point(at, "Buy")) {
+        gc.cover_card = &button->game_object();
+        cover_card = gc.cover_card;
+    } else {
+        cover_card = nullptr;
+        gc.cover_card = nullptr;
+    }
+}
+
+void Card::on_pointer_up(const eng::PointerEvent&) {
+    GameController& gc = *GameController::instance;
+    scene().tweens().scale(game_object(), 1.0f, 0.1f);
+    play(kDrop);
+    bool was_dragging = is_dragging;
+    is_dragging = false;
+    if (!was_dragging) return;  // the press only showed the card
+
+    eng::Physics& physics = scene().physics();
+    eng::Vec2 at = transform().position().xy();
+    bool blocked = flag == 2 || flag == 3 || fight_target || game_object().tag == "Fog";
+    if (!blocked) {
+        gc.click_card = nullptr;
+        if (Card* last = card_of(last_cover_card.get())) {
+            if (last_cover_card != cover_card) Dis_Bar(false);
+            last->Check_List();
+            last_cover_card = nullptr;
+        }
+        if (cover_card) {
+            if (cover_card->layer == "Card") {
+                if (bar_shown()) {
+                    if (auto* bar = progress_bar->get<ProgressBar>()) bar->isload = true;
+                    progress_bar->set_active(false);
+                }
+                if (!Check_Fight()) {
+                    Card* target = card_of(cover_card.get());
+                    if (target && physics.overlap_point(at, "Card") && target->flag != 3 && target->flag != 2) {
+                        if (flag == 0 && target->objectID == kCoinChest && is_same)
+                            Deposit_Coins(*target);
+                        else
+                            Stack_Card();
+                    } else {
+                        Dis_Bar(false);
+                    }
+                }
+                if (cover_card) last_cover_card = &root_object(*cover_card);
+            } else if (physics.overlap_point(at, "Sell")) {
+                Sell_Card();
+            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == kCoinChest) && is_same) {
+                Buy_Card(flag);
+            }
+        }
+        Check_same();
+        Check_List();
+        cover_card = nullptr;
+        gc.cover_card = nullptr;
+    } else {
+        // A card drawn into a fight mid-drag stays where it is, but never stays lifted off the board.
+        gc.click_card = nullptr;
+        cover_card = nullptr;
+        gc.cover_card = nullptr;
+    }
+    for (auto& c : cards) {
+        if (!c) continue;
+        c->game_object().layer = "Card";
+        c->isClick = false;
+        show(c->shadow, false);
+    }
+    gc.isClick = false;
+}
+
+void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
+    Card* o = other.game_object().get<Card>();
+    if (!o || game_object().tag == "Fog") return;
+    if (index_of(o->cards, this) >= 0 || index_of(cards, o) >= 0) return;
+    eng::Vec3 v = transform().position() - o->transform().position();
+    float len = v.length();
+    v = len > 0.00001f ? v / len : eng::Vec3{};
+    float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
+    Card& root = root_card();
+    if (root.rb) root.rb->velocity = {2 * v.x / n, 2 * v.y / n};
+}
+
+void Card::on_overlap_exit(eng::Area&, eng::Area&) {
+    if (rb) rb->velocity = {};
+}
 
 }  // namespace fog

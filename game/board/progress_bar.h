@@ -10,6 +10,8 @@ class Card;
 // The timer bar over a producing stack; its countdown drives the production (Card::Get_Card).
 class ProgressBar : public eng::Behaviour {
 public:
+    static constexpr double kStep = 0.05;  // seconds of game time per countdown step
+
     eng::Ref<eng::FillImage> bar;
     float load_time = 0;
     float current_time = 0;
@@ -24,7 +26,11 @@ public:
 
 private:
     eng::Routine countdown(eng::Ref<Card> cd);
+    void stop_countdown();
+    // The countdown runs on the producing card, not on the bar: hiding the bar inside the completion it
+    // drives must not tear down the routine that is still executing.
     eng::RoutineId routine_ = 0;
+    bool completing_ = false;
 };
 
 }  // namespace fog

@@ -1,0 +1,40 @@
+#include "game/board/debug_field.h"
+
+#include "engine/scene.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace fog {
+
+void DebugField::set_text(std::string text) {
+    if (input_text) input_text->set_text(std::move(text));
+}
+
+std::string DebugField::text() const { return input_text ? input_text->text() : std::string(); }
+
+eng::GameObject* DebugField::Spawn_Card() {
+    GameController& gc = *GameController::instance;
+    std::string id = text();
+    if (!gc.textStr || !gc.textStr->contains(id)) {
+        set_text("error");
+        return nullptr;
+    }
+    find_child = false;
+    find_child_pos = nullptr;
+    eng::Random& random = scene().random();
+    eng::Vec3 self = transform().position();
+    eng::Vec3 spot{};
+    // Bounded: a board smaller than the keep-away circle must not hang the developer's build.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        spot = {random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
+        if (eng::distance(spot, self) > 2) break;
+    }
+    eng::GameObject& obj = scene().instantiate(card, spot);
+    Card& c = *obj.get<Card>();
+    c.spawn_pos = spot;
+    c.Init(id, "0");
+    gc.Add_Card_To_All(c);
+    return &obj;
+}
+
+}  // namespace fog

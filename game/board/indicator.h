@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/object.h"
+
+namespace fog {
+
+// The tip pointer: glides from one card to another over and over, reading both positions at every glide so
+// it follows cards that move. Children: 0 a marker, 1 the pointer, 2 the tip text label.
+class Indicator : public eng::Behaviour {
+public:
+    static constexpr float kGlide = 1.0f;  // seconds per glide
+
+    eng::Ref<eng::GameObject> start_trans;
+    eng::Ref<eng::GameObject> end_trans;
+    bool is_move = false;
+
+    void start() override;
+    void update(float dt) override;
+
+private:
+    void glide();
+    void stop_and_hide();
+    bool gliding_ = false;
+};
+
+}  // namespace fog
