@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "game/combat/monster.h"
+#include "game_fixture.h"
+
+namespace {
+
+using fog::Card;
+using fogtest::GameFixture;
+
+struct IdCase {
+    const char* id;
+    int kind, uses, health_or_price, food_or_add, min_attack, max_attack, speed, get, count, icon;
+};
+
+class CardIdTest : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(CardIdTest, DigitsReadAsTheirFields) {
+    const IdCase& c = GetParam();
+    EXPECT_EQ(Card::Get_kind(c.id), c.kind);
+    EXPECT_EQ(Card::Get_transCount(c.id), c.uses);
+    EXPECT_EQ(Card::Get_health(c.id), c.health_or_price);
+    EXPECT_EQ(Card::Get_price(c.id), c.health_or_price);
+    EXPECT_EQ(Card::Get_foodValue(c.id), c.food_or_add);
+    EXPECT_EQ(Card::Get_AddValue(c.id), c.food_or_add);
+    EXPECT_EQ(Card::Get_Min_attackValue(c.id), c.min_attack);
+    EXPECT_EQ(Card::Get_Max_attackValue(c.id), c.max_attack);
+    EXPECT_EQ(Card::Get_attackSpeed(c.id), c.speed);
+    EXPECT_EQ(Card::Get_attackGet(c.id), c.get);
+    EXPECT_EQ(Card::Get_attackCount(c.id), c.count);
+    EXPECT_EQ(Card::Get_icon(c.id), c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, CardIdTest,
+                         ::testing::Values(IdCase{"10050111505102", 1, 999, 5, 1, 1, 1, 5, 5, 1, 1},
+                                           IdCase{"30990034508106", 3, 999, 99, 0, 3, 4, 5, 8, 1, 5},
+                                           IdCase{"51010100000002", 5, 1, 1, 1, 0, 0, 0, 0, 0, 1},
+                                           IdCase{"01000000000001", 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           IdCase{"60010000000005", 6, 999, 1, 0, 0, 0, 0, 0, 0, 4},
+                                           IdCase{"72000000000012", 7, 2, 0, 0, 0, 0, 0, 0, 0, 11}));
+
+TEST(CardIdTest, NonDigitsReadAsZeroInsteadOfGarbage) {
+    EXPECT_EQ(Card::StringToInt(3, 2, "10x50111505102"), 0);
+    EXPECT_EQ(Card::StringToInt(13, 4, "10050111505102"), 0);  // runs past the end
+}
+
+class CardTest : public GameFixture {};
+
+TEST_F(CardTest, VillagerInitShowsHealthInItsColourAndHoldsOnlyItself) {
+    start_game();
+    Card& c = spawn("10050111505102", {0, 0, 0});
+    EXPECT_EQ(c.flag, 1);
+    EXPECT_EQ(c.health, 5);
+    EXPECT_EQ(c.food_value, 1);
+    EXPECT_EQ(c.trans_count, 999);
+    EXPECT_EQ(c.right_text->text(), "5");
+    EXPECT_EQ(c.right_text->color, eng::Color::rgb255(209, 201, 175));
+    EXPECT_EQ(c.left_text->text(), "");
+    EXPECT_EQ(c.name_text->text(), gc().Get("10050111505102"));
+    ASSERT_EQ(c.cards.size(), 1u);
+    EXPECT_EQ(c.cards[0].get(), &c);
+    EXPECT_EQ(c.cards_id, std::vector<std::string>{"10050111505102"});
+    EXPECT_EQ(c.icon->picture, gc().human_icon.at(1));
+    EXPECT_TRUE(c.can_drag);
+}
+
+TEST_F(CardTest, HostileCardsCannotBeDraggedAndEnemiesWalk) {
+    start_game();
+    Card& enemy = spawn("30990034508106", {2, 0, 0}, false);
+    EXPECT_FALSE(enemy.can_drag);
+    ASSERT_NE(enemy.game_object().get<fog::Monster>(), nullptr);
+    EXPECT_EQ(enemy.game_object().get<fog::Monster>()->cd.get(), &enemy);
+}
+
+TEST_F(CardTest, UpdateValuesOverwritesOnlyWhatTheKindShows) {
+    start_game();
+    Card& food = spawn("51010100000002", {-2, 0, 0}, false);
+    food.udpateValues(3, 7, 9);
+    EXPECT_EQ(food.trans_count, 3);
+    EXPECT_EQ(food.food_value, 9);
+    EXPECT_EQ(food.right_text->text(), "9");
+
+    Card& human = spawn("10050111505102", {0, 0, 0}, false);
+    human.udpateValues(3, 7, 9);
+    EXPECT_EQ(human.health, 7);
+    EXPECT_EQ(human.food_value, 1);  // what a human eats per day is never overwritten
+    EXPECT_EQ(human.right_text->text(), "7");
+
+    Card& building = spawn("60010000000005", {2, 0, 0}, false);
+    building.udpateValues(3, 7, 9);
+    EXPECT_EQ(building.trans_count, 3);
+    EXPECT_EQ(building.price, 1);
+}
+
+TEST_F(CardTest, LoadInitRebuildsAStackWithItsNumbers) {
+    start_game();
+    auto before = gc().all_card_list.size();
+    eng::GameObject& obj = scene().instantiate(gc().card, {1, 1, 0});
+    Card& root = *obj.get<Card>();
+    root.Load_Init({1, 1, 0}, "60010000000005", {"60010000000005,999,0,0", "10050111505102,999,3,1", "51010100000002"},
+                   999, 0, 0, 12);
+    frames(40);
+    EXPECT_EQ(root.price, 12);  // a chest's coins come from the file, not from its id
+    ASSERT_EQ(root.cards.size(), 3u);
+    EXPECT_EQ(root.cards_id,
+              (std::vector<std::string>{"60010000000005", "10050111505102", "51010100000002"}));
+    Card& second = *root.cards[1];
+    Card& third = *root.cards[2];
+    EXPECT_EQ(second.parent_card(), &root);
+    EXPECT_EQ(third.parent_card(), &second);
+    EXPECT_EQ(second.health, 3);
+    EXPECT_NEAR(third.transform().position().y, 1 - 0.6f, 1e-4);
+    EXPECT_NEAR(third.transform().position().z, -0.02f, 1e-4);
+    EXPECT_EQ(gc().all_card_list.size(), before + 3);
+    EXPECT_EQ(gc().coin_count, 12);
+}
+
+TEST_F(CardTest, RestoredIdeaCardHasNoIdea) {
+    start_game();
+    eng::GameObject& obj = scene().instantiate(gc().card, {0, 0, 0});
+    Card& idea = *obj.get<Card>();
+    idea.Init("90010000000001", "1");
+    EXPECT_TRUE(idea.formula_id.empty());
+}
+
+}  // namespace
