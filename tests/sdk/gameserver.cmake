@@ -1,0 +1,12 @@
+# The game-server client and the dev server, against in-process loopback servers and a fixed frame clock.
+if(NOT TARGET PkgConfig::HTTPLIB)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+endif()
+add_executable(gameserver_tests
+  ${CMAKE_CURRENT_LIST_DIR}/gameserver_protocol_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gameserver_requests_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gameserver_devserver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gameserver_settings_test.cpp)
+target_link_libraries(gameserver_tests PRIVATE sdk_gameserver sdk_settings devserver_core test_common
+  PkgConfig::HTTPLIB GTest::gtest_main GTest::gmock)
+gtest_discover_tests(gameserver_tests DISCOVERY_TIMEOUT 60)

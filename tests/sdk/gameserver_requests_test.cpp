@@ -1,0 +1,306 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <optional>
+
+#include "gameserver_fixture.h"
+#include "tools/devserver/dev_server.h"
+
+namespace {
+
+using Vorlin::VlGame;
+using test::kServerKey;
+
+// A scripted game server: every path answers with what the test put in `reply`.
+class Requests : public test::ClientFixture {
+protected:
+    test::LoopbackServer srv;
+    test::LoopbackServer silent;  // accepts connections and never answers
+    std::mutex m;
+    int status = 200;
+    std::string reply;
+    std::vector<httplib::Request> seen;
+
+    void SetUp() override {
+        ClientFixture::SetUp();
+        auto answer = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m);
+            seen.push_back(req);
+            res.status = status;
+            res.set_content(reply, "text/plain");
+        };
+        for (const char* path : {"/game", "/game_dev", "/log"}) {
+            srv.server.Get(path, answer);
+            srv.server.Post(path, answer);
+        }
+        srv.start();
+        silent.server.Get(R"(/.*)", [this](const httplib::Request&, httplib::Response&) { silent.block_forever(); });
+        silent.start();
+        vl.init("20007", "1", "1", srv.origin());
+    }
+    void TearDown() override {
+        ClientFixture::TearDown();
+        srv.stop();
+        silent.stop();
+    }
+    void serve(int s, std::string body) {
+        std::lock_guard lock(m);
+        status = s;
+        reply = std::move(body);
+    }
+    size_t seen_count() {
+        std::lock_guard lock(m);
+        return seen.size();
+    }
+    void point_at_silent_server() { vl.init("20007", "1", "1", silent.origin()); }
+};
+
+struct Outcome {
+    std::optional<std::string> ok;
+    int errors = 0;
+    int timeouts = 0;
+    VlGame::OkCallback on_ok() {
+        return [this](const std::string& s) { ok = s; };
+    }
+    VlGame::ErrorCallback on_error() {
+        return [this] { ++errors; };
+    }
+    VlGame::ErrorCallback on_timeout() {
+        return [this] { ++timeouts; };
+    }
+    bool any() const { return ok || errors || timeouts; }
+};
+
+TEST_F(Requests, LoginDeliversThePlaintextInALaterFrameWithUserAgentAndreportsCarryTheNewUid) {
+    serve(200, VlGame::_encrypt(R"({"uid":123456789,"down":false})", kServerKey));
+    Outcome o;
+    vl.login(o.on_ok(), o.on_error());
+    EXPECT_FALSE(o.any());  // never within the call
+    ASSERT_TRUE(run_until([&] { return o.any(); }));
+    EXPECT_EQ(o.ok, R"({"uid":123456789,"down":false})");
+    EXPECT_EQ(o.errors, 0);
+    vl.setuid(o.ok->substr(o.ok->find("uid") + 5, 9), false);
+    vl.report("", "Game_Start");
+    ASSERT_TRUE(run_until([&] { return seen_count() == 2; }));
+    std::lock_guard lock(m);
+    EXPECT_EQ(seen[0].path, "/game");
+    EXPECT_EQ(seen[0].get_header_value("User-Agent"), "Android");
+    EXPECT_EQ(seen[1].path, "/log");
+    EXPECT_EQ(seen[1].get_param_value("uid"), "123456789");
+    EXPECT_EQ(seen[1].get_param_value("event"), "Game_Start");
+    EXPECT_TRUE(seen[1].has_param("data"));
+    EXPECT_EQ(seen[1].get_param_value("data"), "");
+}
+
+struct LoginCase {
+    const char* name;
+    int status;
+    std::string body;
+    bool ok;
+    bool error;
+};
+class LoginReplies : public Requests, public ::testing::WithParamInterface<LoginCase> {};
+TEST_P(LoginReplies, EndInTheRightCallbackOrNone) {
+    serve(GetParam().status, GetParam().body);
+    Outcome o;
+    vl.login(o.on_ok(), o.on_error());
+    ASSERT_TRUE(run_until([&] { return seen_count() == 1 && vl.requestsWaiting() == 0; }));
+    run_seconds(6);  // past the time-out: nothing more may arrive
+    EXPECT_EQ(o.ok.has_value(), GetParam().ok);
+    EXPECT_EQ(o.errors, GetParam().error ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, LoginReplies,
+    ::testing::Values(LoginCase{"http_error", 500, VlGame::_encrypt("{}", kServerKey), false, true},
+                      LoginCase{"not_found", 404, "", false, true},
+                      LoginCase{"not_base64", 200, "<html>oops</html>", false, false},
+                      LoginCase{"wrong_key", 200, VlGame::_encrypt("{}", "SomeOtherKey0016"), false, false},
+                      LoginCase{"empty", 200, "", false, false},
+                      LoginCase{"several_megabytes", 200, std::string(6 * 1024 * 1024, 'A'), false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Requests, LoginTimesOutAfterFiveSecondsOfFrameTime) {
+    point_at_silent_server();
+    Outcome o;
+    vl.login(o.on_ok(), o.on_error());
+    ASSERT_TRUE(run_until([&] { return http->in_flight() == 1; }));
+    double start = now;
+    run_until([&] { return o.any(); }, 400);
+    EXPECT_EQ(o.errors, 1);
+    EXPECT_FALSE(o.ok);
+    EXPECT_GE(now - start, 5.0 - 1.0 / 60 - 1e-9);
+    EXPECT_LE(now - start, 5.0 + 2.0 / 60);
+    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));  // the transfer was cancelled
+}
+
+TEST_F(Requests, ReqAsyncTimeOutPrefersItsTimeoutCallback) {
+    point_at_silent_server();
+    Outcome with, without, zero;
+    vl.reqAsync("shop", "&item=1", with.on_ok(), with.on_error(), with.on_timeout(), 2);
+    vl.reqAsync("shop", "&item=2", without.on_ok(), without.on_error(), nullptr, 2);
+    vl.reqAsync("shop", "&item=3", zero.on_ok(), zero.on_error(), zero.on_timeout(), 0);
+    step();
+    EXPECT_EQ(zero.timeouts, 1);  // no minimum: the first poll ends it
+    run_seconds(1.9);
+    EXPECT_FALSE(with.any() || without.any());
+    run_seconds(0.2);
+    EXPECT_EQ(with.timeouts, 1);
+    EXPECT_EQ(with.errors, 0);
+    EXPECT_EQ(without.errors, 1);
+}
+
+TEST_F(Requests, GeneralRequestsPassRawTextWhenTheReplyDoesNotDecipher) {
+    struct Case {
+        std::string body;
+        std::string expected;
+    };
+    for (const Case& c : {Case{VlGame::_encrypt("plain", kServerKey), "plain"}, Case{"raw text", "raw text"},
+                          Case{"", ""}}) {
+        serve(200, c.body);
+        Outcome a, r, p;
+        vl.reqAsync("shop", "", a.on_ok(), a.on_error(), nullptr, 5);
+        ASSERT_TRUE(drive(vl.req("shop", "&x=1", r.on_ok(), r.on_error())));
+        ASSERT_TRUE(drive(vl.post("shop", "", R"({"k":"v"})", p.on_ok(), p.on_error())));
+        ASSERT_TRUE(run_until([&] { return a.any(); }));
+        EXPECT_EQ(a.ok, c.expected);
+        EXPECT_EQ(r.ok, c.expected);
+        EXPECT_EQ(p.ok, c.expected);
+    }
+    serve(503, "");
+    Outcome r, p;
+    ASSERT_TRUE(drive(vl.req("shop", "", r.on_ok(), r.on_error(), 3)));
+    ASSERT_TRUE(drive(vl.post("shop", "", "{}", p.on_ok(), p.on_error(), 3)));
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(p.errors, 1);
+}
+
+TEST_F(Requests, PostSendsTheJsonRawWithoutAContentType) {
+    serve(200, "");
+    Outcome p;
+    ASSERT_TRUE(drive(vl.post("save", "&slot=1", R"({"a":"b c&d"})", p.on_ok(), p.on_error())));
+    std::lock_guard lock(m);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, R"({"a":"b c&d"})");
+    EXPECT_FALSE(seen[0].has_header("Content-Type"));
+    EXPECT_EQ(seen[0].get_param_value("slot"), "1");
+}
+
+TEST_F(Requests, ResumableRequestTimesOutOnItsTransferTimeOut) {
+    point_at_silent_server();
+    Outcome r;
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(drive(vl.req("login", "", r.on_ok(), r.on_error(), 1), 3000));
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+}
+
+TEST_F(Requests, DroppingAResumableRequestCancelsItsTransfer) {
+    point_at_silent_server();
+    Outcome r;
+    {
+        auto h = vl.req("login", "", r.on_ok(), r.on_error()).release();
+        h.resume();
+        ASSERT_TRUE(run_until([&] { return http->in_flight() == 1; }));
+        h.destroy();
+    }
+    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));
+    EXPECT_FALSE(r.any());
+}
+
+TEST_F(Requests, EmptyEventSendsNothingAndEmptyDataStillSendsTheKey) {
+    serve(200, "");
+    vl.report("", "");
+    vl.report("", "", "10000000000011");
+    vl.report("", "kill_boss");
+    ASSERT_TRUE(run_until([&] { return seen_count() >= 1 && vl.reportsInFlight() == 0; }));
+    run_until([] { return false; }, 20);
+    std::lock_guard lock(m);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].get_param_value("event"), "kill_boss");
+    auto at = seen[0].target.find("&data=&sign=");
+    EXPECT_NE(at, std::string::npos) << seen[0].target;
+}
+
+TEST_F(Requests, ReportsBeforeAttachOrInitDoNothing) {
+    VlGame fresh;
+    fresh.report("", "Game_Start", "");  // neither attached nor initialised
+    fresh.attach(http.get(), prefs.get(), &dispatcher, [this] { return now; });
+    fresh.report("", "Game_Start", "");  // attached, not initialised
+    Outcome o;
+    fresh.login(o.on_ok(), o.on_error());
+    EXPECT_EQ(o.errors, 1);
+    run_until([] { return false; }, 10);
+    EXPECT_EQ(seen_count(), 0u);
+    EXPECT_EQ(http->in_flight(), 0u);
+    fresh.detach();
+}
+
+// While the server never answers, reports stop at the bound, and the time-outs free the slots.
+TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
+    point_at_silent_server();
+    vl.setMaxReportsInFlight(64);
+    for (int i = 0; i < 5000; ++i) vl.report("", "Add_Card", "10000000000011" + std::to_string(i));
+    EXPECT_EQ(vl.reportsInFlight(), 64u);
+    EXPECT_EQ(vl.reportsDropped(), 5000u - 64u);
+    EXPECT_LE(http->in_flight(), 64u);
+    run_seconds(5.1);
+    EXPECT_EQ(vl.reportsInFlight(), 0u);
+    EXPECT_EQ(vl.requestsWaiting(), 0u);
+    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));
+    vl.report("", "Day_Start", "2");
+    EXPECT_EQ(vl.reportsInFlight(), 1u);
+}
+
+// Quitting with a login and reports waiting on a silent server: detach, then the client goes away at once,
+// and nothing of theirs runs afterwards.
+TEST_F(Requests, ShutdownWithRequestsInFlight) {
+    point_at_silent_server();
+    Outcome o;
+    vl.login(o.on_ok(), o.on_error());
+    for (int i = 0; i < 20; ++i) vl.report("", "Add_Card", "1");
+    ASSERT_TRUE(run_until([&] { return http->in_flight() == 21; }));
+    auto t0 = std::chrono::steady_clock::now();
+    vl.detach();
+    http.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    for (int i = 0; i < 400; ++i) step();
+    EXPECT_FALSE(o.any());
+    vl.report("", "Add_Card", "1");  // detached: a debug line only
+}
+
+// The real dev server: login under its keys, then reports that it verifies and records.
+TEST(DevServerRoundTrip, LoginAndSignedReports) {
+    for (bool down : {false, true}) {
+        fog::BuildSettings settings = fog::BuildSettings::generate(0);
+        fog::DevServer server(settings, {.down = down});
+        server.start(0);
+        eng::Dispatcher dispatcher;
+        eng::Http http(dispatcher);
+        double now = 0;
+        VlGame vl;
+        vl.configure(settings);
+        vl.attach(&http, nullptr, &dispatcher, [&] { return now; });
+        vl.init("20007", "1", "1", server.origin());
+        std::optional<std::string> reply;
+        vl.login([&](const std::string& s) { reply = s; }, [] { FAIL() << "login failed"; });
+        ASSERT_TRUE(test::pump_until(dispatcher, [&] { return reply.has_value(); }));
+        ASSERT_EQ(reply->size(), std::string(R"({"uid":123456789,"down":false})").size() - (down ? 1 : 0));
+        auto at = reply->find("uid");
+        std::string uid = reply->substr(at + 5, 9);
+        EXPECT_EQ(uid.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_EQ(reply->substr(reply->find("down") + 6, 4), down ? "true" : "fals");
+        vl.setuid(uid, false);
+        vl.report("", "Start_New_Game");
+        vl.report("", "Add_Card", "100000000000111");
+        ASSERT_TRUE(test::pump_until(dispatcher, [&] { return server.events().size() == 2; }));
+        auto events = server.events();
+        EXPECT_EQ(server.rejected(), 0u);
+        std::set<std::string> names{events[0]["event"], events[1]["event"]};
+        EXPECT_EQ(names, (std::set<std::string>{"Start_New_Game", "Add_Card"}));
+        EXPECT_EQ(events[0]["uid"], uid);
+        vl.detach();
+    }
+}
+
+}  // namespace
