@@ -117,8 +117,12 @@ public:
     void Human_Hugry_Die();
     void To_Sell_Card();
     void Ad_Skip_Sell();
-    void Open_Next_Day_Notice();
+    void Open_Next_Day_Notice(bool red_label);
     eng::RoutineId day_routine = 0;
+    // The day has run out: its routine has ended with the bar full, and the day-end steps are under way.
+    bool Day_Run_Out() const;
+    // Every pause ends here: the day runs again unless it has run out or the game is over.
+    void Resume_Day();
 
     // --- game over, revival, blood moon (flow/game_over.cpp) ---
     void Ad_To_Reborn();

@@ -1,11 +1,156 @@
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/core/services.h"
+#include "game/flow/day_support.h"
 
 namespace fog {
-void GameController::Click_Day_Load(bool) {}
-eng::Routine GameController::Day_Load() { co_return; }
-void GameController::Human_Eat(int) {}
-void GameController::Human_Hugry_Die() {}
-void GameController::To_Sell_Card() {}
-void GameController::Ad_Skip_Sell() {}
-void GameController::Open_Next_Day_Notice() {}
+
+namespace {
+
+constexpr double kDayStep = 0.05;  // seconds of frame time between two steps of the day bar
+const eng::Color kRed{1, 0, 0, 1};
+
+bool fog_day(int day) { return day % 4 == 0 ? day >= 8 : day >= 34; }
+
+}  // namespace
+
+bool GameController::Day_Run_Out() const {
+    // Before the first day the bar is empty; while a day runs its routine is alive, even in the one step
+    // after a new start when the bar still shows the last day full.
+    return Load_bar && Load_bar->fill_amount() == 1.0f && !scene().routine_running(day_routine);
+}
+
+void GameController::Resume_Day() {
+    if (is_gameover || Day_Run_Out()) return;
+    is_day_start = true;
+}
+
+void GameController::Click_Day_Load(bool spawn_fog) {
+    if (day_text) day_text->set_text(std::to_string(day_num));
+    if (spawn_fog && fog_day(day_num)) day_support::place_fog(*this, day_num);
+
+    if (day_num == 24) {
+        int state = 0;
+        if (auto it = task_prefs.find("task_26"); it != task_prefs.end()) state = it->second;
+        if (state <= 1) {
+            if (eng::Prefs* prefs = scene().services().prefs) {
+                prefs->remove("task_26");
+                prefs->set_int("task_26", 2);
+            }
+            task_prefs["task_26"] = 2;
+        }
+    }
+    if (day_num == 20) Task_upgrade(25);
+
+    if (notice_feed_end) close_notice(*notice_feed_end);
+    day_support::restore_humans(*this);
+
+    // One routine drives the bar: a second one would run the day at double speed.
+    if (day_routine != 0) scene().stop_routine(day_routine);
+    day_routine = scene().start_routine(*this, Day_Load());
+}
+
+eng::Routine GameController::Day_Load() {
+    report("Day_Start", std::to_string(day_num));
+    is_day_start = true;
+    while (current_load_value < max_load_value) {
+        co_await eng::wait(kDayStep);
+        if (is_day_start) current_load_value += static_cast<float>(time_scale * kDayStep);
+        if (Load_bar) Load_bar->set_fill_amount(max_load_value > 0 ? std::min(1.0f, current_load_value / max_load_value) : 1.0f);
+    }
+    // The bar stays full until the next day's first step: that is how the day-end steps know where they are.
+    current_load_value = 0;
+    day_num += 1;
+    if (notice_day_end) open_notice(*notice_day_end);
+    is_day_start = false;
+    day_routine = 0;
+}
+
+void GameController::Human_Eat(int human_num) {
+    if (notice_day_end) close_notice(*notice_day_end);
+    if (human_num >= 0 && human_num < static_cast<int>(human_card_list.size())) {
+        Card* h = human_card_list[static_cast<size_t>(human_num)].get();
+        if (!h || h->food_value <= 0) {
+            Human_Eat(human_num + 1);
+            return;
+        }
+        h->Eat_Food(human_num);
+        return;
+    }
+    if (had_card_value > all_card_value) {
+        if (notice_card_beyond) open_notice(*notice_card_beyond);
+    } else {
+        Open_Next_Day_Notice(true);
+    }
+}
+
+void GameController::Human_Hugry_Die() {
+    size_t i = 0;
+    while (i < human_card_list.size()) {
+        Card* h = human_card_list[i].get();
+        if (!h || h->food_value <= 0) {
+            ++i;
+            continue;
+        }
+        std::string id = h->objectID;
+        h->Destroy_Card(h->transform(), true, true);
+        report("human_hungry_die", id + std::to_string(day_num));
+        report("human_hungry_die_basic_count", std::to_string(baisc_card_list.size()));
+        // The removal took it out of the list, so the same position now holds the next human.
+        if (i < human_card_list.size() && human_card_list[i].get() == h) ++i;
+    }
+}
+
+void GameController::To_Sell_Card() {
+    if (notice_card_beyond) close_notice(*notice_card_beyond);
+    if (text_card_beyond) text_card_beyond->set_active(true);
+}
+
+void GameController::Ad_Skip_Sell() {
+    report("Click_Ad_Skip_Sell", std::to_string(day_num));
+    if (rewarded_ready()) {
+        eng::Ref<GameController> self(this);
+        show_rewarded(
+            [self] {
+                eng::log::debug("on reward callback ");
+                if (!self || !day_support::notice_open(self->notice_card_beyond.get())) return;
+                close_notice(*self->notice_card_beyond);
+                self->Open_Next_Day_Notice(true);
+                report("Finish_Ad_Skip_Sell", std::to_string(self->day_num));
+            },
+            [] { eng::log::debug("on reward hiden callback "); });
+        return;
+    }
+    // The sell prompt is still hidden while the over-capacity notice asks, so the note goes on the notice,
+    // at the control that was pressed.
+    if (!notice_card_beyond || notice_card_beyond->transform().child_count() == 0) return;
+    eng::GameObject& body = notice_card_beyond->transform().child(0)->game_object();
+    eng::Vec3 at{};
+    for (eng::Transform* ch : body.transform().children())
+        if (ch->game_object().name == "Ad_Skip_Sell") at = ch->local_position();
+    day_support::place_ad_note(*this, body, at.x, at.y);
+}
+
+void GameController::Open_Next_Day_Notice(bool red_label) {
+    if (text_card_beyond) text_card_beyond->set_active(false);
+    if (day_num >= 31 && day_num <= 33) {
+        if (notice_blood_moon) open_notice(*notice_blood_moon);
+        if (red_label && day_text) day_text->color = kRed;
+        return;
+    }
+    if (notice_feed_end) open_notice(*notice_feed_end);
+    if (blood_time_text) {
+        if (31 - day_num >= 0)
+            blood_time_text->set_text(std::to_string(31 - day_num));
+        else
+            blood_time_text->game_object().set_active(false);
+    }
+}
+
 }  // namespace fog

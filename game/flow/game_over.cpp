@@ -1,9 +1,142 @@
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "game/board/progress_bar.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/core/services.h"
+#include "game/flow/day_support.h"
 
 namespace fog {
-void GameController::Ad_To_Reborn() {}
-void GameController::No_Reborn() {}
-void GameController::Check_Gameover() {}
-void GameController::Show_GameOver() {}
-void GameController::Click_BloodMoon() {}
+
+namespace {
+
+// The save file and the last good copy its writer keeps beside it.
+constexpr const char* kSaveFiles[] = {"my.xml", "my.xml.bak"};
+
+}  // namespace
+
+void GameController::Ad_To_Reborn() {
+    report("Click_Ad_To_ReBorn", std::to_string(day_num));
+    if (rewarded_ready()) {
+        eng::Ref<GameController> self(this);
+        show_rewarded(
+            [self] {
+                eng::log::debug("on reward callback ");
+                // A reward that lands after the prompt was answered another way revives nobody twice.
+                if (!self || !day_support::notice_open(self->notice_one_die.get())) return;
+                GameController& gc = *self;
+                report("Finish_Ad_To_ReBorn", std::to_string(gc.day_num));
+                bool revived = false;
+                for (size_t i = 0; i < gc.die_ids.size() && i < gc.die_poss.size(); ++i) {
+                    const std::string& id = gc.die_ids[i];
+                    if (!gc.textStr || !gc.textStr->contains(id)) continue;
+                    eng::Vec3 pos = gc.die_poss[i];
+                    eng::GameObject& obj = gc.scene().instantiate(gc.card, pos);
+                    Card* cd = obj.get<Card>();
+                    if (!cd) continue;
+                    cd->spawn_pos = pos;
+                    cd->Init(id, "0");
+                    gc.Add_Card_To_All(*cd);
+                    revived = true;
+                }
+                if (revived) {
+                    close_notice(*gc.notice_one_die);
+                    gc.Resume_Day();
+                    if (day_support::notice_open(gc.notice_die.get())) close_notice(*gc.notice_die);
+                }
+                gc.die_ids.clear();
+                gc.die_poss.clear();
+                if (gc.Day_Run_Out()) gc.Check_Gameover();
+            },
+            [] { eng::log::debug("on reward hiden callback "); });
+        return;
+    }
+    if (notice_one_die) day_support::place_ad_note(*this, *notice_one_die);
+}
+
+void GameController::No_Reborn() {
+    die_ids.clear();
+    die_poss.clear();
+    if (notice_one_die) close_notice(*notice_one_die);
+    Resume_Day();
+    if (Day_Run_Out())
+        Check_Gameover();
+    else if (human_card_list.empty())
+        Show_GameOver();
+}
+
+void GameController::Check_Gameover() {
+    if (human_card_list.empty()) {
+        Show_GameOver();
+        return;
+    }
+    if (had_card_value > all_card_value) {
+        if (notice_card_beyond) open_notice(*notice_card_beyond);
+        return;
+    }
+    Open_Next_Day_Notice(false);
+}
+
+void GameController::Show_GameOver() {
+    is_gameover = true;
+    is_day_start = false;
+    if (notice_die) open_notice(*notice_die);
+    report("game_over_day", std::to_string(day_num));
+    report("game_over_card", std::to_string(all_card_list.size()));
+
+    if (eng::Prefs* prefs = scene().services().prefs) {
+        for (const auto& [key, state] : task_prefs)
+            if (prefs->has(key)) prefs->remove(key);
+        prefs->flush();
+    }
+    // A lost board must not be offered again: the title screen checks for this file.
+    if (const eng::Assets* assets = scene().services().assets) {
+        for (const char* name : kSaveFiles) {
+            std::filesystem::path file = std::filesystem::path(assets->data_dir()) / name;
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec))
+                eng::log::warn("could not delete {}: {}", file.string(), ec.message());
+        }
+    }
+}
+
+void GameController::Click_BloodMoon() {
+    if (day_text) day_text->set_text(std::to_string(day_num));
+    switch (day_num) {
+        case 31:
+            for (int n : {8, 12, 16}) day_support::place_fog(*this, n);
+            break;
+        case 32:
+            for (int n : {20, 24}) day_support::place_fog(*this, n);
+            break;
+        case 33:
+            day_support::place_fog(*this, 32);
+            break;
+        default:
+            break;
+    }
+    if (notice_blood_moon) close_notice(*notice_blood_moon);
+    day_support::restore_humans(*this);
+
+    // Paused bars resume; running ones keep their countdown, so no run of a timer completes twice. A bar
+    // with no time left completes at once and may register new cards: walk a copy.
+    std::vector<eng::Ref<Card>> registered = all_card_list;
+    for (auto it = registered.rbegin(); it != registered.rend(); ++it) {
+        Card* cd = it->get();
+        if (!cd || !cd->bar_shown()) continue;
+        auto* bar = cd->progress_bar->get<ProgressBar>();
+        if (bar && !bar->isload) bar->Progress_Start(*cd, 0);
+    }
+
+    if (day_routine != 0) scene().stop_routine(day_routine);
+    day_routine = scene().start_routine(*this, Day_Load());
+}
+
 }  // namespace fog

@@ -1,0 +1,58 @@
+#include "game/flow/day_support.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/combat/fog_api.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace fog::day_support {
+
+bool notice_open(const eng::GameObject* notice) {
+    if (!notice || !notice->active_self() || notice->transform().child_count() == 0) return false;
+    const auto* anim = notice->transform().child(0)->game_object().get<eng::Animator>();
+    return anim && anim->get_bool("Show");
+}
+
+void place_fog(GameController& gc, int fog_day) {
+    eng::Scene& scene = gc.scene();
+    if (!scene.has_template(gc.fog)) {
+        eng::log::warn("no fog template \"{}\": the fog of day {} is not placed", gc.fog, fog_day);
+        return;
+    }
+    eng::Random& rnd = scene.random();
+    float x = rnd.real_range(gc.min_x, gc.max_x);
+    float y = rnd.real_range(gc.min_y, gc.max_y);
+    eng::Vec3 pos{x, y, 0};
+    eng::GameObject& obj = scene.instantiate(gc.fog, pos);
+    set_fog_day(obj, fog_day);
+    if (Card* cd = obj.get<Card>()) {
+        cd->spawn_pos = pos;
+        gc.Add_Card_To_All(*cd);
+    }
+}
+
+void restore_humans(GameController& gc) {
+    for (const auto& ref : gc.human_card_list) {
+        Card* h = ref.get();
+        if (!h) continue;
+        h->food_value = Card::Get_foodValue(h->objectID);
+        h->health = Card::Get_health(h->objectID);
+        if (h->right_text) h->right_text->set_text(std::to_string(h->health));
+    }
+}
+
+void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x, float local_y) {
+    eng::Scene& scene = gc.scene();
+    if (!scene.has_template(gc.ad_Pre)) {
+        eng::log::debug("no advert-not-ready note template \"{}\"", gc.ad_Pre);
+        return;
+    }
+    eng::GameObject& note = scene.instantiate(gc.ad_Pre, parent.transform().position(), &parent.transform());
+    note.transform().set_local_position({local_x, local_y, 0});
+    note.transform().set_local_scale({1, 1, 1});
+}
+
+}  // namespace fog::day_support
