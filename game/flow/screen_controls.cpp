@@ -1,13 +1,93 @@
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
-void GameController::Game_Stop() {}
-void GameController::Game_Continue() {}
-void GameController::Game_Restart() {}
-void GameController::Game_Quit() {}
-void GameController::Game_Quick() {}
-void GameController::Click_Task_Show() {}
-void GameController::Click_Task_Hide() {}
-void GameController::Describle_text_Update(Card&) {}
+
+void GameController::Game_Stop() {
+    is_day_start = false;
+    if (cavans_mask) cavans_mask->set_active(true);
+}
+
+void GameController::Game_Continue() {
+    is_day_start = true;
+    if (cavans_mask) cavans_mask->set_active(false);
+}
+
+void GameController::Game_Restart() {
+    if (auto* engine = scene().services().engine) engine->load_scene("Main");
+}
+
+void GameController::Game_Quit() {
+    if (auto* engine = scene().services().engine) engine->load_scene("Main");
+}
+
+void GameController::Game_Quick() {
+    time_scale = time_scale == 1 ? 2 : 1;
+    if (time_scale_text) time_scale_text->set_text(time_scale == 2 ? "2X" : "1X");
+}
+
+namespace {
+
+eng::SpriteRenderer* page_image(eng::GameObject& page) { return page.get<eng::SpriteRenderer>(); }
+
+}  // namespace
+
+void GameController::Click_Task_Show() {
+    if (!task_page) return;
+    task_page->set_active(true);
+    if (auto* anim = task_page->get<eng::Animator>()) anim->set_bool("Show", true);
+    if (auto* img = page_image(*task_page)) scene().tweens().fade(*img, 0.5f, 0.5f);
+    is_day_start = false;
+}
+
+void GameController::Click_Task_Hide() {
+    if (!task_page) return;
+    if (auto* anim = task_page->get<eng::Animator>()) anim->set_bool("Show", false);
+    eng::Ref<GameController> self(this);
+    eng::Ref<eng::GameObject> page = task_page;
+    auto done = [self, page] {
+        if (page) page->set_active(false);
+        if (self) self->is_day_start = true;
+    };
+    if (auto* img = page_image(*task_page)) {
+        scene().tweens().fade(*img, 0.0f, 0.6f).on_complete(done);
+    } else {
+        done();
+    }
+}
+
+namespace {
+
+void open_describe_panel(GameController& gc) {
+    if (gc.describle_down || !gc.describle_notice) return;
+    gc.describle_notice->set_active(true);
+    if (auto* anim = gc.describle_notice->get<eng::Animator>()) anim->set_bool("Down", true);
+    gc.describle_down = true;
+}
+
+void show_price(GameController& gc, int price) {
+    if (!gc.price_text) return;
+    gc.price_text->game_object().set_active(price != 0);
+    if (price != 0) gc.price_text->set_text(std::to_string(price));
+}
+
+}  // namespace
+
+void GameController::Describle_text_Update(Card& cd) {
+    if (name_text) name_text->set_text(Get(cd.objectID));
+    if (describle_text) describle_text->set_text(Get(cd.objectID + "_desc"));
+    if (textStr && !cd.formula_id.empty() && textStr->contains(cd.formula_id)) {
+        if (name_text) name_text->set_text(Get(cd.objectID) + "-" + Get(cd.formula_id));
+        if (describle_text) describle_text->set_text(Get(cd.objectID + "_desc") + "\n" + Get(cd.formula_id + "_idea"));
+    }
+    show_price(*this, cd.price);
+    open_describe_panel(*this);
+}
+
+}  // namespace fog
+
+namespace fog {
 void GameController::Describle_array_Update(Buy_Btn&) {}
 }  // namespace fog

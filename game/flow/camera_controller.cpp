@@ -1,0 +1,83 @@
+#include "game/flow/camera_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene.h"
+#include "game/core/game_controller.h"
+
+namespace fog {
+
+CameraController* CameraController::instance = nullptr;
+
+namespace {
+
+bool held(const eng::Touch& t) { return t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Cancelled; }
+
+float distance(const eng::Touch& a, const eng::Touch& b) { return (a.position - b.position).length(); }
+
+}  // namespace
+
+void CameraController::awake() { instance = this; }
+
+void CameraController::start() { cam = game_object().get<eng::Camera>(); }
+
+void CameraController::keep_in_view(float L) {
+    float s = cam->ortho_size;
+    float room = std::max(0.0f, L - s);
+    eng::Vec3 p = cam->transform().position();
+    cam->transform().set_position({std::clamp(p.x, -2 * room, 2 * room), std::clamp(p.y, -room, room), -50});
+}
+
+void CameraController::update(float) {
+    GameController* gc = GameController::instance;
+    if (!cam || !gc) return;
+    const float L = static_cast<float>(gc->storage_level) + 4;
+    const eng::Input& input = scene().input();
+
+    // The wheel zooms within the same limits as a pinch (one notch = 0.25 of size).
+    if (input.wheel() != 0 && !gc->isClick) {
+        float s = cam->ortho_size - input.wheel() * 0.25f;
+        if (s >= 3 && s <= L) cam->ortho_size = s;
+        keep_in_view(L);
+    }
+
+    const auto& all = input.touches();
+    int count = 0;
+    const eng::Touch* first = nullptr;
+    const eng::Touch* second = nullptr;
+    for (const eng::Touch& t : all) {
+        if (!held(t)) continue;
+        if (count == 0) first = &t;
+        else if (count == 1) second = &t;
+        ++count;
+    }
+    if (count == 0 || gc->isClick) return;
+
+    if (count == 1) {
+        if (first->phase == eng::TouchPhase::Moved) {
+            eng::Vec3 p = cam->transform().position();
+            // Screen y grows downward; world y upward: the board follows the finger.
+            cam->transform().set_position({p.x - 0.008f * first->delta.x, p.y + 0.008f * first->delta.y, p.z});
+        }
+    } else {
+        newTouch1 = *first;
+        newTouch2 = *second;
+        if (second->phase == eng::TouchPhase::Began) {
+            oldTouch1 = newTouch1;
+            oldTouch2 = newTouch2;
+            return;
+        }
+        float d_new = distance(newTouch1, newTouch2);
+        float d_old = distance(oldTouch1, oldTouch2);
+        if (std::abs(d_new - d_old) >= 3) {
+            float s = cam->ortho_size + (d_new - d_old) / -100.0f;
+            if (s >= 3 && s <= L) cam->ortho_size = s;
+            oldTouch1 = newTouch1;
+            oldTouch2 = newTouch2;
+        }
+    }
+    keep_in_view(L);
+}
+
+}  // namespace fog

@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/object.h"
+
+namespace fog {
+
+// One finger (or the mouse) pans the board, two fingers (or the wheel) zoom, and the view stays on the board.
+class CameraController : public eng::Behaviour {
+public:
+    static CameraController* instance;
+
+    eng::Touch oldTouch1, oldTouch2;
+    eng::Ref<eng::Camera> cam;
+    eng::Touch newTouch1, newTouch2;
+
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    // Clamps the camera position to what the size allows; L is storage level + 4.
+    void keep_in_view(float L);
+};
+
+}  // namespace fog

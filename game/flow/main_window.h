@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "engine/object.h"
+#include "engine/render/components.h"
+
+namespace fog {
+
+// The title screen: logs in, offers a first game or a new game and continuing, and fades to the game.
+class MainWindow : public eng::Behaviour {
+public:
+    eng::Ref<eng::GameObject> start_game;
+    eng::Ref<eng::GameObject> start_new_game;
+    eng::Ref<eng::GameObject> continue_game;
+    eng::Ref<eng::SpriteRenderer> load;
+
+    void awake() override;
+    void start() override;
+    void Start_New_Game();
+    void Continue_Game();
+
+    // Reads the user id and the stop flag out of a login reply; false when the reply is too short for them.
+    static bool parse_login_reply(const std::string& reply, std::string& uid, std::string& down);
+
+private:
+    void on_login(const std::string& reply);
+    void leave_for_game();
+    std::string save_path() const;
+    bool leaving_ = false;
+};
+
+}  // namespace fog

@@ -1,0 +1,68 @@
+#include "game/flow/screens.h"
+
+#include "engine/camera.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/flow/camera_controller.h"
+#include "game/scenes/ui.h"
+
+namespace fog {
+
+namespace {
+
+void build_pause(eng::Scene& scene, GameController& gc) {
+    GameController* g = &gc;
+    ui::button(scene, "Game_Stop", nullptr, {1, 1}, {-50, -34, 0}, {60, 50}, "II", [g] { g->Game_Stop(); });
+    eng::GameObject& speed =
+        ui::button(scene, "Game_Quick", nullptr, {1, 1}, {-130, -34, 0}, {80, 50}, "", [g] { g->Game_Quick(); });
+    gc.time_scale_text = &ui::label(scene, "Time_Scale_Text", &speed.transform(), {0, 0, 0}, "1X", 22,
+                                    ui::Style::button_text);
+
+    // The pause mask dims everything and holds the ways out of a paused game.
+    eng::GameObject& mask = ui::panel(scene, "Pause_Mask", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
+                                      {0.02f, 0.02f, 0.03f, 0.72f});
+    ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, gc.Get("ui_paused"), 44, ui::Style::text);
+    ui::button(scene, "Game_Continue", &mask.transform(), {0.5f, 0.5f}, {0, 20, 0}, {260, 64}, gc.Get("ui_continue"),
+               [g] { g->Game_Continue(); });
+    ui::button(scene, "Game_Restart", &mask.transform(), {0.5f, 0.5f}, {0, -64, 0}, {260, 64}, gc.Get("ui_restart"),
+               [g] { g->Game_Restart(); });
+    ui::button(scene, "Game_Quit", &mask.transform(), {0.5f, 0.5f}, {0, -148, 0}, {260, 64}, gc.Get("ui_quit"),
+               [g] { g->Game_Quit(); });
+    mask.set_active(false);
+    gc.cavans_mask = &mask;
+}
+
+void build_describe_panel(eng::Scene& scene, GameController& gc) {
+    // Rests below the screen's bottom edge and slides up when a card or shop button is pressed.
+    eng::GameObject& holder = ui::node(scene, "Describle_Holder", nullptr, {0, 0}, {0, 0, 0}, {0, 0});
+    eng::GameObject& panel =
+        ui::panel(scene, "Describle_Notice", &holder.transform(), {0, 0}, {230, -120, 0}, {420, 150});
+    auto& anim = panel.add<eng::Animator>();
+    auto& slide = holder.add<FlagAnimation>();
+    slide.mode = FlagAnimation::Mode::Down;
+    slide.animator = &anim;
+    slide.hidden_pos = {230, -120, 0};
+    slide.shown_pos = {230, 90, 0};
+    gc.name_text = &ui::label(scene, "Describle_Name", &panel.transform(), {-10, 48, 0}, "", 22, ui::Style::text,
+                              eng::TextAlign::Left, {360, 30});
+    gc.describle_text = &ui::label(scene, "Describle_Text", &panel.transform(), {0, -12, 0}, "", 15, ui::Style::dim,
+                                   eng::TextAlign::Left, {380, 80});
+    eng::GameObject& price = ui::panel(scene, "Describle_Price", &panel.transform(), {0.5f, 0.5f}, {180, 48, 0},
+                                       {52, 32}, ui::Style::button);
+    auto& price_label = price.add<eng::TextLabel>();
+    price_label.size = 18;
+    price_label.color = ui::Style::button_text;
+    gc.price_text = &price_label;
+    price.set_active(false);
+    gc.describle_notice = &panel;
+}
+
+}  // namespace
+
+void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneValues&) {
+    build_pause(scene, gc);
+    build_describe_panel(scene, gc);
+    if (eng::Camera* cam = scene.main_camera()) cam->game_object().add<CameraController>();
+}
+
+}  // namespace fog
