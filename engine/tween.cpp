@@ -174,19 +174,21 @@ size_t TweenSystem::count() const {
 void TweenSystem::apply(Tween& t, float p) {
     Transform& tr = t.object->transform();
     float e = eased(t.ease, p);
-    auto alpha = [&] { return t.from.x + (t.to.x - t.from.x) * e; };
+    // The last frame lands exactly on the target, whatever rounding the interpolation has.
+    auto lerp = [&](Vec3 a, Vec3 b, float k) { return p >= 1 ? b : eng::lerp(a, b, k); };
+    auto alpha = [&] { return p >= 1 ? t.to.x : t.from.x + (t.to.x - t.from.x) * e; };
     switch (t.kind) {
         case Kind::Move: tr.set_position(lerp(t.from, t.to, e)); break;
         case Kind::LocalMove: tr.set_local_position(lerp(t.from, t.to, e)); break;
         case Kind::MoveX: {
             Vec3 pos = tr.position();
-            pos.x = t.from.x + (t.to.x - t.from.x) * e;
+            pos.x = lerp(t.from, t.to, e).x;
             tr.set_position(pos);
             break;
         }
         case Kind::MoveY: {
             Vec3 pos = tr.position();
-            pos.y = t.from.y + (t.to.y - t.from.y) * e;
+            pos.y = lerp(t.from, t.to, e).y;
             tr.set_position(pos);
             break;
         }
@@ -198,7 +200,9 @@ void TweenSystem::apply(Tween& t, float p) {
             float along = p * static_cast<float>(t.path.size());
             size_t seg = std::min(t.path.size() - 1, static_cast<size_t>(along));
             Vec3 a = seg == 0 ? Vec3{} : t.path[seg - 1];
-            tr.set_local_position(t.from + lerp(a, t.path[seg], std::min(1.0f, along - static_cast<float>(seg))));
+            tr.set_local_position(p >= 1 ? t.from
+                                         : t.from + eng::lerp(a, t.path[seg],
+                                                              std::min(1.0f, along - static_cast<float>(seg))));
             break;
         }
     }

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "scene_fixture.h"
+
+namespace eng::test {
+namespace {
+
+using ObjectTest = SceneTest;
+
+TEST_F(ObjectTest, ChildrenKeepAttachOrderAndWorldPositionByDefault) {
+    GameObject& base = scene.create("base");
+    base.transform().set_position({1, 2, 0});
+    base.transform().set_local_scale({2, 2, 1});
+    GameObject& a = scene.create("a");
+    GameObject& b = scene.create("b");
+    GameObject& c = scene.create("c");
+    a.transform().set_position({3, 4, -1});
+    b.transform().set_position({5, 2, 0});
+
+    a.transform().set_parent(&base.transform());
+    b.transform().set_parent(&base.transform());
+    c.transform().set_parent(&base.transform(), false);
+    EXPECT_EQ(a.transform().position(), (Vec3{3, 4, -1}));
+    EXPECT_EQ(a.transform().local_position(), (Vec3{1, 1, -1}));
+    EXPECT_EQ(c.transform().position(), (Vec3{1, 2, 0}));  // local origin kept
+    ASSERT_EQ(base.transform().child_count(), 3);
+    EXPECT_EQ(base.transform().child(2), &c.transform());
+
+    a.transform().set_parent(&base.transform());  // the same parent again keeps the order
+    EXPECT_EQ(base.transform().child(0), &a.transform());
+
+    b.transform().set_parent(nullptr);
+    EXPECT_EQ(base.transform().child_count(), 2);
+    EXPECT_EQ(base.transform().child(1), &c.transform());
+    EXPECT_EQ(b.transform().position(), (Vec3{5, 2, 0}));
+
+    base.transform().detach_children();
+    EXPECT_EQ(base.transform().child_count(), 0);
+    EXPECT_EQ(a.transform().position(), (Vec3{3, 4, -1}));
+    auto roots = scene.roots();
+    // Former children become roots in their old order.
+    EXPECT_EQ(roots[roots.size() - 2], &a);
+    EXPECT_EQ(roots.back(), &c);
+}
+
+TEST_F(ObjectTest, ScaleIsInheritedAndScalesChildOffsets) {
+    GameObject& root = scene.create("root");
+    GameObject& mid = scene.create("mid", &root.transform());
+    GameObject& leaf = scene.create("leaf", &mid.transform());
+    root.transform().set_local_scale({2, 2, 1});
+    mid.transform().set_local_scale({1.5f, 0.5f, 1});
+    mid.transform().set_local_position({1, 1, 0});
+    leaf.transform().set_local_position({2, 2, 0});
+    EXPECT_EQ(leaf.transform().lossy_scale(), (Vec3{3, 1, 1}));
+    EXPECT_EQ(leaf.transform().position(), (Vec3{2 + 6, 2 + 2, 0}));
+
+    leaf.transform().set_position({0, 0, 0});
+    EXPECT_EQ(leaf.transform().local_position(), (Vec3{-2.0f / 3.0f, -2, 0}));
+}
+
+TEST_F(ObjectTest, ParentInsideOwnSubtreeIsRefused) {
+    GameObject& a = scene.create("a");
+    GameObject& b = scene.create("b", &a.transform());
+    a.transform().set_parent(&b.transform());
+    EXPECT_EQ(a.transform().parent(), nullptr);
+    a.transform().set_parent(&a.transform());
+    EXPECT_EQ(a.transform().parent(), nullptr);
+    EXPECT_TRUE(b.transform().is_child_of(a.transform()));
+    EXPECT_FALSE(a.transform().is_child_of(b.transform()));
+}
+
+TEST_F(ObjectTest, ActiveInHierarchyFollowsEveryAncestor) {
+    GameObject& a = scene.create("a");
+    GameObject& b = scene.create("b", &a.transform());
+    GameObject& c = scene.create("c", &b.transform());
+    EXPECT_TRUE(c.active_in_hierarchy());
+    a.set_active(false);
+    EXPECT_FALSE(c.active_in_hierarchy());
+    EXPECT_TRUE(c.active_self());
+    c.transform().set_parent(nullptr);
+    EXPECT_TRUE(c.active_in_hierarchy());
+    a.set_active(true);
+    b.set_active(false);
+    c.transform().set_parent(&b.transform());
+    EXPECT_FALSE(c.active_in_hierarchy());
+}
+
+TEST_F(ObjectTest, RefReadsNoneOnceTheObjectIsFreed) {
+    GameObject& o = scene.create("o");
+    Area& area = o.add<Area>();
+    Ref<GameObject> obj(o);
+    Ref<Area> comp(area);
+    Ref<Area> empty;
+    EXPECT_EQ(obj.get(), &o);
+    EXPECT_EQ(comp.get(), &area);
+    EXPECT_FALSE(empty);
+    scene.destroy(o);
+    EXPECT_TRUE(obj);  // still there until the frame ends
+    frames(1);
+    EXPECT_FALSE(obj);
+    EXPECT_FALSE(comp);
+    EXPECT_TRUE(comp == empty);
+}
+
+TEST_F(ObjectTest, ComponentsAreFoundByTypeInChildOrder) {
+    GameObject& card = scene.create("card");
+    GameObject& v1 = scene.create("v1", &card.transform());
+    GameObject& v2 = scene.create("v2", &card.transform());
+    Area& second = v2.add<Area>();
+    Area& first = v1.add<Area>();
+    EXPECT_EQ(card.get<Area>(), nullptr);
+    EXPECT_EQ(card.get_in_children<Area>(), &first);
+    EXPECT_EQ(v2.get_in_children<Area>(), &second);
+    auto& r = card.add<Recorder>(nullptr, "r");
+    ASSERT_EQ(card.behaviours().size(), 1u);
+    EXPECT_EQ(card.behaviours()[0], &r);
+    EXPECT_LT(card.serial(), v2.serial());
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics.h"
+#include "engine/physics_world.h"
+#include "engine/scene.h"
+#include "scene_fixture.h"
+
+namespace eng::test {
+namespace {
+
+class PhysicsTest : public SceneTest {
+protected:
+    Recorder& card(const std::string& name, Vec3 pos, Transform* parent = nullptr) {
+        Recorder& r = recorded(name, parent);
+        r.game_object().layer = "Card";
+        r.game_object().add<Area>();
+        r.game_object().transform().set_position(pos);
+        return r;
+    }
+};
+
+TEST_F(PhysicsTest, OverlapStaysEveryStepAndExitsOnce) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {0.5f, 0, 0});
+    card("far", {5, 0, 0});
+    frames(6);  // 0.1 s: five fixed steps
+    EXPECT_EQ(a.stays, 5);
+    EXPECT_EQ(b.stays, 5);
+    EXPECT_EQ(entries("a:stay:far").size(), 0u);
+
+    b.game_object().transform().set_position({3, 0, 0});
+    frames(6);
+    EXPECT_EQ(a.exits, 1);
+    EXPECT_EQ(b.exits, 1);
+    EXPECT_EQ(a.stays, 5);
+    EXPECT_EQ(entries("a:exit:b").size(), 1u);
+}
+
+TEST_F(PhysicsTest, DisablingDeactivatingOrDestroyingEndsTheOverlap) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {0.5f, 0, 0});
+    Recorder& c = card("c", {-0.5f, 0, 0});
+    Recorder& d = card("d", {0, 0.5f, 0});
+    frames(3);
+    b.game_object().get<Area>()->enabled = false;
+    c.game_object().set_active(false);
+    scene.destroy(d.game_object());
+    frames(3);
+    EXPECT_EQ(entries("a:exit:").size(), 3u);
+    EXPECT_EQ(entries("b:exit:a").size(), 1u);
+    EXPECT_EQ(entries("d:exit:").size(), 0u);  // the leaving side hears nothing
+    int stays = a.stays;
+    frames(6);
+    EXPECT_EQ(a.stays, stays);
+}
+
+TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
+    Recorder& a = card("a", {0, 0, -2});
+    Body& body = a.game_object().add<Body>();
+    body.velocity = {2, -1};
+    frames(60);  // fifty steps of 0.02 s
+    Vec3 p = a.game_object().transform().position();
+    EXPECT_NEAR(p.x, 2.0f, 1e-4);
+    EXPECT_NEAR(p.y, -1.0f, 1e-4);
+    EXPECT_EQ(p.z, -2);
+
+    body.linear_damping = 5;
+    body.velocity = {1, 0};
+    frames(1);
+    frames(1);  // one step: damping first, then the move
+    EXPECT_NEAR(body.velocity.x, 1.0f / 1.1f, 1e-5);
+}
+
+TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
+    GameObject& holder = scene.create("holder");
+    holder.transform().set_position({10, 0, 0});
+    Recorder& child = card("child", {10, 0, 0}, &holder.transform());
+    Recorder& other = card("other", {0, 0, 0});
+    frames(3);
+    EXPECT_EQ(child.stays, 0);
+    holder.transform().set_position({0.5f, 0, 0});
+    frames(3);
+    EXPECT_GT(other.stays, 0);
+    EXPECT_NE(scene.physics().overlap_point({0.9f, 0}, "Card"), nullptr);
+}
+
+TEST_F(PhysicsTest, ScaledAreaGrowsWithoutRestartingItsOverlaps) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {1.05f, 0, 0});
+    frames(3);
+    EXPECT_EQ(a.stays, 0);
+    a.game_object().transform().set_local_scale({1.2f, 1.2f, 1});
+    frames(3);
+    EXPECT_GT(b.stays, 0);
+    a.game_object().transform().set_local_scale({1.3f, 1.3f, 1});
+    frames(3);
+    EXPECT_EQ(b.exits, 0);
+}
+
+TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
+    Recorder& card_a = card("a", {0, 0, 0});
+    Recorder& dragged = card("dragged", {4, 0, 0});
+    dragged.game_object().layer = "Click";
+    Recorder& off = card("off", {8, 0, 0});
+    off.game_object().get<Area>()->enabled = false;
+    frames(1);
+    struct Case {
+        Vec2 point;
+        const char* layer;
+        const char* expect;  // nullptr: none
+    };
+    const Case cases[] = {
+        {{0, 0}, "Card", "a"},       {{0.5f, 0.5f}, "Card", "a"},  // the box edge counts
+        {{0, 0}, "Click", nullptr},  {{4.2f, -0.3f}, "Click", "dragged"},
+        {{4, 0}, "Card", nullptr},   {{8, 0}, "Card", nullptr},   // disabled
+        {{2, 0}, "Card", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " at " + std::to_string(c.point.x));
+        Area* hit = scene.physics().overlap_point(c.point, c.layer);
+        EXPECT_EQ(hit ? hit->game_object().name : std::string("none"), c.expect ? c.expect : "none");
+    }
+    card_a.game_object().layer = "Click";  // the layer is read when asked
+    EXPECT_NE(scene.physics().overlap_point({0, 0}, "Click"), nullptr);
+}
+
+}  // namespace
+}  // namespace eng::test

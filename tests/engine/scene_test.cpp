@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "scene_fixture.h"
+
+namespace eng::test {
+namespace {
+
+// Owns routines for the tests; routines are member functions, as game code writes them.
+class Ticker : public Recorder {
+public:
+    using Recorder::Recorder;
+    Routine tick(double every) {
+        for (;;) {
+            co_await wait(every);
+            ++ticks;
+            note("tick");
+        }
+    }
+    Routine once(double after) {
+        co_await wait(after);
+        note("routine");
+    }
+    // Deactivates its own object while it runs, which must not free the running frame.
+    Routine hide_self() {
+        co_await wait(0.01);
+        game_object().set_active(false);
+        note("hid");
+        co_await wait(0.01);
+        note("after-hide");
+    }
+    int ticks = 0;
+};
+
+TEST_F(SceneTest, OneFrameRunsItsPhasesInContractOrder) {
+    Camera& cam = scene.create("camera").add<Camera>();
+    cam.game_object().transform().set_position({0, 0, -50});
+
+    GameObject& a = scene.create("a");
+    a.add<Area>();
+    a.add<Body>();
+    auto& rec = a.add<Ticker>(&log, "a", true);
+    scene.awake_tree(a);
+    scene.start_routine(rec, rec.once(0.01));
+    scene.tweens().scale(a, 2.0f, 0.01f).on_complete([&] { log.push_back("a:tween"); });
+    rec.on_update = [&] { scene.destroy(a); };
+    GameObject& b = scene.create("b");
+    b.add<Area>();
+    b.transform().set_position({0.2f, 0, 0});
+    scene.input().push_touch({0, TouchPhase::Began, {640, 360}, {}});
+    log.clear();
+
+    scene.frame(0.02f);  // one fixed step in this frame
+
+    EXPECT_EQ(log, (std::vector<std::string>{"a:press", "a:stay:b", "a:start", "a:update", "a:routine", "a:tween",
+                                             "a:freed"}));
+}
+
+TEST_F(SceneTest, ObjectMadeDuringFrameExistsAtOnceAndStartsNextFrame) {
+    Recorder& spawner = recorded("spawner");
+    Recorder* child = nullptr;
+    spawner.on_update = [&] {
+        if (child) return;
+        GameObject& o = scene.create("spawned");
+        child = &o.add<Recorder>(&log, "spawned");
+        scene.awake_tree(o);
+        EXPECT_EQ(scene.find("spawned"), &o);
+    };
+    frames(1);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(entries("spawned:"), (std::vector<std::string>{"spawned:awake", "spawned:enable"}));
+    EXPECT_FALSE(child->started());
+
+    frames(1);
+    EXPECT_EQ(entries("spawned:"),
+              (std::vector<std::string>{"spawned:awake", "spawned:enable", "spawned:start", "spawned:update"}));
+}
+
+TEST_F(SceneTest, UpdatesOnlyWhileActiveInHierarchyAndStartsWhenFirstActive) {
+    GameObject& parent = scene.create("parent");
+    parent.set_active(false);
+    Recorder& child = recorded("child", &parent.transform());
+    frames(2);
+    EXPECT_FALSE(child.started());
+    EXPECT_EQ(child.updates, 0);
+
+    parent.set_active(true);
+    frames(2);
+    EXPECT_TRUE(child.started());
+    EXPECT_EQ(child.updates, 2);
+
+    // Moving under an inactive parent deactivates too.
+    GameObject& hidden = scene.create("hidden");
+    hidden.set_active(false);
+    child.game_object().transform().set_parent(&hidden.transform());
+    frames(1);
+    EXPECT_EQ(child.updates, 2);
+    EXPECT_EQ(entries("child:").back(), "child:disable");
+}
+
+TEST_F(SceneTest, DeactivationEndsRoutinesForGood) {
+    GameObject& parent = scene.create("parent");
+    GameObject& o = scene.create("o", &parent.transform());
+    auto& t = o.add<Ticker>(&log, "t");
+    scene.awake_tree(o);
+    RoutineId id = scene.start_routine(t, t.tick(0.05));
+    RoutineId later = scene.after(t, 0.1, [&] { log.push_back("after"); });
+    frames(3);
+    EXPECT_EQ(t.ticks, 1);
+
+    parent.set_active(false);
+    EXPECT_FALSE(scene.routine_running(id));
+    EXPECT_FALSE(scene.routine_running(later));
+    parent.set_active(true);
+    frames(30);
+    EXPECT_EQ(t.ticks, 1);
+    EXPECT_TRUE(entries("after").empty());
+    // An inactive behaviour cannot start one either.
+    parent.set_active(false);
+    EXPECT_EQ(scene.start_routine(t, t.tick(0.05)), 0u);
+}
+
+TEST_F(SceneTest, RoutineThatDeactivatesItsOwnerStopsAtItsNextWait) {
+    GameObject& o = scene.create("o");
+    auto& t = o.add<Ticker>(&log, "t");
+    scene.awake_tree(o);
+    RoutineId id = scene.start_routine(t, t.hide_self());
+    frames(5);
+    EXPECT_FALSE(scene.routine_running(id));
+    EXPECT_EQ(entries("t:hid").size(), 1u);
+    EXPECT_TRUE(entries("t:after-hide").empty());
+}
+
+TEST_F(SceneTest, RoutineWaitsInFrameTimeWithMicrosecondTolerance) {
+    auto& t = scene.create("o").add<Ticker>(&log, "t");
+    scene.awake_tree(t.game_object());
+    scene.start_routine(t, t.tick(0.05));
+    frames(2);
+    EXPECT_EQ(t.ticks, 0);
+    frames(1);  // the third 1/60 s frame reaches 0.05 s
+    EXPECT_EQ(t.ticks, 1);
+    frames(57);  // one second: twenty 0.05 s steps, not fifteen
+    EXPECT_EQ(t.ticks, 20);
+
+    // Five float frames of 0.01 s sum to a hair under 0.05 s; the tolerance still counts them as there.
+    Scene fine("Fine", Services{}, 1);
+    auto& u = fine.create("o").add<Ticker>(nullptr, "u");
+    fine.start_routine(u, u.tick(0.05));
+    for (int i = 0; i < 4; ++i) fine.frame(0.01f);
+    EXPECT_EQ(u.ticks, 0);
+    fine.frame(0.01f);
+    EXPECT_EQ(u.ticks, 1);
+}
+
+TEST_F(SceneTest, StopRoutineAndAfter) {
+    auto& t = scene.create("o").add<Ticker>(&log, "t");
+    scene.awake_tree(t.game_object());
+    RoutineId id = scene.start_routine(t, t.tick(0.05));
+    int calls = 0;
+    scene.after(t, 0.1, [&] { ++calls; });
+    frames(3);
+    scene.stop_routine(id);
+    EXPECT_FALSE(scene.routine_running(id));
+    frames(10);
+    EXPECT_EQ(t.ticks, 1);
+    EXPECT_EQ(calls, 1);
+    scene.stop_routine(id);  // stopping twice is harmless
+}
+
+TEST_F(SceneTest, DestroyWaitsForFrameEndAndTakesTheSubtree) {
+    GameObject& holder = scene.create("holder");
+    GameObject& doomed = scene.create("doomed", &holder.transform());
+    GameObject& grandchild = scene.create("grandchild", &doomed.transform());
+    auto& t = grandchild.add<Ticker>(&log, "g");
+    scene.awake_tree(grandchild);
+    scene.start_routine(t, t.tick(0.05));
+    Ref<GameObject> ref_doomed(doomed), ref_grandchild(grandchild);
+    Ref<Ticker> ref_behaviour(t);
+
+    Recorder& killer = recorded("killer");
+    bool seen_after_destroy = false;
+    killer.on_update = [&] {
+        if (!ref_doomed) return;
+        scene.destroy(*ref_doomed);
+        seen_after_destroy = scene.find("grandchild") != nullptr && ref_grandchild && ref_doomed->destroy_pending();
+    };
+    frames(1);
+    EXPECT_TRUE(seen_after_destroy);
+    EXPECT_FALSE(ref_doomed);
+    EXPECT_FALSE(ref_grandchild);
+    EXPECT_FALSE(ref_behaviour);
+    EXPECT_EQ(holder.transform().child_count(), 0);
+    EXPECT_EQ(scene.find("grandchild"), nullptr);
+    EXPECT_EQ(entries("g:freed").size(), 1u);
+    frames(5);  // its routine went with it
+    EXPECT_TRUE(entries("g:tick").empty());
+}
+
+TEST_F(SceneTest, DelayedDestroyCountsFrameTime) {
+    GameObject& o = scene.create("o");
+    Ref<GameObject> ref(o);
+    scene.destroy(o, 0.05);
+    frames(2);
+    EXPECT_TRUE(ref);
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(scene.object_count(), 0u);
+}
+
+TEST_F(SceneTest, TemplatesBuildPlaceAndAwakeTheirTree) {
+    scene.add_template("card", [&](Scene& s) -> GameObject& {
+        GameObject& card = s.create("card");
+        card.add<Recorder>(&log, "card");
+        s.create("visual", &card.transform()).add<Recorder>(&log, "visual");
+        s.create("label", &card.transform());
+        return card;
+    });
+    GameObject& board = scene.create("board");
+    board.transform().set_position({10, 0, 0});
+    GameObject& card = scene.instantiate("card", {1, 2, 3}, &board.transform());
+    EXPECT_EQ(card.transform().position(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(card.transform().parent(), &board.transform());
+    EXPECT_EQ(card.transform().child_count(), 2);
+    EXPECT_EQ(card.transform().child(1)->game_object().name, "label");
+    EXPECT_EQ(log, (std::vector<std::string>{"card:awake", "card:enable", "visual:awake", "visual:enable"}));
+    EXPECT_TRUE(scene.has_template("card"));
+    EXPECT_THROW(scene.instantiate("nope", {}), std::invalid_argument);
+}
+
+TEST_F(SceneTest, BehaviourAddedWithoutAwakeTreeIsAwokenBeforeStart) {
+    GameObject& o = scene.create("o");
+    o.add<Recorder>(&log, "o");
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"o:awake", "o:enable", "o:start", "o:update"}));
+}
+
+}  // namespace
+}  // namespace eng::test
