@@ -8,6 +8,16 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
+namespace fog {
+
+// Until the fog behaviour lands with combat/fog.cpp (whose definition replaces this one), a fog made from a
+// template of some other origin keeps its own day number; say so rather than pretend.
+[[gnu::weak]] void set_fog_day(eng::GameObject& fog, int day_num) {
+    eng::log::warn("no fog behaviour in this build: \"{}\" keeps its own day number, not {}", fog.name, day_num);
+}
+
+}  // namespace fog
+
 namespace fog::day_support {
 
 bool notice_open(const eng::GameObject* notice) {
