@@ -1,0 +1,87 @@
+// The game scene's steady frame with many idle cards, and registering and deregistering cards.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/dispatch.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/scenes/game_scene.h"
+
+namespace {
+
+struct Game {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_core";
+    std::unique_ptr<eng::Assets> assets;
+    std::unique_ptr<eng::Prefs> prefs;
+    eng::SilentAudio audio;
+    eng::Dispatcher dispatcher;
+    fog::SceneValues values;
+    std::unique_ptr<eng::Engine> engine;
+
+    Game() {
+        spdlog::set_level(spdlog::level::warn);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
+        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
+        std::vector<std::string> problems;
+        values = *fog::load_scene_values(*assets, &problems);
+        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
+        engine = std::make_unique<eng::Engine>(s, 1);
+        fog::register_scenes(*engine, values, {});
+        engine->load_scene_now("Game");
+        engine->frame(1.0f / 60);
+    }
+    ~Game() {
+        engine.reset();
+        std::filesystem::remove_all(dir);
+    }
+    fog::GameController& gc() { return *fog::GameController::instance; }
+
+    fog::Card& spawn(const std::string& id, eng::Vec3 at) {
+        eng::GameObject& obj = engine->scene()->instantiate(gc().card, at);
+        fog::Card& c = *obj.get<fog::Card>();
+        c.spawn_pos = at;
+        c.Init(id, "0");
+        gc().Add_Card_To_All(c);
+        return c;
+    }
+    // Idle cards on a grid, far enough apart that none overlap.
+    void lay_out(int n) {
+        int cols = 80;
+        for (int i = 0; i < n; ++i)
+            spawn("43010000000003", {static_cast<float>(i % cols) * 1.4f - 56, static_cast<float>(i / cols) * 1.6f - 40, 0});
+        for (int i = 0; i < 60; ++i) engine->frame(1.0f / 60);  // arrivals finish
+    }
+};
+
+void BM_IdleFrame(benchmark::State& state) {
+    Game g;
+    g.lay_out(static_cast<int>(state.range(0)));
+    for (auto _ : state) g.engine->frame(1.0f / 60);
+    state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
+}
+BENCHMARK(BM_IdleFrame)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+void BM_RegisterDeregister5000(benchmark::State& state) {
+    Game g;
+    std::vector<fog::Card*> made;
+    for (int i = 0; i < 5000; ++i) made.push_back(&g.spawn("43010000000003", {0, 0, 0}));
+    for (auto _ : state) {
+        for (fog::Card* c : made) g.gc().Dis_Card_To_All(*c, false);
+        for (fog::Card* c : made) g.gc().Add_Card_To_All(*c);
+    }
+}
+BENCHMARK(BM_RegisterDeregister5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
