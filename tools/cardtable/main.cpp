@@ -1,0 +1,48 @@
+// fogbound-cardtable CONTENT_DIR [--write FILE | --check FILE]
+// Prints the card table made from the content tables, writes it to FILE, or exits 1 when FILE differs.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/assets.h"
+#include "tools/cardtable/card_table.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 4) {
+        std::cerr << "usage: fogbound-cardtable CONTENT_DIR [--write FILE | --check FILE]\n";
+        return 2;
+    }
+    std::string mode = argc == 4 ? argv[2] : "";
+    if (argc == 4 && mode != "--write" && mode != "--check") {
+        std::cerr << "unknown option " << mode << "\n";
+        return 2;
+    }
+    eng::Assets assets(argv[1], std::filesystem::temp_directory_path().string());
+    std::vector<std::string> problems;
+    std::optional<fog::SceneValues> scene;
+    auto tables = fog::load_content(assets, &scene, &problems);
+    for (const auto& p : problems) std::cerr << p << "\n";
+    if (!tables || !scene) return 1;
+    std::string text = fog::card_table_markdown(*tables, *scene);
+
+    if (mode.empty()) {
+        std::cout << text;
+        return 0;
+    }
+    std::string file = argv[3];
+    if (mode == "--write") {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        return out ? 0 : 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream have;
+    have << in.rdbuf();
+    if (have.str() != text) {
+        std::cerr << file << " is out of date: run fogbound-cardtable " << argv[1] << " --write " << file << "\n";
+        return 1;
+    }
+    return 0;
+}
