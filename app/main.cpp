@@ -21,6 +21,7 @@
 #include "game/core/tables.h"
 #include "game/core/services.h"
 #include "game/scenes/game_scene.h"
+#include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/house_ads.h"
 #include "sdk/core/zindo_main.h"
 #include "sdk/core/zindo_sdk_config.h"
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     hs.ads.seed = seed;
     ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
     ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);
-    if (window) window->attach_adverts(engine);
+    ZindoNameSpace::HouseAds::instance().set_presenter(
+        std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
     fog::set_sdk_config_text(bs.sdk_config_text);
 

@@ -56,6 +56,4 @@ float Window::frame_seconds() {
     return std::clamp(dt, 0.001f, 0.1f);
 }
 
-void Window::attach_adverts(eng::Engine&) {}
-
 }  // namespace app

@@ -10,7 +10,7 @@ namespace app {
 
 class Recorder;
 
-// The desktop window: SDL platform, keys bound to screen controls, the advert overlay, frame timing.
+// The desktop window: SDL platform, keys bound to screen controls, frame timing.
 class Window {
 public:
     Window(const std::string& title, int width, int height);
@@ -20,7 +20,6 @@ public:
     eng::Audio& audio() { return platform_.audio(); }
     // Wall-clock time since the last frame, clamped so a stall never jumps the game far ahead.
     float frame_seconds();
-    void attach_adverts(eng::Engine& engine);
 
 private:
     eng::SdlPlatform platform_;
