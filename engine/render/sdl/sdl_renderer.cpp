@@ -358,12 +358,14 @@ void SdlRenderer::emit_sprite(const Item& item, const SpriteRenderer& s) {
             const int sl = p.slice;
             const int sx[4] = {r.x, r.x + sl, r.x + r.w - sl, r.x + r.w};
             const int sy[4] = {r.y, r.y + sl, r.y + r.h - sl, r.y + r.h};
-            const float dx[4] = {dst.x, dst.x + d, dst.x + w - d, dst.x + w};
-            const float dy[4] = {dst.y, dst.y + d, dst.y + h - d, dst.y + h};
+            // Slice edges on whole pixels: renderers that truncate rectangles would otherwise leave
+            // one-pixel gaps between neighbouring slices.
+            const float dx[4] = {std::round(dst.x), std::round(dst.x + d), std::round(dst.x + w - d), std::round(dst.x + w)};
+            const float dy[4] = {std::round(dst.y), std::round(dst.y + d), std::round(dst.y + h - d), std::round(dst.y + h)};
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col) {
                     const SDL_FRect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
-                    if (part.w <= 0.01f || part.h <= 0.01f) continue;
+                    if (part.w < 1 || part.h < 1) continue;
                     push(nullptr, SDL_Rect{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]}, part,
                          s.color, item.alpha);
                 }
