@@ -68,11 +68,15 @@ std::optional<std::string> aes_ecb_decrypt(const std::string& key, const std::st
 }
 
 std::string md5_hex(const std::string& data) {
-    // Fetched once: the implicit fetch of EVP_md5() on every call costs more than hashing a short text.
+    // Fetched once and one context per thread: the implicit fetch of EVP_md5() and a fresh context on
+    // every call cost more than hashing a short text, and every report signs one.
     static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int len = 0;
-    if (!md5 || EVP_Digest(data.data(), data.size(), digest.data(), &len, md5, nullptr) != 1) return {};
+    if (!md5 || !ctx || EVP_DigestInit_ex2(ctx.get(), md5, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) != 1)
+        return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(len * 2);

@@ -21,7 +21,7 @@ namespace {
 constexpr double kDefaultTimeoutSeconds = 30.0;
 constexpr long kMaxConnectMs = 10000;
 // A few keep-alive connections per host serve any burst; further transfers wait for a free one.
-constexpr long kMaxHostConnections = 6;
+constexpr long kMaxHostConnections = 16;
 
 void global_init_once() {
     static std::once_flag once;

@@ -99,6 +99,7 @@ int DevServer::start(int port) {
     auto& s = *server_;
     s.new_task_queue = [] { return new httplib::ThreadPool(16); };
     s.set_keep_alive_max_count(100000);
+    s.set_tcp_nodelay(true);
 
     auto game = [this](const httplib::Request& req, httplib::Response& res) {
         std::string query = raw_query_of(req);
