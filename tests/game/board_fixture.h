@@ -1,0 +1,68 @@
+#pragma once
+// A game scene with helpers for board cases: stacks built in place, recipes put in front of the table.
+#include <string>
+#include <vector>
+
+#include "game/board/progress_bar.h"
+#include "common/game_fixture.h"
+
+namespace boardtest {
+
+inline constexpr const char* kVillager = "10050111505102";
+inline constexpr const char* kBush = "43010000000003";     // 3 uses; with the villager makes berries
+inline constexpr const char* kBerry = "51010100000002";    // food
+inline constexpr const char* kWood = "71010000000001";     // material, 1 use
+inline constexpr const char* kStone = "71010000000004";    // material, 1 use
+inline constexpr const char* kFire = "70010000000011";     // material, unlimited uses
+inline constexpr const char* kTent = "60021200000001";     // building, unlimited uses
+inline constexpr const char* kMiddle = "20030011604101";   // a wild animal: kind 2
+inline constexpr const char* kCoin = "01000000000001";
+inline constexpr const char* kChest = "60010000000005";
+inline constexpr const char* kEnemy = "30040011404101";
+
+class BoardFixture : public fogtest::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        start_game();
+    }
+
+    // Cards made at `at` and stacked bottom to top, settled into their slots.
+    std::vector<fog::Card*> make_stack(const std::vector<std::string>& ids, eng::Vec3 at) {
+        std::vector<fog::Card*> out;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            eng::Vec3 p = at + eng::Vec3{0, -0.3f * static_cast<float>(k), -0.01f * static_cast<float>(k)};
+            fog::Card& c = spawn(ids[k], p, false);
+            if (!out.empty()) c.Set_Child(out.back()->transform());
+            out.push_back(&c);
+        }
+        frames(40);
+        return out;
+    }
+
+    // A recipe tried before every recipe of the table.
+    void put_recipe(const std::string& key, const std::string& value) {
+        gc().need_list.insert(gc().need_list.begin(), key);
+        gc().get_list.insert(gc().get_list.begin(), value);
+    }
+
+    fog::ProgressBar& bar(fog::Card& c) { return *c.progress_bar->get<fog::ProgressBar>(); }
+    bool bar_running(fog::Card& c) { return c.bar_shown() && bar(c).running(); }
+
+    int count_of(const std::string& id) {
+        int n = 0;
+        for (auto& c : gc().all_card_list)
+            if (c && c->objectID == id) ++n;
+        return n;
+    }
+    fog::Card* first_of(const std::string& id) {
+        for (auto& c : gc().all_card_list)
+            if (c && c->objectID == id) return c.get();
+        return nullptr;
+    }
+
+    // The title strip of a stacked card: the part no card above it covers.
+    static eng::Vec3 strip(fog::Card& c) { return c.transform().position() + eng::Vec3{0, 0.6f, 0}; }
+};
+
+}  // namespace boardtest

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "game/board_fixture.h"
+
+namespace {
+
+using boardtest::BoardFixture;
+using fog::Card;
+using namespace boardtest;
+
+std::vector<std::string> ids_of(const Card& c) { return c.cards_id; }
+
+class StackTest : public BoardFixture {};
+
+TEST_F(StackTest, PickingUpTheSecondOfFourTakesTheCardsAboveIt) {
+    auto s = make_stack({kVillager, kWood, kStone, kFire}, {-3, 0, 0});
+    Card& root = *s[0];
+    Card& second = *s[1];
+    press(strip(second));
+    EXPECT_EQ(second.transform().parent(), nullptr);
+    EXPECT_EQ(ids_of(root), (std::vector<std::string>{kVillager}));
+    ASSERT_EQ(root.cards.size(), 1u);
+    EXPECT_EQ(ids_of(second), (std::vector<std::string>{kWood, kStone, kFire}));
+    for (Card* c : {s[1], s[2], s[3]}) {
+        EXPECT_EQ(c->game_object().layer, "Click");
+        EXPECT_TRUE(c->isClick);
+        EXPECT_TRUE(c->shadow->active_self());
+    }
+    EXPECT_FALSE(root.isClick);
+    EXPECT_TRUE(gc().isClick);
+    EXPECT_EQ(gc().click_card.get(), &second);
+
+    move(strip(second) + eng::Vec3{3, -1, 0});
+    release(strip(second) + eng::Vec3{3, -1, 0});
+    for (Card* c : s) {
+        EXPECT_EQ(c->game_object().layer, "Card");
+        EXPECT_FALSE(c->isClick);
+        EXPECT_FALSE(c->shadow->active_self());
+    }
+    EXPECT_FALSE(gc().isClick);
+    EXPECT_EQ(gc().click_card.get(), nullptr);
+}
+
+TEST_F(StackTest, DroppingThreeOntoTwoMakesOneStackOfFiveInSlots) {
+    auto lower = make_stack({kVillager, kWood}, {-3, 0, 0});
+    auto upper = make_stack({kStone, kFire, kBush}, {2, 0, 0});
+    // Held by its title strip, the one part of the root the cards above it leave free.
+    drag(strip(*upper[0]), Card::Find_Child(lower[0]->transform()).position() + eng::Vec3{0, 0.6f, 0});
+    frames(30);
+    Card& root = *lower[0];
+    EXPECT_EQ(ids_of(root), (std::vector<std::string>{kVillager, kWood, kStone, kFire, kBush}));
+    ASSERT_EQ(root.cards.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        Card* c = root.cards[i].get();
+        EXPECT_EQ(c->cards.size(), 5 - i);  // every card lists itself and the cards above it
+        if (i == 0) continue;
+        EXPECT_EQ(c->transform().parent(), &root.cards[i - 1]->transform());
+        eng::Vec3 lp = c->transform().local_position();
+        EXPECT_NEAR(lp.x, 0, 1e-3);
+        EXPECT_NEAR(lp.y, -0.3f, 1e-3);
+        EXPECT_NEAR(lp.z, -0.01f, 1e-3);
+    }
+    EXPECT_EQ(Card::Find_Child(root.transform()).game_object().get<Card>(), root.cards[4].get());
+}
+
+TEST_F(StackTest, LeavingAStackRemovesTheIdAtTheLeavingCardsPosition) {
+    auto s = make_stack({kWood, kStone, kWood}, {-3, 0, 0});
+    Card& top = *s[2];
+    drag(top.transform().position(), {3, -1, 0});
+    EXPECT_EQ(ids_of(*s[0]), (std::vector<std::string>{kWood, kStone}));
+    EXPECT_EQ(ids_of(*s[1]), (std::vector<std::string>{kStone}));
+    EXPECT_EQ(s[0]->cards[1].get(), s[1]);
+}
+
+TEST_F(StackTest, SameIdsFlagEveryCardAndOneStrangerClearsThemAll) {
+    auto s = make_stack({kWood, kWood}, {-3, 0, 0});
+    Card& third = spawn(kWood, {2, 0, 0});
+    stack(third, *s[0]);
+    for (Card* c : {s[0], s[1], &third}) EXPECT_TRUE(c->is_same);
+    Card& odd = spawn(kStone, {2, -1.5f, 0});
+    stack(odd, *s[0]);
+    for (Card* c : {s[0], s[1], &third, &odd}) EXPECT_FALSE(c->is_same);
+}
+
+TEST_F(StackTest, ReleaseOverEmptyBoardLeavesTheStackWhereItWasDropped) {
+    Card& c = spawn(kWood, {-3, -1, 0});
+    drag({-3, -1, 0}, {1, -2, 0});
+    frames(5);
+    EXPECT_NEAR(c.transform().position().x, 1, 0.05);
+    EXPECT_NEAR(c.transform().position().y, -2, 0.05);
+    EXPECT_EQ(c.transform().parent(), nullptr);
+}
+
+TEST_F(StackTest, DropOnAnEnemyOrWildAnimalDoesNotStack) {
+    for (const char* target : {kEnemy, kMiddle}) {
+        Card& t = spawn(target, {-3, -1, 0});
+        Card& w = spawn(kWood, {3, -1, 0});
+        drag({3, -1, 0}, t.transform().position());
+        frames(5);
+        EXPECT_EQ(w.transform().parent(), nullptr) << target;
+        EXPECT_EQ(t.cards.size(), 1u) << target;
+        EXPECT_EQ(w.game_object().layer, "Card");
+        t.Destroy_Card(t.transform(), true, false);
+        w.Destroy_Card(w.transform(), true, false);
+        frames(1);
+    }
+}
+
+TEST_F(StackTest, CardsThatCannotBeDraggedOnlyShowThemselves) {
+    Card& m = spawn(kMiddle, {-3, -1, 0});
+    eng::Vec3 at = m.transform().position();
+    drag(at, at + eng::Vec3{3, 0, 0});
+    EXPECT_NEAR(m.transform().position().x, at.x, 0.2);
+    EXPECT_FALSE(gc().isClick);
+    EXPECT_EQ(m.game_object().layer, "Card");
+}
+
+TEST_F(StackTest, CancelledTouchEndsLikeAReleaseAtTheLastPosition) {
+    Card& base = spawn(kVillager, {-3, -1, 0});
+    Card& w = spawn(kWood, {3, -1, 0});
+    press({3, -1, 0});
+    for (int i = 1; i <= 10; ++i) move(eng::lerp({3, -1, 0}, base.transform().position(), i / 10.0f));
+    touch(eng::TouchPhase::Cancelled, base.transform().position());
+    frames(20);
+    EXPECT_EQ(w.transform().parent(), &base.transform());
+    EXPECT_EQ(w.game_object().layer, "Card");
+    EXPECT_FALSE(w.isClick);
+    EXPECT_FALSE(gc().isClick);
+}
+
+TEST_F(StackTest, ACardDestroyedWhileDraggedEndsTheDrag) {
+    Card& w = spawn(kWood, {3, -1, 0});
+    Card& other = spawn(kStone, {-3, -1, 0});
+    press({3, -1, 0});
+    move({2, -1, 0});
+    ASSERT_TRUE(gc().isClick);
+    w.Destroy_Card(w.transform(), true, false);
+    frames(2);
+    EXPECT_FALSE(gc().isClick);
+    EXPECT_FALSE(other.frame->active_self());
+}
+
+// Highlight while a card is dragged: which cards frame themselves.
+struct HighlightCase {
+    const char* dragged;
+    const char* other;
+    bool framed;
+};
+
+class HighlightTest : public BoardFixture, public ::testing::WithParamInterface<HighlightCase> {};
+
+TEST_P(HighlightTest, FramesFollowWhatIsDragged) {
+    const HighlightCase& hc = GetParam();
+    Card& other = spawn(hc.other, {-3, -1, 0});
+    spawn(hc.dragged, {3, -1, 0});
+    press({3, -1, 0});
+    move({2.5f, -1, 0});
+    EXPECT_EQ(other.frame->active_self(), hc.framed);
+    if (hc.framed) EXPECT_EQ(other.frame_sp->color, eng::Color::rgb255(200, 200, 200));
+    release({2.5f, -1, 0});
+    frames(1);
+    EXPECT_FALSE(other.frame->active_self());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HighlightTest,
+                         ::testing::Values(HighlightCase{kWood, kStone, true}, HighlightCase{kVillager, kEnemy, true},
+                                           HighlightCase{kWood, kEnemy, false},
+                                           HighlightCase{kChest, kStone, false}));
+
+TEST_F(StackTest, FrameTurnsYellowOverTheDropTarget) {
+    Card& target = spawn(kStone, {-3, -1, 0});
+    spawn(kWood, {3, -1, 0});
+    press({3, -1, 0});
+    for (int i = 1; i <= 10; ++i) move(eng::lerp({3, -1, 0}, target.transform().position(), i / 10.0f));
+    frames(1);
+    EXPECT_EQ(target.frame_sp->color, (eng::Color{1, 1, 0, 1}));
+    EXPECT_EQ(gc().cover_card.get(), &target.game_object());
+    release(target.transform().position());
+}
+
+TEST_F(StackTest, TheCoinChestIsNeverStackedOntoCards) {
+    Card& target = spawn(kStone, {-3, -1, 0});
+    Card& chest = spawn(kChest, {3, -1, 0});
+    drag({3, -1, 0}, target.transform().position());
+    frames(5);
+    EXPECT_EQ(chest.transform().parent(), nullptr);
+    EXPECT_EQ(target.cards.size(), 1u);
+}
+
+TEST_F(StackTest, BoundsLetADraggedStackRiseAndClampItBackOnRelease) {
+    Card& c = spawn(kWood, {0, 0, 0});
+    float top = gc().max_y;
+    press({0, 0, 0});
+    move({0, top + 1.5f, 0});
+    move({0, top + 5, 0});
+    frames(1);
+    EXPECT_NEAR(c.transform().position().y, top + 2.2f, 1e-3);
+    release({0, top + 5, 0});
+    frames(2);
+    EXPECT_NEAR(c.transform().position().y, top, 1e-3);
+    EXPECT_NEAR(c.transform().position().z, 0.1f * top, 1e-3);  // lower cards draw in front
+
+    drag(c.transform().position(), {gc().max_x + 4, 0, 0});
+    frames(2);
+    EXPECT_NEAR(c.transform().position().x, gc().max_x, 1e-3);
+}
+
+TEST_F(StackTest, ATallStackKeepsItsTopCardOnTheBoard) {
+    std::vector<std::string> ten(10, kFire);
+    auto s = make_stack(ten, {0, -2, 0});
+    drag(s[0]->transform().position() + eng::Vec3{0, 0.6f, 0}, {0, gc().min_y - 3, 0});
+    frames(5);
+    EXPECT_NEAR(s[0]->transform().position().y, gc().min_y + 2.7f, 1e-3);
+}
+
+TEST_F(StackTest, DraggedRootDrawsInFrontOfEverything) {
+    Card& c = spawn(kWood, {0, 0, 0});
+    press({0, 0, 0});
+    move({0.5f, 0, 0});
+    EXPECT_FLOAT_EQ(c.transform().position().z, -10);
+    release({0.5f, 0, 0});
+}
+
+TEST_F(StackTest, OverlappingCardsPushApartAtTwoOverTheirStackSize) {
+    Card& a = spawn(kWood, {0, -1, 0}, false);
+    Card& b = spawn(kStone, {0.4f, -1, 0}, false);
+    frames(2);
+    // Along the line through the centres, at speed 2.
+    EXPECT_NEAR(a.rb->velocity.x, -2, 0.05);
+    EXPECT_NEAR(b.rb->velocity.x, 2, 0.05);
+    EXPECT_NEAR(a.rb->velocity.y, 0, 0.05);
+    frames(120);
+    EXPECT_GT(b.transform().position().x - a.transform().position().x, 1.0f);
+    EXPECT_NEAR(a.rb->velocity.x, 0, 0.05);  // apart again, the body slows to a stop
+
+    // A card touching only the root's title strip pushes the whole stack of three at 2/3.
+    auto s = make_stack({kFire, kFire, kFire}, {-4, -1, 0});
+    Card& single = spawn(kWood, {-3.6f, 0.4f, 0}, false);
+    frames(2);
+    EXPECT_NEAR(s[0]->rb->velocity.length(), 2.0f / 3.0f, 0.02);
+    EXPECT_LT(s[0]->rb->velocity.y, 0);
+    EXPECT_NEAR(single.rb->velocity.length(), 2, 0.02);
+}
+
+}  // namespace
