@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/combat/monster.h"
-#include "game_fixture.h"
+#include "common/game_fixture.h"
 
 namespace {
 
