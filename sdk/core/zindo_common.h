@@ -9,6 +9,7 @@ class Dispatcher;
 class Http;
 class Prefs;
 class Assets;
+class Scene;
 }  // namespace eng
 
 namespace ZindoNameSpace {
@@ -20,6 +21,8 @@ struct ZindoPlatform {
     eng::Http* http = nullptr;
     eng::Prefs* prefs = nullptr;
     eng::Assets* assets = nullptr;
+    // The scene adverts are drawn in (the current one; it changes with scene loads). None: no overlay.
+    std::function<eng::Scene*()> currentScene = nullptr;
 };
 
 // AES-128/192/256 in ECB mode with PKCS#7 padding, keyed by a key text padded with "0" to 16 characters.

@@ -1,6 +1,7 @@
 #include "sdk/core/zindo_main.h"
 
 #include "engine/http.h"
+#include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/zindo_max_manager.h"
 #include "sdk/analytics/zindo_data.h"
 #include "sdk/analytics/zindo_sdk_heartbeat.h"
@@ -28,6 +29,8 @@ ZindoMain& ZindoMain::Create(const ZindoPlatform& platform, const ZindoHostSetti
     ZindoData::instance().postHost = settings.logOrigin;
     ZindoAdjustManager::instance().SetAttributionFile(settings.attributionFile);
     HouseAds::instance().configure(settings.ads);
+    if (platform.currentScene)
+        HouseAds::instance().set_presenter(std::make_shared<HouseAdOverlayPresenter>(platform.currentScene));
     g_host.reset(new ZindoMain());
     instance = g_host.get();
     return *instance;

@@ -133,6 +133,20 @@ TEST_F(Requests, LoginTimesOutAfterFiveSecondsOfFrameTime) {
     ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));  // the transfer was cancelled
 }
 
+// Loading a scene restarts the frame clock; a wait keeps the time it had left.
+TEST_F(Requests, TimeOutSurvivesAFrameClockRestart) {
+    point_at_silent_server();
+    now = 40;
+    Outcome o;
+    vl.login(o.on_ok(), o.on_error());
+    run_seconds(2);
+    now = 0;
+    run_seconds(2.9);
+    EXPECT_FALSE(o.any());
+    run_seconds(0.2);
+    EXPECT_EQ(o.errors, 1);
+}
+
 TEST_F(Requests, ReqAsyncTimeOutPrefersItsTimeoutCallback) {
     point_at_silent_server();
     Outcome with, without, zero;

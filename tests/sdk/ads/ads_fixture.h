@@ -24,7 +24,7 @@ protected:
         ZindoMaxManager::Reset();
         ZindoData::Reset();
         ZindoThirdUpload::Reset();
-        ZindoCommon::SetPlatform({&dispatcher});
+        ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
         ZindoThirdUpload::instance().Init(PlatformInfo{});
         log = capture_log();
     }

@@ -34,7 +34,7 @@ protected:
         ZindoData::Reset();
         ZindoSDKHeartbeat::Reset();
         ZindoLogInfo::Current.reset();
-        ZindoCommon::SetPlatform({&dispatcher});
+        ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
     }
     void TearDown() override {
         ZindoLogInfo::Current.reset();

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         ZindoCommon::Reset();
         ZindoData::Reset();
-        ZindoCommon::SetPlatform({&dispatcher, &http});
+        ZindoCommon::SetPlatform({.dispatcher = &dispatcher, .http = &http});
         ZindoData::instance().postHost = server.origin();
         log = sdktest::capture_log();
         ZindoCommon::SetDebug(true);

@@ -40,7 +40,7 @@ protected:
                std::function<void(const ZindoAdjustInfo&)> onInfo = nullptr) {
         ZindoHostSettings settings;
         settings.attributionFile = attributionFile;
-        ZindoMain::Create({&dispatcher, nullptr, prefs.get()}, settings);
+        ZindoMain::Create({.dispatcher = &dispatcher, .prefs = prefs.get()}, settings);
         ZindoMain::instance->adjustInfoCallback = onInfo;
         ZindoSDKConfig::configKey = "abc123";
         auto text = *ZindoCommon::AesEncryptorBase64(R"({"appName":"Fogbound","androidInfo":{"adjustAppkey":"tok"}})",
@@ -108,7 +108,9 @@ TEST_F(AttributionTest, MissingAttributionIdIsLeftOut) {
     auto records = drain();
     ASSERT_EQ(records.size(), 3u);
     for (const auto& r : records)
-        if (field(r, "ev") == "attr_on") EXPECT_EQ(field(r, "value").find("attr_id"), std::string::npos);
+        if (field(r, "ev") == "attr_on") {
+            EXPECT_EQ(field(r, "value").find("attr_id"), std::string::npos);
+        }
     for (const auto& r : records) EXPECT_EQ(field(r, "attrid"), "<absent>");
 }
 

@@ -16,7 +16,7 @@ class ZindoCommonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZindoCommon::Reset();
-        ZindoCommon::SetPlatform({&dispatcher});
+        ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
         log = sdktest::capture_log();
     }
     void TearDown() override { ZindoCommon::Reset(); }

@@ -24,7 +24,7 @@ protected:
         ZindoHostSettings settings;
         settings.ads.latencySeconds = 0.5;
         settings.ads.seed = 7;
-        ZindoMain::Create({&dispatcher}, settings);
+        ZindoMain::Create({.dispatcher = &dispatcher}, settings);
     }
     void TearDown() override { ZindoMain::Destroy(); }
 
@@ -103,7 +103,7 @@ TEST_F(ZindoMainTest, SecondInitDoesNotRunTheChainAgain) {
 
 TEST_F(ZindoMainTest, SecondHostIsDroppedAndTheFirstKeepsStepping) {
     ZindoMain* first = ZindoMain::instance;
-    ZindoMain& again = ZindoMain::Create({&dispatcher}, {});
+    ZindoMain& again = ZindoMain::Create({.dispatcher = &dispatcher}, {});
     EXPECT_EQ(&again, first);
     ZindoData::instance().Log("x");
     ZindoData::instance().postHost = "http://127.0.0.1:1";
