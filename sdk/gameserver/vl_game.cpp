@@ -94,6 +94,7 @@ void VlGame::detach() {
     }
     pending_.clear();
     deadlines_ = {};
+    last_now_ = 0;
     reports_in_flight_ = 0;
     // Jobs already on the dispatcher belong to the old attachment.
     life_ = std::make_shared<int>(0);
@@ -259,8 +260,25 @@ void VlGame::schedule_poll() {
     });
 }
 
-void VlGame::poll_timeouts() {
+double VlGame::clock_now() {
     double now = frame_time_ ? frame_time_() : 0.0;
+    // A scene load may restart the frame clock; waits keep what they had left instead of growing.
+    if (now < last_now_) {
+        double shift = last_now_ - now;
+        std::vector<Deadline> moved;
+        moved.reserve(deadlines_.size());
+        while (!deadlines_.empty()) {
+            moved.emplace_back(deadlines_.top().first - shift, deadlines_.top().second);
+            deadlines_.pop();
+        }
+        deadlines_ = decltype(deadlines_)(std::greater<>(), std::move(moved));
+    }
+    last_now_ = now;
+    return now;
+}
+
+void VlGame::poll_timeouts() {
+    double now = clock_now();
     while (!deadlines_.empty() && deadlines_.top().first <= now) {
         std::uint64_t token = deadlines_.top().second;
         deadlines_.pop();
@@ -314,8 +332,7 @@ void VlGame::send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorC
     p.timed_out = std::move(timed_out);
     pending_.emplace(token, std::move(p));
     if (kind == Kind::Report) ++reports_in_flight_;
-    double now = frame_time_ ? frame_time_() : 0.0;
-    deadlines_.emplace(now + frame_timeout, token);
+    deadlines_.emplace(clock_now() + frame_timeout, token);
     schedule_poll();
 }
 

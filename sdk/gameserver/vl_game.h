@@ -122,6 +122,7 @@ private:
     void send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorCallback error, ErrorCallback timed_out,
                     double frame_timeout);
     void on_reply(std::uint64_t token, const eng::HttpResponse& r);
+    double clock_now();
     void poll_timeouts();
     void schedule_poll();
     std::string load_uid(const std::string& stored, const std::string& what);
@@ -148,6 +149,7 @@ private:
     std::unordered_map<std::uint64_t, Pending> pending_;
     using Deadline = std::pair<double, std::uint64_t>;
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
+    double last_now_ = 0;
     std::uint64_t next_token_ = 1;
     bool poll_scheduled_ = false;
     size_t max_reports_ = kDefaultMaxReportsInFlight;
