@@ -1,4 +1,4 @@
-# Window backend tests: pure parts (PNG, atlas, label cache, sound) and an offscreen SDL run.
+# Window backend tests: pure parts (PNG, atlas, label cache, sound) and a windowless SDL run (dummy video driver).
 if(TARGET engine_sdl)
   file(GLOB RENDER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/render/*.cpp)
   add_executable(render_tests ${RENDER_TEST_SOURCES})

@@ -64,7 +64,7 @@ TEST(ZlibCompress, InflatesBackWithZlib) {
     inputs.push_back({"empty", {}});
     inputs.push_back({"one byte", {42}});
     inputs.push_back({"long run", std::vector<std::uint8_t>(100000, 'a')});
-    std::vector<std::uint8_t> noise(70000);
+    std::vector<std::uint8_t> noise(80000);
     for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
     inputs.push_back({"noise", noise});
     // A block repeated exactly at the window's edge, and once just beyond it.

@@ -23,17 +23,18 @@ struct Rgb {
     int r, g, b;
 };
 
-// A 320 x 180 window on SDL's offscreen driver with the software renderer: 18 pixels per world unit.
+// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit.
+// The driver is forced so the run does not depend on a display (and loads no GL stack).
 class SdlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_RENDER_DRIVER", "software", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         try {
             platform = std::make_unique<eng::SdlPlatform>("Fogbound test", 320, 180, false);
         } catch (const std::exception& e) {
-            GTEST_SKIP() << "no offscreen SDL window here: " << e.what();
+            GTEST_SKIP() << "no SDL window on the dummy video driver: " << e.what();
         }
         auto& cam_obj = scene.create("Main Camera");
         cam_obj.transform().set_local_position({0, 0, -50});
