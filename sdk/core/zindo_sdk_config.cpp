@@ -46,6 +46,13 @@ ZindoInput ZindoSDKConfig::ReadInput(const std::string& json) {
     return input;
 }
 
+std::string ZindoSDKConfig::Encipher(const std::string& json, const std::string& key) {
+    ReadInput(json);
+    auto text = ZindoCommon::AesEncryptorBase64(json, key);
+    if (!text) throw ZindoConfigError("the key text must be at most 16 characters (or 24 or 32 bytes)");
+    return *text;
+}
+
 ZindoSDKConfig ZindoSDKConfig::parse(const std::string& data, bool usingServer, BannerPosition pos, bool debug) {
     secretKey = data;
     auto json = ZindoCommon::AesDecryptorBase64(data, configKey);

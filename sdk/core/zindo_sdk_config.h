@@ -53,6 +53,9 @@ public:
 
     // Throws ZindoConfigError; the reason also goes to the debug log.
     static ZindoSDKConfig parse(const std::string& data, bool usingServer, BannerPosition pos, bool debug);
+    // The configuration text for a configuration JSON: checked as parse would read it, then enciphered.
+    // Throws ZindoConfigError when the JSON is not a configuration or the key has no AES size.
+    static std::string Encipher(const std::string& json, const std::string& key);
     // Reads the configuration JSON itself (missing keys read as empty, unknown keys are ignored).
     static ZindoInput ReadInput(const std::string& json);
 

@@ -119,6 +119,14 @@ TEST(ZindoSDKConfigTest, BadConfigurationTextsRaise) {
     EXPECT_TRUE(log->contains("the SDK is not started"));
 }
 
+TEST(ZindoSDKConfigTest, EncipherMakesATextThatParseReads) {
+    ZindoSDKConfig::configKey = "s1x";
+    std::string text = ZindoSDKConfig::Encipher(R"({"appName":"Fog","androidInfo":{"rid":"r"}})", "s1x");
+    EXPECT_EQ(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, false).GetPlatformInfo().rid, "r");
+    EXPECT_THROW(ZindoSDKConfig::Encipher("[]", "s1x"), ZindoConfigError);
+    EXPECT_THROW(ZindoSDKConfig::Encipher("{}", "a key text of 17 c"), ZindoConfigError);
+}
+
 TEST(SerializationTest, MapRoundTripUsesTheShorterList) {
     Serialization<std::string, int> s(std::map<std::string, int>{{"a", 1}, {"b", 2}});
     s.OnBeforeSerialize();
