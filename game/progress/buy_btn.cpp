@@ -1,0 +1,92 @@
+#include "game/progress/buy_btn.h"
+
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "game/core/game_controller.h"
+#include "game/progress/card_array.h"
+
+namespace fog {
+
+namespace {
+
+const eng::Color kGrey = eng::Color::rgb255(200, 200, 200);
+const eng::Color kYellow{1, 1, 0, 1};
+
+}  // namespace
+
+void Buy_Btn::awake() {
+    if (cost_value != 0 && cost_text) cost_text->set_text(std::to_string(cost_value));
+}
+
+void Buy_Btn::update(float) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    eng::Transform& t = transform();
+    eng::Vec3 p = t.position();
+    if (p.y != gc->max_y + y_above) t.set_position({p.x, gc->max_y + y_above, p.z});
+
+    if (!gc->isClick) {
+        if (frame && frame->active_self()) frame->set_active(false);
+        return;
+    }
+    if (frame && !frame->active_self()) frame->set_active(true);
+    if (frame_sp) frame_sp->color = kGrey;
+    if (scene().physics().overlap_point(t.position().xy(), "Click")) {
+        if (frame_sp) frame_sp->color = kYellow;
+        gc->cover_card = &game_object();
+    }
+}
+
+void Buy_Btn::on_pointer_down(const eng::PointerEvent&) {
+    scene().tweens().scale(game_object(), 0.9f, 0.1f);
+    if (GameController* gc = GameController::instance) gc->Describle_array_Update(*this);
+}
+
+void Buy_Btn::on_pointer_up(const eng::PointerEvent&) { scene().tweens().scale(game_object(), 1.0f, 0.1f); }
+
+std::optional<PackEntry> Buy_Btn::pack_entry() const {
+    GameController* gc = GameController::instance;
+    const std::string* value = gc && gc->arrayRule ? gc->arrayRule->find(flag) : nullptr;
+    return value ? parse_pack_entry(*value) : std::nullopt;
+}
+
+eng::GameObject* Buy_Btn::Buy_Click() {
+    GameController& gc = *GameController::instance;
+    std::optional<PackEntry> entry = pack_entry();
+    if (!entry) {
+        eng::log::warn("shop button {}: no valid pack entry", flag);
+        return nullptr;
+    }
+    eng::Scene& sc = scene();
+
+    if (gc.camera_obj) {
+        eng::Ref<eng::GameObject> cam = gc.camera_obj;
+        eng::Vec3 home = cam->transform().position();
+        eng::Scene* s = &sc;
+        sc.tweens().shake_position(*cam, 0.1f, 0.3f, 10, 90, true).on_complete([cam, home, s] {
+            if (cam) s->tweens().move(*cam, home, 0.1f);
+        });
+    }
+
+    float r = sc.random().real_range(-1.5f, 1.5f);
+    eng::Vec3 at = transform().position();
+    eng::GameObject& obj = sc.instantiate(card_array, at);
+    CardArray* pack = obj.get<CardArray>();
+    if (!pack) return &obj;
+    pack->spawn_pos = {at.x - r, at.y - 2, at.z};
+    if (pack->array_icon) pack->array_icon->picture = array_icon;
+
+    // Later purchases cost what the table says; the label keeps the price it was made with.
+    cost_value = entry->cost;
+    pack->card_num = entry->card_num;
+    if (pack->text) pack->text->set_text(gc.Get("pack_" + flag + "_name"));
+    pack->id_list.insert(pack->id_list.end(), entry->ids.begin(), entry->ids.end());
+    pack->percent_list.insert(pack->percent_list.end(), entry->bounds.begin(), entry->bounds.end());
+    if (pack->num_text) pack->num_text->set_text(std::to_string(pack->card_num));
+
+    if (flag == "1") gc.Task_upgrade(5);
+    return &obj;
+}
+
+}  // namespace fog

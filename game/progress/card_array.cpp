@@ -1,0 +1,223 @@
+#include "game/progress/card_array.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/board/indicator.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/progress/pack_table.h"
+#include "game/progress/task_lists.h"
+
+namespace fog {
+
+namespace {
+
+int task_state(const GameController& gc, const std::string& key) {
+    auto it = gc.task_prefs.find(key);
+    return it == gc.task_prefs.end() ? 0 : it->second;
+}
+
+// The tip pointer's third child carries its text.
+void set_tip_text(eng::GameObject& tip, const std::string& text) {
+    if (tip.transform().child_count() < 3) return;
+    if (auto* label = tip.transform().child(2)->game_object().get<eng::TextLabel>()) label->set_text(text);
+}
+
+// Positions read back from the screen carry float noise; a pointer moved by exactly the tap distance
+// must still count as a tap.
+constexpr float kTapSlack = 1e-4f;
+// Rejection sampling always ends on a real board; the cap only guards a board narrower than the rule's
+// minimum distance.
+constexpr int kMaxSpotDraws = 10000;
+
+}  // namespace
+
+void CardArray::awake() {
+    rb = game_object().get<eng::Body>();
+    GameController* gc = GameController::instance;
+    if (!is_new || !gc || task_state(*gc, "task_1") != 0) return;
+
+    eng::Scene& sc = scene();
+    if (sc.has_template(indicator_pre)) {
+        eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
+        indicator = &tip;
+        set_tip_text(tip, gc->Get("tips_desc_1"));
+        tip.transform().set_parent(&transform());
+    }
+    store_state(sc.services().prefs, "task_1", 1);
+    gc->task_prefs["task_1"] = 1;
+    if (num_text) num_text->set_text(std::to_string(id_list.size()));
+}
+
+void CardArray::start() {
+    if (!is_new && num_text) num_text->set_text(std::to_string(card_num));
+    scene().tweens().move(game_object(), spawn_pos, 0.2f);
+}
+
+void CardArray::update(float) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    eng::Transform& t = transform();
+    eng::Vec3 p = t.position();
+    eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::clamp(p.y, gc->min_y, gc->max_y), p.z};
+    if (q != p) t.set_position(q);
+}
+
+void CardArray::on_pointer_down(const eng::PointerEvent& e) {
+    pressed_ = true;
+    start_pos = e.world;
+    scene().tweens().scale(game_object(), 0.9f, 0.1f);
+    eng::Vec3 p = transform().position();
+    transform().set_position({p.x, p.y, p.z - 1});
+}
+
+void CardArray::on_pointer_drag(const eng::PointerEvent& e) {
+    GameController* gc = GameController::instance;
+    if (!pressed_ || !gc || !gc->is_day_start) return;
+    eng::Vec3 p = transform().position();
+    mousePos = {e.world.x, e.world.y, p.z};
+    transform().set_position({mousePos.x - offset.x, mousePos.y - offset.y, p.z - offset.z});
+}
+
+void CardArray::on_pointer_up(const eng::PointerEvent& e) {
+    if (!pressed_) return;
+    pressed_ = false;
+    end_pos = e.world;
+    eng::Vec3 p = transform().position();
+    transform().set_position({p.x, p.y, p.z + 1});
+    scene().tweens().scale(game_object(), 1.0f, 0.1f);
+    float moved = std::hypot(end_pos.x - start_pos.x, end_pos.y - start_pos.y);
+    if (moved > kTapDistance + kTapSlack) return;
+    tap();
+}
+
+void CardArray::tap() {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    size_t before = gc->all_card_list.size();
+    if (is_new)
+        Start_Click_New();
+    else
+        Start_Click();
+    // Only a card this tap released starts the day: a tap on a spent pack must not restart a paused one.
+    if (gc->all_card_list.size() == 1 && before == 0) gc->Click_Day_Load(true);
+}
+
+void CardArray::on_overlap_stay(eng::Area&, eng::Area& other) {
+    const std::string& tag = other.game_object().tag;
+    if (!rb || (tag != "Card" && tag != "CardArray")) return;
+    eng::Vec3 v = transform().position() - other.game_object().transform().position();
+    float len = v.length();
+    if (len < 0.00001f) {
+        rb->velocity = {};
+        return;
+    }
+    rb->velocity = {kPushSpeed * v.x / len, kPushSpeed * v.y / len};
+}
+
+void CardArray::on_overlap_exit(eng::Area&, eng::Area&) {
+    if (rb) rb->velocity = {};
+}
+
+void CardArray::release_card(const std::string& id) {
+    GameController& gc = *GameController::instance;
+    eng::Vec3 here = transform().position();
+    eng::Vec3 spot = Find_Pos(id, here, true);
+    bool join = find_child;
+    eng::Ref<eng::GameObject> onto = find_child_pos;
+    eng::GameObject& obj = scene().instantiate(card, here);
+    Card* c = obj.get<Card>();
+    if (!c) return;
+    c->spawn_pos = spot;
+    c->Init(id, "0");
+    gc.Add_Card_To_All(*c);
+    if (join && onto) c->Set_Child(onto->transform());
+}
+
+void CardArray::vanish() {
+    GameController& gc = *GameController::instance;
+    eng::Scene& sc = scene();
+    if (sc.has_template(gc.card_dis_effect)) sc.instantiate(gc.card_dis_effect, transform().position());
+    sc.destroy(game_object(), kVanishDelay);
+}
+
+void CardArray::Start_Click_New() {
+    if (id_list.empty()) return;
+    GameController& gc = *GameController::instance;
+    if (auto* audio = game_object().get<eng::AudioSource>()) audio->play("make");
+    gc.Shake_Camera();
+    release_card(id_list.front());
+    id_list.erase(id_list.begin());
+    if (num_text) num_text->set_text(std::to_string(id_list.size()));
+    if (!id_list.empty()) return;
+
+    eng::Scene& sc = scene();
+    if (gc.all_card_list.size() > 1 && task_state(gc, "task_2") <= 1 && sc.has_template(indicator_pre)) {
+        Card* first = gc.all_card_list[0].get();
+        Card* second = gc.all_card_list[1].get();
+        eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
+        set_tip_text(tip, gc.Get("tips_desc_2"));
+        if (first) {
+            if (first->indicator) sc.destroy(*first->indicator);
+            first->indicator = &tip;
+        }
+        if (auto* ind = tip.get<Indicator>()) {
+            if (first) ind->start_trans = &first->game_object();
+            if (second) ind->end_trans = &second->game_object();
+            ind->is_move = true;
+        }
+    }
+    gc.Task_upgrade(1);
+    vanish();
+}
+
+void CardArray::Start_Click() {
+    if (card_num < 1) return;
+    if (auto* audio = game_object().get<eng::AudioSource>()) audio->play("make");
+    --card_num;
+    GameController::instance->Shake_Camera();
+    int roll = scene().random().int_range(1, 101);
+    std::string id = draw_pack_id(id_list, percent_list, roll);
+    if (num_text) num_text->set_text(std::to_string(card_num));
+    if (id.empty())
+        eng::log::warn("pack draw {} found no bound; the tap releases nothing", roll);
+    else
+        release_card(id);
+    if (card_num == 0) vanish();
+}
+
+eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
+    GameController& gc = *GameController::instance;
+    if (ischild) {
+        for (const auto& ref : gc.all_card_list) {
+            Card* c = ref.get();
+            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
+                c->fight_target)
+                continue;
+            find_child = true;
+            find_child_pos = &c->game_object();
+            float n = static_cast<float>(c->cards.size());
+            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
+        }
+    }
+    find_child = false;
+    eng::Random& random = scene().random();
+    eng::Vec3 here = transform().position();
+    eng::Vec3 candidate{};
+    for (int i = 0; i < kMaxSpotDraws; ++i) {
+        float a = random.real_range(-4, 4);
+        float b = random.real_range(-4, 4);
+        candidate = {transPos.x + a, transPos.y + b, 0};
+        bool inside = candidate.x >= gc.min_x && candidate.x <= gc.max_x && candidate.y >= gc.min_y &&
+                      candidate.y <= gc.max_y;
+        if (eng::distance(candidate, here) > 2 && inside) return candidate;
+        transPos = here;
+    }
+    return {std::clamp(candidate.x, gc.min_x, gc.max_x), std::clamp(candidate.y, gc.min_y, gc.max_y), 0};
+}
+
+}  // namespace fog

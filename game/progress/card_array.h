@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/render/components.h"
+
+namespace fog {
+
+// A pack on the board: releases one card per tap until it is empty. The starter pack (`is_new`) releases
+// its fixed ids in order; a bought pack draws `card_num` cards from its ids by cumulative percents.
+// Packs are not cards: they are not registered and not saved.
+class CardArray : public eng::Behaviour {
+public:
+    eng::Vec3 mousePos{};
+    eng::Vec3 offset{};
+    eng::Vec3 spawn_pos{};
+    eng::Ref<eng::Body> rb;
+    std::string card = "Card";  // template of the released cards
+    std::vector<std::string> id_list;
+    std::vector<int> percent_list;
+    int card_num = 0;
+    bool is_new = false;
+    eng::Vec3 start_pos{};
+    eng::Vec3 end_pos{};
+    eng::Ref<eng::SpriteRenderer> array_icon;
+    std::string indicator_pre = "Indicator";
+    eng::Ref<eng::GameObject> indicator;
+    eng::Ref<eng::TextLabel> text;
+    eng::Ref<eng::TextLabel> num_text;
+    bool find_child = false;
+    eng::Ref<eng::GameObject> find_child_pos;
+
+    // A pointer that moved no farther than this between press and release tapped the pack.
+    static constexpr float kTapDistance = 0.1f;
+    static constexpr float kPushSpeed = 2.0f;
+    static constexpr float kVanishDelay = 0.3f;
+
+    void awake() override;
+    void start() override;
+    void update(float dt) override;
+    bool wants_pointer() const override { return true; }
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    void on_pointer_drag(const eng::PointerEvent& e) override;
+    void on_pointer_up(const eng::PointerEvent& e) override;
+    void on_overlap_stay(eng::Area& mine, eng::Area& other) override;
+    void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
+
+    void Start_Click_New();
+    void Start_Click();
+    eng::Vec3 Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild);
+
+    // The whole tap as the release of a press at the pack's own position: releases a card and starts the
+    // day on the first card of an empty board.
+    void tap();
+    // The pack has released its last card and is about to vanish.
+    bool empty() const { return is_new ? id_list.empty() : card_num < 1; }
+
+private:
+    void release_card(const std::string& id);
+    void vanish();
+    bool pressed_ = false;
+};
+
+}  // namespace fog
