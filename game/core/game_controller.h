@@ -123,6 +123,8 @@ public:
     bool Day_Run_Out() const;
     // Every pause ends here: the day runs again unless it has run out or the game is over.
     void Resume_Day();
+    // What the rewarded advert of Ad_Skip_Sell does once it has been watched.
+    void Ad_Skip_Sell_Reward();
 
     // --- game over, revival, blood moon (flow/game_over.cpp) ---
     void Ad_To_Reborn();
@@ -130,6 +132,8 @@ public:
     void Check_Gameover();
     void Show_GameOver();
     void Click_BloodMoon();
+    // What the rewarded advert of Ad_To_Reborn does once it has been watched.
+    void Ad_To_Reborn_Reward();
 
     // --- save and load (flow/save_load.cpp) ---
     void LoadData();

@@ -119,10 +119,7 @@ void GameController::Ad_Skip_Sell() {
         show_rewarded(
             [self] {
                 eng::log::debug("on reward callback ");
-                if (!self || !day_support::notice_open(self->notice_card_beyond.get())) return;
-                close_notice(*self->notice_card_beyond);
-                self->Open_Next_Day_Notice(true);
-                report("Finish_Ad_Skip_Sell", std::to_string(self->day_num));
+                if (self) self->Ad_Skip_Sell_Reward();
             },
             [] { eng::log::debug("on reward hiden callback "); });
         return;
@@ -135,6 +132,14 @@ void GameController::Ad_Skip_Sell() {
     for (eng::Transform* ch : body.transform().children())
         if (ch->game_object().name == "Ad_Skip_Sell") at = ch->local_position();
     day_support::place_ad_note(*this, body, at.x, at.y);
+}
+
+void GameController::Ad_Skip_Sell_Reward() {
+    // A reward that lands after the notice was answered another way changes nothing.
+    if (!day_support::notice_open(notice_card_beyond.get())) return;
+    close_notice(*notice_card_beyond);
+    Open_Next_Day_Notice(true);
+    report("Finish_Ad_Skip_Sell", std::to_string(day_num));
 }
 
 void GameController::Open_Next_Day_Notice(bool red_label) {

@@ -29,36 +29,39 @@ void GameController::Ad_To_Reborn() {
         show_rewarded(
             [self] {
                 eng::log::debug("on reward callback ");
-                // A reward that lands after the prompt was answered another way revives nobody twice.
-                if (!self || !day_support::notice_open(self->notice_one_die.get())) return;
-                GameController& gc = *self;
-                report("Finish_Ad_To_ReBorn", std::to_string(gc.day_num));
-                bool revived = false;
-                for (size_t i = 0; i < gc.die_ids.size() && i < gc.die_poss.size(); ++i) {
-                    const std::string& id = gc.die_ids[i];
-                    if (!gc.textStr || !gc.textStr->contains(id)) continue;
-                    eng::Vec3 pos = gc.die_poss[i];
-                    eng::GameObject& obj = gc.scene().instantiate(gc.card, pos);
-                    Card* cd = obj.get<Card>();
-                    if (!cd) continue;
-                    cd->spawn_pos = pos;
-                    cd->Init(id, "0");
-                    gc.Add_Card_To_All(*cd);
-                    revived = true;
-                }
-                if (revived) {
-                    close_notice(*gc.notice_one_die);
-                    gc.Resume_Day();
-                    if (day_support::notice_open(gc.notice_die.get())) close_notice(*gc.notice_die);
-                }
-                gc.die_ids.clear();
-                gc.die_poss.clear();
-                if (gc.Day_Run_Out()) gc.Check_Gameover();
+                if (self) self->Ad_To_Reborn_Reward();
             },
             [] { eng::log::debug("on reward hiden callback "); });
         return;
     }
     if (notice_one_die) day_support::place_ad_note(*this, *notice_one_die);
+}
+
+void GameController::Ad_To_Reborn_Reward() {
+    // A reward that lands after the prompt was answered another way revives nobody twice.
+    if (!day_support::notice_open(notice_one_die.get())) return;
+    report("Finish_Ad_To_ReBorn", std::to_string(day_num));
+    bool revived = false;
+    for (size_t i = 0; i < die_ids.size() && i < die_poss.size(); ++i) {
+        const std::string& id = die_ids[i];
+        if (!textStr || !textStr->contains(id)) continue;
+        eng::Vec3 pos = die_poss[i];
+        eng::GameObject& obj = scene().instantiate(card, pos);
+        Card* cd = obj.get<Card>();
+        if (!cd) continue;
+        cd->spawn_pos = pos;
+        cd->Init(id, "0");
+        Add_Card_To_All(*cd);
+        revived = true;
+    }
+    if (revived) {
+        close_notice(*notice_one_die);
+        Resume_Day();
+        if (day_support::notice_open(notice_die.get())) close_notice(*notice_die);
+    }
+    die_ids.clear();
+    die_poss.clear();
+    if (Day_Run_Out()) Check_Gameover();
 }
 
 void GameController::No_Reborn() {

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/prefs.h"
+#include "flow_day_fixture.h"
+#include "game/board/progress_bar.h"
+
+namespace {
+
+using flowtest::FlowDayFixture;
+using flowtest::kSpearman;
+using flowtest::kVillager;
+
+const eng::Color kRed{1, 0, 0, 1};
+
+void kill(fog::Card& h) { h.Destroy_Card(h.transform(), true, true); }
+
+class GameOverTest : public FlowDayFixture {
+protected:
+    std::filesystem::path save() const { return data_dir / "my.xml"; }
+    std::filesystem::path backup() const { return data_dir / "my.xml.bak"; }
+    void write_saves() {
+        std::ofstream(save()) << "<root/>";
+        std::ofstream(backup()) << "<root/>";
+    }
+};
+
+TEST_F(GameOverTest, OneRewardBringsBackEveryoneWhoFellWhereTheyFell) {
+    spawn(kVillager, {-3, 0, 0}, false);
+    fog::Card& a = spawn(kVillager, {0, 1, 0}, false);
+    fog::Card& b = spawn(kSpearman, {2, -1, 0});
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    frames(30);
+    kill(a);
+    kill(b);
+    frames(2);
+    EXPECT_FALSE(gc().is_day_start);
+    ASSERT_TRUE(open(gc().notice_one_die));
+
+    gc().Ad_To_Reborn_Reward();
+    frames(40);
+    EXPECT_EQ(reports("Finish_Ad_To_ReBorn").size(), 1u);
+    EXPECT_FALSE(open(gc().notice_one_die));
+    EXPECT_TRUE(gc().is_day_start);
+    EXPECT_TRUE(gc().die_ids.empty());
+    EXPECT_TRUE(gc().die_poss.empty());
+    ASSERT_EQ(gc().human_card_list.size(), 3u);
+    fog::Card* va = gc().human_card_list[1].get();
+    fog::Card* vb = gc().human_card_list[2].get();
+    EXPECT_EQ(va->objectID, kVillager);
+    EXPECT_EQ(vb->objectID, kSpearman);
+    EXPECT_LT(flowtest::apart(va->transform().position(), {0, 1, 0}), 0.01f);
+    EXPECT_LT(flowtest::apart(vb->transform().position(), {2, -1, 0}), 0.01f);
+    EXPECT_EQ(vb->health, 8);
+    EXPECT_EQ(vb->food_value, 2);
+    // The day goes on without a notice.
+    EXPECT_FALSE(open(gc().notice_feed_end) || open(gc().notice_blood_moon) || open(gc().notice_card_beyond));
+
+    // A late second reward revives nobody.
+    gc().Ad_To_Reborn_Reward();
+    EXPECT_EQ(gc().human_card_list.size(), 3u);
+}
+
+TEST_F(GameOverTest, RevivalAfterHungerGoesOnToTheNextDayWithoutColouringTheLabel) {
+    spawn(flowtest::kTent, {3, 0, 0}, false);
+    spawn(kVillager, {0, 0, 0});
+    gc().day_num = 30;
+    run_day();
+    feed();  // no food: the villager starves
+    ASSERT_TRUE(open(gc().notice_one_die));
+    gc().Ad_To_Reborn_Reward();
+    EXPECT_EQ(gc().human_card_list.size(), 1u);
+    EXPECT_TRUE(open(gc().notice_blood_moon));
+    EXPECT_FALSE(gc().day_text->color == kRed);
+    EXPECT_FALSE(gc().is_day_start);  // the day has run out; the blood moon starts the next
+}
+
+TEST_F(GameOverTest, NoAdvertReadyKeepsThePromptOpen) {
+    fog::Card& h = spawn(kVillager, {0, 0, 0});
+    kill(h);
+    frames(2);
+    click("Ad_To_Reborn");
+    frames(2);
+    EXPECT_EQ(reports("Click_Ad_To_ReBorn"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(open(gc().notice_one_die));
+    EXPECT_EQ(gc().die_ids.size(), 1u);
+}
+
+struct RefusalCase {
+    const char* name;
+    bool survivor;
+    bool at_day_end;
+    bool game_over;
+    bool day_runs;
+};
+class RefusalTest : public GameOverTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusingResumesTheDayOrGoesOnOrEndsTheGame) {
+    const RefusalCase& p = GetParam();
+    spawn(flowtest::kTent, {-3, 0, 0}, false);
+    if (p.survivor) spawn(kSpearman, {3, 0, 0}, false);
+    fog::Card& h = spawn(kVillager, {0, 0, 0});
+    gc().task_prefs["task_1"] = 1;
+    prefs->set_int("task_1", 1);
+    prefs->set_int("90010000000001", 1);  // an idea: stays known
+    write_saves();
+    if (p.at_day_end) {
+        run_day();
+        for (auto& c : gc().human_card_list)
+            if (c.get() != &h) c->food_value = 0;
+        feed();  // no food: the unfed villager starves
+    } else {
+        gc().max_load_value = 100;
+        gc().Click_Day_Load(false);
+        frames(30);
+        kill(h);
+        frames(2);
+    }
+    ASSERT_TRUE(open(gc().notice_one_die));
+    click("No_Reborn");
+    EXPECT_FALSE(open(gc().notice_one_die));
+    EXPECT_TRUE(gc().die_ids.empty());
+    EXPECT_EQ(gc().is_day_start, p.day_runs);
+    EXPECT_EQ(gc().is_gameover, p.game_over);
+    EXPECT_EQ(open(gc().notice_die), p.game_over);
+    EXPECT_EQ(open(gc().notice_feed_end), p.at_day_end && !p.game_over);
+    EXPECT_EQ(!std::filesystem::exists(save()), p.game_over);
+    EXPECT_EQ(!std::filesystem::exists(backup()), p.game_over);
+    EXPECT_EQ(!prefs->has("task_1"), p.game_over);
+    EXPECT_TRUE(prefs->has("90010000000001"));
+    if (p.game_over) {
+        EXPECT_EQ(reports("game_over_day"), std::vector<std::string>{p.at_day_end ? "2" : "1"});
+        EXPECT_EQ(reports("game_over_card"), std::vector<std::string>{"1"});  // the tent
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(RefusalCase{"SurvivorDuringTheDay", true, false, false, true},
+                      RefusalCase{"LastHumanDuringTheDay", false, false, true, false},
+                      RefusalCase{"SurvivorAtTheDayEnd", true, true, false, false},
+                      RefusalCase{"LastHumanAtTheDayEnd", false, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameOverTest, AfterTheEndNothingRestartsTheDayOrWritesTheBoardBack) {
+    fog::Card& h = spawn(kVillager, {0, 0, 0});
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    frames(10);
+    kill(h);
+    frames(2);
+    click("No_Reborn");
+    ASSERT_TRUE(gc().is_gameover);
+    gc().Resume_Day();  // a pause ending behind the game-over notice
+    EXPECT_FALSE(gc().is_day_start);
+    seconds(8);
+    EXPECT_FALSE(std::filesystem::exists(save()));
+}
+
+TEST_F(GameOverTest, PromptControlsDoNothingOnceThePromptIsClosed) {
+    spawn(kVillager, {0, 0, 0});
+    click("No_Reborn");
+    click("Ad_To_Reborn");
+    gc().Ad_To_Reborn_Reward();
+    EXPECT_FALSE(gc().is_gameover);
+    EXPECT_FALSE(gc().is_day_start);
+    EXPECT_TRUE(reports("Click_Ad_To_ReBorn").empty());
+    EXPECT_EQ(gc().human_card_list.size(), 1u);
+}
+
+struct MoonCase {
+    int day;
+    int fogs;
+};
+class BloodMoonTest : public FlowDayFixture, public ::testing::WithParamInterface<MoonCase> {};
+
+TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
+    ensure_fog_template();
+    fog::Card& h = spawn(kVillager, {0, 0, 0});
+    h.health = 2;
+    h.food_value = 0;
+    gc().day_num = GetParam().day;
+    gc().open_notice(*gc().notice_blood_moon);
+    click("Click_BloodMoon");
+    EXPECT_EQ(count_tag("Fog"), GetParam().fogs);
+    EXPECT_FALSE(open(gc().notice_blood_moon));
+    EXPECT_EQ(h.health, 5);
+    EXPECT_EQ(h.food_value, 1);
+    EXPECT_EQ(h.right_text->text(), "5");
+    EXPECT_EQ(gc().day_text->text(), std::to_string(GetParam().day));
+    EXPECT_TRUE(gc().is_day_start);
+    frames(6);
+    EXPECT_GT(gc().current_load_value, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, BloodMoonTest,
+                         ::testing::Values(MoonCase{31, 3}, MoonCase{32, 2}, MoonCase{33, 1}, MoonCase{35, 0}));
+
+TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
+    fog::Card& running = spawn(kVillager, {-3, 0, 0}, false);
+    fog::Card& paused = spawn(kVillager, {3, 0, 0});
+    auto& run_bar = *running.progress_bar->get<fog::ProgressBar>();
+    auto& pause_bar = *paused.progress_bar->get<fog::ProgressBar>();
+    running.progress_bar->set_active(true);
+    paused.progress_bar->set_active(true);
+    run_bar.Progress_Start(running, 30);
+    pause_bar.Progress_Start(paused, 30);
+    pause_bar.Progress_Stop();
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    seconds(2);
+    float left = run_bar.current_time;
+    ASSERT_LT(left, 29.0f);
+    ASSERT_FALSE(pause_bar.running());
+
+    gc().day_num = 31;
+    gc().Click_BloodMoon();
+    EXPECT_TRUE(pause_bar.running());
+    EXPECT_TRUE(run_bar.running());
+    EXPECT_NEAR(run_bar.current_time, left, 0.06f);  // not restarted with no time left
+    seconds(1);
+    EXPECT_LT(pause_bar.current_time, 30.0f);
+}
+
+}  // namespace
