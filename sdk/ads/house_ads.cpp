@@ -10,7 +10,7 @@ namespace ZindoNameSpace {
 namespace {
 
 constexpr std::int32_t kNoFill = 204;
-constexpr std::int32_t kNetworkError = -1009;
+constexpr std::int32_t kDisplayFailed = -5201;
 constexpr std::int32_t kNotReady = -24;
 constexpr std::int32_t kAlreadyShowing = -23;
 constexpr const char* kNetworkName = "house";
@@ -135,11 +135,7 @@ void HouseAds::answer_load(HouseAdFormat format, const std::string& unitId) {
     Slot& s = slot(format, unitId);
     s.loading = false;
     auto handlers = events(format);
-    if (roll() < settings_.failRate) {
-        HouseErrorInfo err{kNetworkError, "house network error"};
-        for (auto& h : handlers)
-            if (h.loadFailed) h.loadFailed(unitId, err);
-    } else if (settings_.fill <= 0 || roll() >= settings_.fill) {
+    if (settings_.fill <= 0 || roll() >= settings_.fill) {
         HouseErrorInfo err{kNoFill, "No Fill"};
         for (auto& h : handlers)
             if (h.loadFailed) h.loadFailed(unitId, err);
@@ -181,6 +177,12 @@ void HouseAds::show_ad(HouseAdFormat format, const std::string& unitId) {
         return;
     }
     s->ready = false;
+    if (settings_.failRate > 0 && roll() < settings_.failRate) {
+        HouseErrorInfo err{kDisplayFailed, "the advert failed to display"};
+        for (auto& h : handlers)
+            if (h.displayFailed) h.displayFailed(unitId, err, info);
+        return;
+    }
     current_ = std::make_unique<Showing>(Showing{nextShowId_++, format, unitId, info});
     std::uint64_t id = current_->id;
     if (format == HouseAdFormat::Rewarded) {

@@ -46,10 +46,10 @@ struct HouseAdEvents {
 };
 
 struct HouseAdsSettings {
-    double fill = 1.0;            // share of loads that find an advert
+    double fill = 1.0;            // share of loads that find an advert; the others fail with "No Fill"
     double latencySeconds = 1.0;  // game time from a load to its answer
-    double failRate = 0.0;        // share of loads that fail with a network error
-    double countdownSeconds = 15.0;
+    double failRate = 0.0;        // share of shows of a loaded advert that fail to display
+    double countdownSeconds = 5.0;
     double revenue = 0.01;        // per impression, in dollars
     std::uint64_t seed = 0;       // 0 seeds from the clock
 };

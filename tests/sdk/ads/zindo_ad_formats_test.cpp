@@ -25,7 +25,7 @@ protected:
 TEST_F(AdFormatsTest, LoadRetriesWaitTwoToSixtyFourSecondsAndResetAfterALoad) {
     HouseAdsSettings failing;
     failing.latencySeconds = 0;  // each failure arrives one frame after its load
-    failing.failRate = 1;
+    failing.fill = 0;
     init(failing);
     auto at = load_frames(2 + 4 + 8 + 16 + 32 + 64 + 64 + 1);
     ASSERT_EQ(at.size(), 7u);
@@ -40,7 +40,7 @@ TEST_F(AdFormatsTest, LoadRetriesWaitTwoToSixtyFourSecondsAndResetAfterALoad) {
     auto fails = records("ad_load_fail");
     ASSERT_FALSE(fails.empty());
     EXPECT_EQ(sdktest::field(fails[0], "value"),
-              R"({"mediationType":"house","unitId":"r1","adtype":"reward","code":"-1009","message":"house network error"})");
+              R"({"mediationType":"house","unitId":"r1","adtype":"reward","code":"204","message":"No Fill"})");
 
     // A success resets the count, so the failure after the next show waits 2 s again.
     HouseAdsSettings working;
@@ -56,17 +56,6 @@ TEST_F(AdFormatsTest, LoadRetriesWaitTwoToSixtyFourSecondsAndResetAfterALoad) {
     auto again = load_frames(3);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NEAR(again[0], 2 * 60 + 1, 1);
-}
-
-TEST_F(AdFormatsTest, NoFillIsALoadFailureToo) {
-    HouseAdsSettings empty;
-    empty.latencySeconds = 0;
-    empty.fill = 0;
-    init(empty);
-    frames.run(2);
-    auto fails = records("ad_load_fail");
-    ASSERT_EQ(fails.size(), 1u);
-    EXPECT_NE(sdktest::field(fails[0], "value").find(R"("code":"204")"), std::string::npos);
 }
 
 TEST_F(AdFormatsTest, OnlyRewardedShowsPassRevenueOn) {

@@ -90,6 +90,19 @@ TEST_F(RewardedAdTest, RewardIsGrantedOnceEvenWhenReportedTwice) {
 }
 
 TEST_F(RewardedAdTest, DisplayFailureCallsNothingAndReloads) {
+    HouseAdsSettings failing = house().settings();
+    failing.failRate = 1;
+    house().configure(failing);
+    show();
+    frames.seconds(8);
+    EXPECT_EQ(rewards + hides, 0);
+    EXPECT_FALSE(house().showing());
+    EXPECT_TRUE(records("ad_show").empty()) << "a failed display writes no record";
+    EXPECT_EQ(house().loads_started(HouseAdFormat::Rewarded), 2u);
+    EXPECT_TRUE(rewarded().IsRewardedAdReady()) << "loaded again";
+}
+
+TEST_F(RewardedAdTest, ShowWhileTheReloadIsInFlightFailsAndStartsNoSecondLoad) {
     show();
     house().finish_current(false);
     frames.one();
