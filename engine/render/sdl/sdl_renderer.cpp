@@ -37,6 +37,9 @@ float ease_out_back(float t) {
 }
 float ease_out_cubic(float t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 
+// Nearest whole pixel without a libm call per slice edge.
+float snap(float v) { return static_cast<float>(static_cast<long>(v + (v >= 0 ? 0.5f : -0.5f))); }
+
 bool has_screen_rect(const GameObject& obj) {
     for (const auto& c : obj.components())
         if (typeid(*c) == typeid(ScreenRect)) return true;
@@ -156,9 +159,9 @@ void SdlRenderer::render(Scene& scene) {
     viewport_ = viewport();
     time_ = scene.time();
     world_.clear();
+    world_order_.clear();
     screen_.clear();
     cmds_.clear();
-    seq_ = 0;
 
     Camera* cam = scene.main_camera();
     clear_ = cam ? cam->background : Color{0, 0, 0, 1};
@@ -175,13 +178,13 @@ void SdlRenderer::render(Scene& scene) {
             collect_world(*root, Vec3{}, Vec3{1, 1, 1}, *cam, ppu);
     }
 
-    // Far first; at equal depth by renderer order, then in walk order.
-    std::sort(world_.begin(), world_.end(), [](const Item& a, const Item& b) {
+    // Far first; at equal depth by renderer order, then in walk order. Small keys sort faster than items.
+    std::sort(world_order_.begin(), world_order_.end(), [](const SortKey& a, const SortKey& b) {
         if (a.z != b.z) return a.z > b.z;
         if (a.order != b.order) return a.order < b.order;
-        return a.seq < b.seq;
+        return a.index < b.index;
     });
-    for (const Item& item : world_) emit(item);
+    for (const SortKey& key : world_order_) emit(world_[key.index]);
     for (const Item& item : screen_) emit(item);
 
     draw_cmds();
@@ -287,45 +290,67 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
 void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha, bool screen) {
     for (const auto& c : obj.components()) {
         const std::type_info& type = typeid(*c);
-        Item item{c.get(), ItemKind::Sprite, 0, z, seq_, center, scale, alpha};
+        Item item{ItemKind::Sprite, nullptr, nullptr, {}, {}, {}, 0, alpha};
+        int order = 0;
         if (type == typeid(SpriteRenderer)) {
             const auto& s = static_cast<const SpriteRenderer&>(*c);
-            if (!s.visible || s.picture.empty()) continue;
-            item.order = s.order;
+            if (!s.visible || s.picture.empty() || s.color.a * alpha <= 0) continue;
+            const float w = s.size.x * scale.x, h = s.size.y * scale.y;
+            item.box = SDL_FRect{center.x - w / 2, center.y - h / 2, w, h};
+            if (w <= 0 || h <= 0 || offscreen(item.box, viewport_)) continue;
+            item.picture = &picture(s.picture);
+            if (item.picture->kind == PictureKind::None) continue;
+            item.color = s.color;
+            order = s.order;
         } else if (type == typeid(FillImage)) {
-            if (!static_cast<const FillImage&>(*c).visible) continue;
+            const auto& f = static_cast<const FillImage&>(*c);
+            if (!f.visible) continue;
+            const float w = f.size.x * scale.x, h = f.size.y * scale.y;
             item.kind = ItemKind::Fill;
+            item.box = SDL_FRect{center.x - w / 2, center.y - h / 2, w, h};
+            if (w <= 0 || h <= 0 || offscreen(item.box, viewport_)) continue;
+            item.color = f.color;
+            item.back = f.back;
+            item.fill = f.fill_amount();
         } else if (type == typeid(TextLabel)) {
             const auto& t = static_cast<const TextLabel&>(*c);
-            if (!t.visible || t.text().empty()) continue;
+            if (!t.visible || t.text().empty() || t.color.a * alpha <= 0) continue;
+            // Skip labels far outside the window before sorting or rasterising anything for them.
+            const float px = t.size * scale.y;
+            const float reach = std::max(static_cast<float>(t.text().size()) * px, t.box.x * scale.x) + px;
+            if (center.x + reach < 0 || center.x - reach > viewport_.x || center.y + reach < 0 ||
+                center.y - reach > viewport_.y)
+                continue;
             item.kind = ItemKind::Text;
+            item.label = &t;
+            item.box = SDL_FRect{center.x, center.y, scale.x, scale.y};
+            item.color = t.color;
             // Labels go over their object's pictures.
-            item.order = std::numeric_limits<int>::max();
+            order = std::numeric_limits<int>::max();
         } else {
             continue;
         }
-        ++seq_;
-        (screen ? screen_ : world_).push_back(item);
+        if (screen) {
+            screen_.push_back(item);
+        } else {
+            world_order_.push_back(SortKey{z, order, static_cast<std::uint32_t>(world_.size())});
+            world_.push_back(item);
+        }
     }
 }
 
 void SdlRenderer::emit(const Item& item) {
     switch (item.kind) {
         case ItemKind::Sprite:
-            emit_sprite(item, static_cast<const SpriteRenderer&>(*item.comp));
+            emit_sprite(item);
             break;
         case ItemKind::Text:
-            emit_text(item, static_cast<const TextLabel&>(*item.comp));
+            emit_text(item);
             break;
-        case ItemKind::Fill: {
-            const auto& f = static_cast<const FillImage&>(*item.comp);
-            const float w = f.size.x * item.scale.x, h = f.size.y * item.scale.y;
-            const SDL_FRect box{item.center.x - w / 2, item.center.y - h / 2, w, h};
-            if (offscreen(box, viewport_)) break;
-            emit_rect(box, f.back, item.alpha);
-            emit_rect(SDL_FRect{box.x, box.y, w * f.fill_amount(), h}, f.color, item.alpha);
+        case ItemKind::Fill:
+            emit_rect(item.box, item.back, item.alpha);
+            emit_rect(SDL_FRect{item.box.x, item.box.y, item.box.w * item.fill, item.box.h}, item.color, item.alpha);
             break;
-        }
     }
 }
 
@@ -335,22 +360,22 @@ void SdlRenderer::emit_rect(const SDL_FRect& dst, Color c, float alpha) {
     push(nullptr, SDL_Rect{r.x, r.y, r.w, r.h}, dst, c, alpha);
 }
 
-void SdlRenderer::emit_sprite(const Item& item, const SpriteRenderer& s) {
-    const float w = s.size.x * item.scale.x, h = s.size.y * item.scale.y;
-    SDL_FRect dst{item.center.x - w / 2, item.center.y - h / 2, w, h};
-    if (w <= 0 || h <= 0 || offscreen(dst, viewport_) || s.color.a * item.alpha <= 0) return;
-    const Picture& p = picture(s.picture);
+void SdlRenderer::emit_sprite(const Item& item) {
+    const SDL_FRect& dst = item.box;
+    const float w = dst.w, h = dst.h;
+    const Vec2 center{dst.x + w / 2, dst.y + h / 2};
+    const Picture& p = *item.picture;
     const AtlasRect& r = p.rect;
     switch (p.kind) {
         case PictureKind::None:
             return;
         case PictureKind::Plain:
-            push(nullptr, SDL_Rect{r.x, r.y, r.w, r.h}, dst, s.color, item.alpha);
+            push(nullptr, SDL_Rect{r.x, r.y, r.w, r.h}, dst, item.color, item.alpha);
             return;
         case PictureKind::Fit: {
             const float k = std::min(w / r.w, h / r.h);
-            const SDL_FRect fit{item.center.x - r.w * k / 2, item.center.y - r.h * k / 2, r.w * k, r.h * k};
-            push(nullptr, SDL_Rect{r.x, r.y, r.w, r.h}, fit, s.color, item.alpha);
+            const SDL_FRect fit{center.x - r.w * k / 2, center.y - r.h * k / 2, r.w * k, r.h * k};
+            push(nullptr, SDL_Rect{r.x, r.y, r.w, r.h}, fit, item.color, item.alpha);
             return;
         }
         case PictureKind::Sliced: {
@@ -360,39 +385,36 @@ void SdlRenderer::emit_sprite(const Item& item, const SpriteRenderer& s) {
             const int sy[4] = {r.y, r.y + sl, r.y + r.h - sl, r.y + r.h};
             // Slice edges on whole pixels: renderers that truncate rectangles would otherwise leave
             // one-pixel gaps between neighbouring slices.
-            const float dx[4] = {std::round(dst.x), std::round(dst.x + d), std::round(dst.x + w - d), std::round(dst.x + w)};
-            const float dy[4] = {std::round(dst.y), std::round(dst.y + d), std::round(dst.y + h - d), std::round(dst.y + h)};
+            const float dx[4] = {snap(dst.x), snap(dst.x + d), snap(dst.x + w - d), snap(dst.x + w)};
+            const float dy[4] = {snap(dst.y), snap(dst.y + d), snap(dst.y + h - d), snap(dst.y + h)};
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 3; ++col) {
                     const SDL_FRect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
                     if (part.w < 1 || part.h < 1) continue;
                     push(nullptr, SDL_Rect{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]}, part,
-                         s.color, item.alpha);
+                         item.color, item.alpha);
                 }
             return;
         }
     }
 }
 
-void SdlRenderer::emit_text(const Item& item, const TextLabel& t) {
-    const float px = t.size * item.scale.y;
-    if (px < 1 || t.color.a * item.alpha <= 0) return;
-    const float box_w = t.box.x * item.scale.x;
-    // Skip labels far outside the window before rasterising anything for them.
-    const float reach = std::max(static_cast<float>(t.text().size()) * px, box_w) + px;
-    if (item.center.x + reach < 0 || item.center.x - reach > viewport_.x || item.center.y + reach < 0 ||
-        item.center.y - reach > viewport_.y)
-        return;
+void SdlRenderer::emit_text(const Item& item) {
+    const TextLabel& t = *item.label;
+    const Vec2 center{item.box.x, item.box.y}, scale{item.box.w, item.box.h};
+    const float px = t.size * scale.y;
+    if (px < 1) return;
+    const float box_w = t.box.x * scale.x;
     const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));
     const float k = px / raster;
     const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
     const TextImage* img = labels_.get(t, raster, wrap);
     if (!img) return;
     const float w = img->w * k, h = img->h * k;
-    float x = item.center.x - w / 2;
-    if (t.align == TextAlign::Left) x = t.box.x > 0 ? item.center.x - box_w / 2 : item.center.x;
-    if (t.align == TextAlign::Right) x = t.box.x > 0 ? item.center.x + box_w / 2 - w : item.center.x - w;
-    const SDL_FRect dst{x, item.center.y - h / 2, w, h};
+    float x = center.x - w / 2;
+    if (t.align == TextAlign::Left) x = t.box.x > 0 ? center.x - box_w / 2 : center.x;
+    if (t.align == TextAlign::Right) x = t.box.x > 0 ? center.x + box_w / 2 - w : center.x - w;
+    const SDL_FRect dst{x, center.y - h / 2, w, h};
     if (offscreen(dst, viewport_)) return;
     push(static_cast<SDL_Texture*>(img->handle), SDL_Rect{0, 0, img->w, img->h}, dst, t.color, item.alpha);
 }

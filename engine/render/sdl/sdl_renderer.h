@@ -51,29 +51,36 @@ public:
     int texture_switches() const;
 
 private:
-    enum class ItemKind : std::uint8_t { Sprite, Text, Fill };
-    struct Item {
-        const Component* comp;
-        ItemKind kind;
-        int order;
-        float z;
-        std::uint32_t seq;
-        Vec2 center;  // window pixels
-        Vec2 scale;   // component units (world units or reference pixels) to window pixels
-        float alpha;
-    };
-    struct Cmd {
-        SDL_Texture* tex;  // null draws from the atlas, resolved when drawing since the atlas may grow
-        SDL_Rect src;
-        SDL_FRect dst;
-        SDL_Color mod;
-    };
     enum class PictureKind : std::uint8_t { None, Plain, Sliced, Fit };
     struct Picture {
         PictureKind kind = PictureKind::None;
         AtlasRect rect;
         int slice = 0;         // source pixels of each nine-slice corner
         float slice_frac = 0;  // drawn corner size as a share of the shorter side
+    };
+    enum class ItemKind : std::uint8_t { Sprite, Text, Fill };
+    // Everything needed to draw, taken while the component is at hand, so drawing after the depth sort
+    // does not visit the scene again (labels excepted: their cache needs the label).
+    struct Item {
+        ItemKind kind;
+        const Picture* picture;   // sprites
+        const TextLabel* label;   // texts
+        SDL_FRect box;            // window pixels: the sprite's or bar's box; for texts the centre and scale
+        Color color;
+        Color back;               // bars
+        float fill;               // bars
+        float alpha;
+    };
+    struct SortKey {
+        float z;
+        int order;
+        std::uint32_t index;  // into world_, also the walk order
+    };
+    struct Cmd {
+        SDL_Texture* tex;  // null draws from the atlas, resolved when drawing since the atlas may grow
+        SDL_Rect src;
+        SDL_FRect dst;
+        SDL_Color mod;
     };
     // Uniform scale and offset that an animated screen object applies to its subtree (window pixels).
     struct Effect {
@@ -93,8 +100,8 @@ private:
     void add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha, bool screen);
     bool animate(const GameObject& obj, const Animator& anim, Vec2 center, Effect& fx);
     void emit(const Item& item);
-    void emit_sprite(const Item& item, const SpriteRenderer& s);
-    void emit_text(const Item& item, const TextLabel& t);
+    void emit_sprite(const Item& item);
+    void emit_text(const Item& item);
     void emit_rect(const SDL_FRect& dst, Color c, float alpha);
     void push(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, Color c, float alpha);
     const Picture& picture(const std::string& name);
@@ -120,12 +127,12 @@ private:
     std::unordered_map<const Animator*, AnimState> anims_;
 
     std::vector<Item> world_;
+    std::vector<SortKey> world_order_;
     std::vector<Item> screen_;
     std::vector<Cmd> cmds_;
     Color clear_{};
     Vec2 viewport_{};
     double time_ = 0;
-    std::uint32_t seq_ = 0;
     std::uint64_t frames_ = 0;
     bool rendered_ = false;
 };
