@@ -89,7 +89,7 @@ Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
 
 GameObject::GameObject(Scene& scene, std::string name_)
-    : name(std::move(name_)), scene_(scene), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
+    : scene_(scene), name(std::move(name_)), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
 
 GameObject::~GameObject() {
     // Components go before the lifetime so that their destructors still see a live object.

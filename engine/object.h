@@ -106,6 +106,16 @@ private:
 };
 
 class GameObject {
+    // Read for every object in every frame (walk, physics sync), so kept together at the front.
+    Scene& scene_;
+    // active_in_hierarchy() is memoised until the scene's hierarchy changes.
+    mutable std::uint64_t active_memo_version_ = 0;
+    bool active_ = true;
+    mutable bool active_memo_ = false;
+    bool destroy_pending_ = false;
+    bool leaving_ = false;  // taken into the end-of-frame destruction
+    Transform transform_{*this};
+
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
@@ -164,19 +174,11 @@ private:
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
 
-    Scene& scene_;
-    Transform transform_{*this};
-    bool active_ = true;
-    bool destroy_pending_ = false;
-    bool leaving_ = false;  // taken into the end-of-frame destruction
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
     std::uint64_t serial_ = 0;
     std::size_t slot_ = 0;  // index in the scene's object list
-    // active_in_hierarchy() is memoised until the scene's hierarchy changes.
-    mutable std::uint64_t active_memo_version_ = 0;
-    mutable bool active_memo_ = false;
 };
 
 // Weak handle to an object or one of its components: reads as none once the object is destroyed.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int max_steps_per_frame = 8;  // a long hitch drops time rather than spiralling
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
+// Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
+constexpr size_t prefetch_ahead = 8;
 
 Area* area_of(b2Fixture* f) { return reinterpret_cast<Area*>(f->GetUserData().pointer); }
 
@@ -64,21 +66,19 @@ Area* Physics::overlap_point(Vec2 p, std::string_view layer) const { return worl
 PhysicsWorld::PhysicsWorld() {
     world_.SetContactListener(this);
     world_.SetAllowSleeping(true);
+    world_.SetContinuousPhysics(false);  // sensors never collide, so there is no time of impact to find
 }
 
 PhysicsWorld::~PhysicsWorld() {
     silent_ = true;
-    for (auto& r : areas_) r->area->world_ = nullptr;
+    for (Area* a : areas_) a->world_ = nullptr;
     for (Body* b : bodies_) b->world_ = nullptr;
 }
 
 void PhysicsWorld::add_area(Area& a) {
-    auto r = std::make_unique<AreaRec>();
-    r->area = &a;
-    r->slot = areas_.size();
-    a.handle_ = r.get();
+    a.slot_ = areas_.size();
     a.world_ = this;
-    areas_.push_back(std::move(r));
+    areas_.push_back(&a);
 }
 
 void PhysicsWorld::add_body(Body& b) {
@@ -88,22 +88,21 @@ void PhysicsWorld::add_body(Body& b) {
 }
 
 void PhysicsWorld::remove_area(Area& a) {
-    auto* r = static_cast<AreaRec*>(a.handle_);
-    if (!r) return;
-    if (r->body) {
+    if (auto* body = static_cast<b2Body*>(a.handle_)) {
         bool was_silent = silent_;
         silent_ = true;
-        world_.DestroyBody(r->body);
+        world_.DestroyBody(body);
         silent_ = was_silent;
     }
     std::erase_if(exits_, [&](const Exit& e) { return e.a == &a || e.b == &a; });
-    size_t slot = r->slot;
+    size_t slot = a.slot_;
     if (slot + 1 != areas_.size()) {
-        areas_[slot] = std::move(areas_.back());
-        areas_[slot]->slot = slot;
+        areas_[slot] = areas_.back();
+        areas_[slot]->slot_ = slot;
     }
     areas_.pop_back();
     a.handle_ = nullptr;
+    a.fixture_ = nullptr;
     a.world_ = nullptr;
 }
 
@@ -118,12 +117,12 @@ void PhysicsWorld::remove_body(Body& b) {
 }
 
 void PhysicsWorld::release_area(Area& a) {
-    auto* r = static_cast<AreaRec*>(a.handle_);
-    if (!r || !r->body) return;
-    world_.DestroyBody(r->body);  // queues the overlaps it ends through EndContact
-    r->body = nullptr;
-    r->fixture = nullptr;
-    r->enabled = false;
+    auto* body = static_cast<b2Body*>(a.handle_);
+    if (!body) return;
+    world_.DestroyBody(body);  // queues the overlaps it ends through EndContact
+    a.handle_ = nullptr;
+    a.fixture_ = nullptr;
+    a.synced_enabled_ = false;
 }
 
 void PhysicsWorld::EndContact(b2Contact* c) {
@@ -133,35 +132,38 @@ void PhysicsWorld::EndContact(b2Contact* c) {
 
 bool PhysicsWorld::live(const Area& a) { return a.enabled && a.game_object().active_in_hierarchy(); }
 
-void PhysicsWorld::sync_area(AreaRec& r) {
-    Area& a = *r.area;
+void PhysicsWorld::sync_area(Area& a) {
     GameObject& o = a.game_object();
-    if (o.destroy_pending() && !r.body) return;
+    auto* body = static_cast<b2Body*>(a.handle_);
+    if (!body && o.destroy_pending()) return;
     bool want = live(a);
-    if (!r.body) {
+    if (!body) {
         if (!want) return;
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.gravityScale = 0;
         def.fixedRotation = true;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&a);
-        r.body = world_.CreateBody(&def);
-        r.enabled = true;
+        body = world_.CreateBody(&def);
+        a.handle_ = body;
+        a.synced_enabled_ = true;
+        changed_ = true;
     }
-    if (want != r.enabled) {
-        r.body->SetEnabled(want);  // disabling ends its overlaps through EndContact
-        r.enabled = want;
+    if (want != a.synced_enabled_) {
+        body->SetEnabled(want);  // disabling ends its overlaps through EndContact
+        a.synced_enabled_ = want;
+        changed_ = true;
     }
     if (!want) return;
 
     const Transform& t = o.transform();
     Vec3 wp = t.position();
-    Vec3 s = t.lossy_scale();
+    Vec3 s = t.parent() ? t.lossy_scale() : t.local_scale();
     Vec2 center{wp.x + a.offset.x * s.x, wp.y + a.offset.y * s.y};
     Vec2 half{std::max(min_half_extent, std::abs(a.size.x * s.x) / 2),
               std::max(min_half_extent, std::abs(a.size.y * s.y) / 2)};
     bool moved = false;
-    if (!r.fixture) {
+    if (!a.fixture_) {
         b2PolygonShape box;
         box.SetAsBox(half.x, half.y);
         b2FixtureDef fd;
@@ -169,30 +171,38 @@ void PhysicsWorld::sync_area(AreaRec& r) {
         fd.isSensor = true;
         fd.density = 0;
         fd.userData.pointer = reinterpret_cast<uintptr_t>(&a);
-        r.fixture = r.body->CreateFixture(&fd);
-        r.half = half;
+        a.fixture_ = body->CreateFixture(&fd);
+        a.synced_half_ = half;
         moved = true;
-    } else if (!(half == r.half)) {
+    } else if (!(half == a.synced_half_)) {
         // Reshaped in place: a new fixture would end and restart every overlap it has.
-        static_cast<b2PolygonShape*>(r.fixture->GetShape())->SetAsBox(half.x, half.y);
-        r.half = half;
+        static_cast<b2PolygonShape*>(static_cast<b2Fixture*>(a.fixture_)->GetShape())->SetAsBox(half.x, half.y);
+        a.synced_half_ = half;
         moved = true;
     }
-    if (moved || !(center == r.center)) {
-        r.body->SetTransform(to_b2(center), 0);
-        r.body->SetAwake(true);
-        r.center = center;
+    if (moved || !(center == a.synced_center_)) {
+        body->SetTransform(to_b2(center), 0);
+        body->SetAwake(true);
+        a.synced_center_ = center;
+        changed_ = true;
     }
 }
 
 void PhysicsWorld::sync() {
-    for (size_t i = 0; i < areas_.size(); ++i) sync_area(*areas_[i]);
+    const size_t n = areas_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + prefetch_ahead < n) __builtin_prefetch(areas_[i + prefetch_ahead]);
+        if (i + prefetch_ahead / 2 < n) __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
+        sync_area(*areas_[i]);
+    }
 }
 
 void PhysicsWorld::step() {
     const float h = static_cast<float>(Scene::fixed_step);
     // Same integration as Box2D's solver: damping first, then position.
-    for (Body* b : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + prefetch_ahead < bodies_.size()) __builtin_prefetch(bodies_[i + prefetch_ahead]);
+        Body* b = bodies_[i];
         if (b->velocity == Vec2{}) continue;
         GameObject& o = b->game_object();
         if (!o.active_in_hierarchy()) continue;
@@ -203,7 +213,12 @@ void PhysicsWorld::step() {
         o.transform().set_position(p);
     }
     sync();
-    world_.Step(h, 1, 1);
+    // Contacts depend on nothing but the boxes, so a step in which no box changed would find what the last
+    // one found; skipping it keeps a resting board cheap. Stays are still reported from the contact list.
+    if (changed_) {
+        world_.Step(h, 1, 1);
+        changed_ = false;
+    }
     ++steps_;
     for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;

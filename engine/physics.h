@@ -23,6 +23,12 @@ private:
     friend class PhysicsWorld;
     void* handle_ = nullptr;  // the backend's body; owned by PhysicsWorld
     PhysicsWorld* world_ = nullptr;
+    // What was last pushed to the backend, kept here so the per-step sync reads one object.
+    void* fixture_ = nullptr;
+    Vec2 synced_center_{};
+    Vec2 synced_half_{};
+    std::size_t slot_ = 0;
+    bool synced_enabled_ = false;
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -45,22 +45,13 @@ public:
     size_t area_count() const { return areas_.size(); }
 
 private:
-    struct AreaRec {
-        Area* area = nullptr;
-        b2Body* body = nullptr;
-        b2Fixture* fixture = nullptr;
-        Vec2 center{};
-        Vec2 half{};
-        bool enabled = false;
-        size_t slot = 0;
-    };
     void EndContact(b2Contact* contact) override;
-    void sync_area(AreaRec& r);
+    void sync_area(Area& a);
     void step();
     static bool live(const Area& a);
 
     b2World world_{b2Vec2(0, 0)};
-    std::vector<std::unique_ptr<AreaRec>> areas_;
+    std::vector<Area*> areas_;
     std::vector<Body*> bodies_;
     struct Exit {
         Area* a;
@@ -70,6 +61,7 @@ private:
     double accumulator_ = 0;
     int steps_ = 0;
     bool silent_ = false;
+    bool changed_ = false;  // a box was made, moved, reshaped or switched since the last Box2D step
 };
 
 }  // namespace eng

@@ -49,6 +49,7 @@ struct Scene::Impl {
 
     std::vector<Behaviour*> walk;      // behaviours updated this frame, in the order they were added
     std::vector<Behaviour*> incoming;  // added during the frame; they join the walk on the next one
+    std::vector<Behaviour*> to_start;  // in the walk but not started yet (their object was inactive)
 
     std::vector<RoutineSlot> routines;  // ascending ids
     RoutineId next_routine = 1;
@@ -139,6 +140,7 @@ Scene::~Scene() {
     physics_world_->set_silent(true);
     impl_->walk.clear();
     impl_->incoming.clear();
+    impl_->to_start.clear();
     while (!impl_->objects.empty()) impl_->objects.pop_back();
 }
 
@@ -279,6 +281,7 @@ RoutineId Scene::after(Behaviour& owner, double seconds, std::function<void()> f
 void Scene::frame(float dt) {
     Impl& m = *impl_;
     m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
+    m.to_start.insert(m.to_start.end(), m.incoming.begin(), m.incoming.end());
     m.incoming.clear();
     time_ += dt;
     ++frame_count_;
@@ -286,20 +289,26 @@ void Scene::frame(float dt) {
     input_.route(*this);
     physics_world_->frame(dt);
 
+    if (!m.to_start.empty()) {
+        for (size_t i = 0; i < m.to_start.size(); ++i) {
+            Behaviour* b = m.to_start[i];
+            if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->awake();
+                b->on_enable();
+            }
+            b->started_ = true;
+            b->start();
+        }
+        std::erase_if(m.to_start, [](const Behaviour* b) { return b->started_; });
+    }
     // The walk does not grow during the frame: behaviours added now wait in `incoming`.
     const size_t n = m.walk.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = m.walk[i];
-        if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
-        if (!b->awoken_) {
-            b->awoken_ = true;
-            b->awake();
-            b->on_enable();
-        }
-        b->started_ = true;
-        b->start();
-    }
-    for (size_t i = 0; i < n; ++i) {
+        // Fetch ahead: on a large board every behaviour and object is a cache miss otherwise.
+        if (i + 8 < n) __builtin_prefetch(m.walk[i + 8]);
+        if (i + 4 < n) __builtin_prefetch(&m.walk[i + 4]->game_object());
         Behaviour* b = m.walk[i];
         if (b->started_ && b->game_object().active_in_hierarchy()) b->update(dt);
     }
@@ -351,6 +360,7 @@ void Scene::destroy_pending_objects() {
     auto leaving = [](const Behaviour* b) { return b->game_object().destroy_pending_; };
     std::erase_if(m.walk, leaving);
     std::erase_if(m.incoming, leaving);
+    std::erase_if(m.to_start, leaving);
     std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; });
     if (m.main_camera && m.main_camera->game_object().destroy_pending_) m.main_camera.reset();
 
