@@ -22,6 +22,9 @@ constexpr double kDefaultTimeoutSeconds = 30.0;
 constexpr long kMaxConnectMs = 10000;
 // A few keep-alive connections per host serve any burst; further transfers wait for a free one.
 constexpr long kMaxHostConnections = 16;
+// Transfers handed to libcurl at once; further requests wait as plain records, which cost far less memory
+// than a transfer does.
+constexpr size_t kMaxRunning = 64;
 
 void global_init_once() {
     static std::once_flag once;
@@ -210,8 +213,10 @@ void Http::Impl::loop() {
             std::lock_guard lock(mutex);
             if (stop) break;
             wake_pending = false;
-            adds.assign(incoming.begin(), incoming.end());
-            incoming.clear();
+            while (!incoming.empty() && running.size() + adds.size() < kMaxRunning) {
+                adds.push_back(std::move(incoming.front()));
+                incoming.pop_front();
+            }
             cancel_now.swap(cancels);
         }
         for (auto& req : adds) {
@@ -239,7 +244,13 @@ void Http::Impl::loop() {
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
             if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+        bool waiting = false;
+        {
+            std::lock_guard lock(mutex);
+            waiting = !incoming.empty() && running.size() < kMaxRunning;
+        }
+        // Requests waiting for a free slot start at once; otherwise sleep until a socket or a wake-up.
+        if (!waiting) curl_multi_poll(multi, nullptr, 0, 500, nullptr);
     }
     // Shutting down: whatever is still running is abandoned; its callbacks never run.
     while (!running.empty()) drop(running.begin()->first);
@@ -298,6 +309,7 @@ void Http::cancel(HttpRequestId id) {
             if (done != impl_->delivering.end()) done->second->cancelled = true;
             return;
         }
+        // A request still waiting for a slot is skipped when its turn comes.
         it->second->cancelled = true;
         impl_->cancels.push_back(id);
     }

@@ -28,7 +28,7 @@ using HttpRequestId = std::uint64_t;
 class Http {
 public:
     struct Options {
-        int max_in_flight = 256;
+        int max_in_flight = 1024;
         long max_body_bytes = 4 * 1024 * 1024;  // longer replies fail with an error
     };
     explicit Http(Dispatcher& dispatcher);

@@ -35,7 +35,7 @@ public:
 
     // Reports allowed in flight at once; beyond that they are dropped (with a debug line), so a flood while
     // the server is down cannot grow memory.
-    static constexpr size_t kDefaultMaxReportsInFlight = 256;
+    static constexpr size_t kDefaultMaxReportsInFlight = 1024;
 
     static VlGame* instance;  // null until the first getInstance()
     static VlGame& getInstance();

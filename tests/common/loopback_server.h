@@ -21,6 +21,7 @@ public:
 
     LoopbackServer() {
         server.set_keep_alive_max_count(100000);
+        server.set_tcp_nodelay(true);
         server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     }
     ~LoopbackServer() { stop(); }

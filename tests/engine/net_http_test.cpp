@@ -131,6 +131,28 @@ TEST_F(HttpTest, ConnectionsAreReused) {
     EXPECT_EQ(ports.size(), 1u);
 }
 
+// Beyond the transfers libcurl runs at once, requests wait their turn: all complete, and a waiting one can
+// be cancelled before it ever starts.
+TEST_F(HttpTest, RequestsBeyondTheRunningTransfersWaitTheirTurn) {
+    eng::Http http(dispatcher);
+    int ok = 0;
+    for (int i = 0; i < 300; ++i)
+        http.get(srv.url("/echo"), {}, 10, [&](const eng::HttpResponse& r) { ok += r.ok() && r.body == "hello"; });
+    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return ok == 300; }, std::chrono::milliseconds(20000))) << ok;
+
+    int silenced = 0;
+    std::vector<eng::HttpRequestId> ids;
+    for (int i = 0; i < 80; ++i) ids.push_back(http.get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++silenced; }));
+    for (auto id : ids) http.cancel(id);
+    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return http.in_flight() == 0; }));
+    dispatcher.run_pending();
+    EXPECT_EQ(silenced, 0);
+    {
+        std::lock_guard lock(seen_mutex);
+        EXPECT_EQ(seen.size(), 300u);
+    }
+}
+
 TEST_F(HttpTest, InFlightIsBoundedAndCancelSilencesTheCallback) {
     eng::Http http(dispatcher, {.max_in_flight = 2});
     int calls = 0;
@@ -166,9 +188,11 @@ TEST_F(HttpTest, CancelAfterTheReplyArrivedStillSilencesIt) {
 TEST_F(HttpTest, DestructorStopsPromptlyAndDropsUndeliveredCallbacks) {
     int calls = 0;
     auto http = std::make_unique<eng::Http>(dispatcher);
-    for (int i = 0; i < 20; ++i) http->get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++calls; });
     http->get(srv.url("/echo"), {}, 5, [&](const eng::HttpResponse&) { ++calls; });
     for (int i = 0; i < 400 && dispatcher.pending() == 0; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(dispatcher.pending(), 1u);
+    for (int i = 0; i < 20; ++i) http->get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++calls; });
+    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return http->in_flight() == 20; }));
     auto t0 = std::chrono::steady_clock::now();
     http.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
