@@ -24,6 +24,11 @@ void Engine::load_scene(const std::string& name) {
 void Engine::load_scene_now(const std::string& name) {
     auto it = builders_.find(name);
     if (it == builders_.end()) throw std::invalid_argument("unknown scene '" + name + "'");
+    if (in_frame_) {
+        // Freeing the scene under its own frame would pull the objects out from under the caller.
+        pending_load_ = name;
+        return;
+    }
     pending_load_.reset();
     // The old scene goes first: both scenes' singletons must never be alive at once.
     scene_.reset();
@@ -35,6 +40,7 @@ void Engine::load_scene_now(const std::string& name) {
 void Engine::add_frame_hook(std::function<void(float)> hook) { hooks_.push_back(std::move(hook)); }
 
 void Engine::frame(float dt) {
+    in_frame_ = true;
     if (services_.dispatcher) services_.dispatcher->run_pending();
     if (scene_) {
         if (renderer_)
@@ -42,6 +48,7 @@ void Engine::frame(float dt) {
         scene_->frame(dt);
     }
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i](dt);
+    in_frame_ = false;
     if (pending_load_) load_scene_now(*pending_load_);
     if (renderer_ && scene_) renderer_->render(*scene_);
 }

@@ -25,6 +25,7 @@ public:
 
     void register_scene(std::string name, SceneBuilder builder);
     void load_scene(const std::string& name);  // deferred to the end of the current frame
+    // Outside a frame only; asked for during one, it waits for the frame's end like load_scene.
     void load_scene_now(const std::string& name);
     Scene* scene() const { return scene_.get(); }
 
@@ -50,6 +51,7 @@ private:
     std::vector<std::function<void(float)>> hooks_;
     Renderer* renderer_ = nullptr;
     bool quit_ = false;
+    bool in_frame_ = false;
     int target_fps_ = 60;
 };
 

@@ -63,6 +63,8 @@ public:
     void awake_tree(GameObject& root);
 
     // Removes the object and its subtree at the end of the frame, or after delay seconds of frame time.
+    // Its routines and tweens end, its areas leave physics (partners get on_overlap_exit), input captures
+    // drop and Refs read none; no on_disable is called on the way out.
     void destroy(GameObject& obj, double delay = 0);
 
     GameObject* find(std::string_view name) const;  // first object with that name, active or not

@@ -21,14 +21,21 @@ public:
 
 class Loader : public Behaviour {
 public:
-    explicit Loader(std::vector<std::string>* log) : log_(log) {}
+    Loader(std::vector<std::string>* log, const bool* now) : log_(log), now_(now) {}
     void update(float) override {
         log_->push_back("update:" + scene().name());
-        if (scene().name() == "Main") scene().services().engine->load_scene("Game");
+        if (scene().name() != "Main") return;
+        Engine& e = *scene().services().engine;
+        if (*now_)
+            e.load_scene_now("Game");  // during a frame this must wait too
+        else
+            e.load_scene("Game");
+        log_->push_back("still:" + scene().name());
     }
 
 private:
     std::vector<std::string>* log_;
+    const bool* now_;
 };
 
 struct EngineTest : ::testing::Test {
@@ -36,13 +43,14 @@ struct EngineTest : ::testing::Test {
     std::vector<std::string> log;
     Engine engine{Services{nullptr, nullptr, nullptr, &dispatcher, nullptr, nullptr}, 100};
     CountingRenderer renderer;
+    bool load_now = false;
 
     void SetUp() override {
         for (const char* name : {"Main", "Game"})
             engine.register_scene(name, [this](Scene& s) {
                 log.push_back("build:" + s.name());
                 GameObject& o = s.create("loader");
-                o.add<Loader>(&log);
+                o.add<Loader>(&log, &load_now);
                 o.add<Camera>();
                 s.awake_tree(o);
             });
@@ -59,12 +67,21 @@ TEST_F(EngineTest, SceneLoadAskedDuringAFrameHappensAfterIt) {
     dispatcher.post([&] { log.push_back("posted:" + engine.scene()->name()); });
 
     engine.frame(frame_dt);
-    EXPECT_EQ(log, (std::vector<std::string>{"build:Main", "posted:Main", "update:Main", "hook:Main", "build:Game"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"build:Main", "posted:Main", "update:Main", "still:Main", "hook:Main",
+                                             "build:Game"}));
     EXPECT_EQ(renderer.rendered, std::vector<std::string>{"Game"});
     EXPECT_EQ(engine.scene()->main_camera()->viewport(), (Vec2{1280, 720}));  // not yet rendered into
     engine.frame(frame_dt);
     EXPECT_EQ(engine.scene()->main_camera()->viewport(), (Vec2{800, 600}));
     EXPECT_EQ(log.back(), "hook:Game");
+}
+
+TEST_F(EngineTest, ImmediateLoadDuringAFrameWaitsForItsEnd) {
+    load_now = true;
+    engine.load_scene_now("Main");
+    engine.frame(frame_dt);
+    EXPECT_EQ(log, (std::vector<std::string>{"build:Main", "update:Main", "still:Main", "build:Game"}));
+    EXPECT_EQ(engine.scene()->name(), "Game");
 }
 
 TEST_F(EngineTest, UnknownScenesAreRefused) {
