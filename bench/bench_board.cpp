@@ -64,13 +64,14 @@ struct Game {
     // A board wide enough for n cards on a grid where none overlap.
     void lay_out(int n) {
         const int cols = 50;
+        for (int i = 0; i < n; ++i)
+            spawn("71010000000001",
+                  {static_cast<float>(i % cols) * 1.5f - 37, static_cast<float>(i / cols) * 1.8f - 40, 0});
+        // After the registrations, which set the bounds of the storage level.
         gc().min_x = -40;
         gc().max_x = 40;
         gc().min_y = -45;
         gc().max_y = 45;
-        for (int i = 0; i < n; ++i)
-            spawn("71010000000001",
-                  {static_cast<float>(i % cols) * 1.5f - 37, static_cast<float>(i / cols) * 1.8f - 40, 0});
         frames(60);  // arrivals finish
     }
     void touch(eng::TouchPhase phase, eng::Vec3 world) {
@@ -129,6 +130,14 @@ void BM_DragFrame(benchmark::State& state) {
     state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
 }
 BENCHMARK(BM_DragFrame)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same board with nothing held: what the drag adds is the difference.
+void BM_IdleFrame(benchmark::State& state) {
+    Game g;
+    g.lay_out(static_cast<int>(state.range(0)));
+    for (auto _ : state) g.engine->frame(kFrame);
+}
+BENCHMARK(BM_IdleFrame)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // n cards on one spot: every pair overlaps and every overlap sets a push.
 void BM_PushApartFrame(benchmark::State& state) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/scene.h"
 #include "engine/tween.h"
@@ -31,6 +33,41 @@ void show(const eng::Ref<eng::GameObject>& obj, bool on) {
 Card* card_of(eng::GameObject* obj) { return obj ? obj->get<Card>() : nullptr; }
 
 eng::GameObject& root_object(eng::GameObject& obj) { return Card::Find_Parent(obj.transform()).game_object(); }
+
+// Box around every area of the dragged stack, grown by a margin for the frame's movement. A card whose
+// centre lies outside it cannot be under a "Click" area, so it skips the point test; built once a frame.
+struct DragReach {
+    const eng::Scene* scene = nullptr;
+    std::uint64_t frame = 0;
+    const Card* dragged = nullptr;
+    float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+
+    bool contains(eng::Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
+};
+
+const DragReach& drag_reach(const Card& dragged) {
+    static DragReach reach;
+    const eng::Scene& scene = dragged.scene();
+    if (reach.scene == &scene && reach.frame == scene.frame_count() && reach.dragged == &dragged) return reach;
+    constexpr float kMargin = 1.0f;
+    reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
+    for (const auto& c : dragged.cards) {
+        if (!c) continue;
+        eng::Transform& t = c->transform();
+        eng::Vec3 p = t.position();
+        eng::Vec3 s = t.lossy_scale();
+        eng::Vec2 half{kMargin, kMargin};
+        if (const auto* area = c->game_object().get<eng::Area>()) {
+            half.x += std::abs(area->size.x * s.x) / 2 + std::abs(area->offset.x * s.x);
+            half.y += std::abs(area->size.y * s.y) / 2 + std::abs(area->offset.y * s.y);
+        }
+        reach.min_x = std::min(reach.min_x, p.x - half.x);
+        reach.max_x = std::max(reach.max_x, p.x + half.x);
+        reach.min_y = std::min(reach.min_y, p.y - half.y);
+        reach.max_y = std::max(reach.max_y, p.y + half.y);
+    }
+    return reach;
+}
 
 }  // namespace
 
@@ -125,7 +162,8 @@ void Card::update(float dt) {
     if (candidate) {
         if (frame_sp) frame_sp->color = kGrey;
         bool lifted = dragged->transform().position().y > gc->max_y && game_object().layer == "Card";
-        if (!lifted && scene().physics().overlap_point(t.position().xy(), "Click") &&
+        eng::Vec2 at = t.position().xy();
+        if (!lifted && drag_reach(*dragged).contains(at) && scene().physics().overlap_point(at, "Click") &&
             !dragged->transform().parent()) {
             gc->cover_card = &root_object(game_object());
             if (frame_sp) frame_sp->color = kYellow;
