@@ -33,6 +33,7 @@ constexpr float kTapSlack = 1e-4f;
 // Rejection sampling always ends on a real board; the cap only guards a board narrower than the rule's
 // minimum distance.
 constexpr int kMaxSpotDraws = 10000;
+constexpr float kReleaseDepth = 0.5f;
 
 }  // namespace
 
@@ -129,7 +130,8 @@ void CardArray::release_card(const std::string& id) {
     eng::Vec3 spot = Find_Pos(id, here, true);
     bool join = find_child;
     eng::Ref<eng::GameObject> onto = find_child_pos;
-    eng::GameObject& obj = scene().instantiate(card, here);
+    // Made just behind the pack, so that the next tap reaches the pack and not the card leaving it.
+    eng::GameObject& obj = scene().instantiate(card, here + eng::Vec3{0, 0, kReleaseDepth});
     Card* c = obj.get<Card>();
     if (!c) return;
     c->spawn_pos = spot;
