@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs.h"
+#include "engine/render/screen.h"
 #include "flow_day_fixture.h"
 
 namespace {
@@ -209,6 +210,21 @@ TEST_F(FlowDayFixture, AdvertSkipWithoutAnAdvertLeavesTheStepOpen) {
     EXPECT_TRUE(open(gc().notice_card_beyond));
     EXPECT_FALSE(open(gc().notice_feed_end));
     EXPECT_TRUE(reports("Finish_Ad_Skip_Sell").empty());
+}
+
+TEST_F(FlowDayFixture, TheDayEndControlAnswersAPressOnScreen) {
+    run_day();
+    frames(20);  // the notice pops in
+    eng::GameObject* control = scene().find("Human_Eat");
+    ASSERT_NE(control, nullptr);
+    eng::Vec2 viewport = scene().main_camera()->viewport();
+    eng::Vec2 at = eng::screen_position(*control, viewport);
+    scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
+    frames(1);
+    scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
+    frames(2);
+    EXPECT_FALSE(open(gc().notice_day_end));
+    EXPECT_TRUE(open(gc().notice_feed_end));
 }
 
 TEST_F(FlowDayFixture, ControlsOfClosedNoticesDoNothing) {
