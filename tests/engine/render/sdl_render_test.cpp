@@ -219,6 +219,52 @@ TEST_F(SdlRenderTest, ShowFlagPopsInAndHidesItsSubtree) {
     EXPECT_TRUE(looks(at(160, 90), {0, 0, 0}));
 }
 
+TEST_F(SdlRenderTest, FillImageDrawsItsBackThenTheFilledPart) {
+    auto& obj = scene.create("bar");
+    auto& bar = obj.add<eng::FillImage>();
+    bar.size = {8, 2};  // 144 x 36 pixels from x 88 to 232
+    bar.color = {1, 0, 0, 1};
+    bar.back = {0, 0, 1, 1};
+    bar.set_fill_amount(0.25f);
+    draw();
+    EXPECT_TRUE(looks(at(100, 90), {255, 0, 0}));
+    EXPECT_TRUE(looks(at(130, 90), {0, 0, 255}));
+    EXPECT_TRUE(looks(at(225, 90), {0, 0, 255}));
+    EXPECT_TRUE(looks(at(80, 90), {0, 0, 0}));
+    bar.set_fill_amount(3);  // clamps to full
+    draw();
+    EXPECT_TRUE(looks(at(225, 90), {255, 0, 0}));
+}
+
+TEST_F(SdlRenderTest, DownFlagSlidesAPanelInFromAboveAndOut) {
+    auto& panel = scene.create("describe");
+    panel.add<eng::ScreenRect>().size = {400, 200};
+    auto& anim = panel.add<eng::Animator>();
+    anim.set_bool("Down", false);
+    auto& s = panel.add<eng::SpriteRenderer>();
+    s.picture = "shape:rect";
+    s.size = {400, 200};  // 100 x 50 pixels around the centre
+    s.color = {1, 1, 1, 1};
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            scene.frame(1 / 60.0f);
+            draw();
+        }
+    };
+    draw();
+    EXPECT_TRUE(looks(at(160, 90), {0, 0, 0})) << "out of view while Down is clear";
+    anim.set_bool("Down", true);
+    step(6);
+    EXPECT_TRUE(looks(at(160, 90), {0, 0, 0})) << "still on its way down";
+    EXPECT_TRUE(looks(at(160, 40), {255, 255, 255})) << "coming from above";
+    step(20);
+    EXPECT_TRUE(looks(at(160, 90), {255, 255, 255}));
+    EXPECT_TRUE(looks(at(160, 60), {0, 0, 0}));
+    anim.set_bool("Down", false);
+    step(30);
+    EXPECT_TRUE(looks(at(160, 90), {0, 0, 0}));
+}
+
 TEST_F(SdlRenderTest, ScreenshotBeforeAnyFrameFails) {
     const auto path = (std::filesystem::temp_directory_path() / "fog_never.png").string();
     EXPECT_FALSE(platform->renderer().screenshot(path));
