@@ -109,8 +109,10 @@ TEST_F(CardTest, LoadInitRebuildsAStackWithItsNumbers) {
     EXPECT_EQ(second.parent_card(), &root);
     EXPECT_EQ(third.parent_card(), &second);
     EXPECT_EQ(second.health, 3);
-    EXPECT_NEAR(third.transform().position().y, 1 - 0.6f, 1e-4);
-    EXPECT_NEAR(third.transform().position().z, -0.02f, 1e-4);
+    // Each card sits 0.3 lower and 0.01 nearer than the one below it, wherever the root settles.
+    eng::Vec3 r = root.transform().position(), t = third.transform().position();
+    EXPECT_NEAR(t.y - r.y, -0.6f, 1e-4);
+    EXPECT_NEAR(t.z - r.z, -0.02f, 1e-4);
     EXPECT_EQ(gc().all_card_list.size(), before + 3);
     EXPECT_EQ(gc().coin_count, 12);
 }
