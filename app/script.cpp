@@ -38,8 +38,8 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
     if (!j.is_object() || j.empty()) return bad("a step is a JSON object with one key");
     Step s;
     s.index = index;
-    const std::string key = j.begin().key();
-    const json& v = j.begin().value();
+    const std::string key = j.contains("spawn") ? "spawn" : j.begin().key();
+    const json& v = j.contains("spawn") ? j["spawn"] : j.begin().value();
     if (key == "spawn") {
         if (j.size() != 2 || !j.contains("at")) return bad("\"spawn\" takes an id and \"at\": [x, y]");
         if (!j["spawn"].is_string()) return bad("\"spawn\" needs a card id text");
