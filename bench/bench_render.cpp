@@ -24,7 +24,8 @@ void make_card(eng::Scene& scene, int i, float x, float y) {
         s.size = size;
         s.color = c;
     };
-    static const char* pictures[] = {"emoji:1F33E", "emoji:1F9D1", "emoji:1FAB5", "emoji:1F333", "emoji:1FAA8"};
+    static const char* pictures[] = {"emoji:1F33E", "emoji:1F9D1", "emoji:1FAB5", "emoji:1F333",
+                                     "emoji:1FAA8"};
     part("shape:shadow", {0.06f, -0.1f, 0.003f}, {1.6f, 2.1f}, {0, 0, 0, 0.45f});
     part("shape:round", {0, 0, 0.002f}, {1.4f, 1.9f}, {0.92f, 0.88f, 0.78f, 1});
     part("shape:frame", {0, 0, 0.001f}, {1.4f, 1.9f}, {0.45f, 0.38f, 0.27f, 1});

@@ -23,7 +23,7 @@ const std::array<std::uint32_t, 256>& crc_table() {
 
 // Deflate writes bits least significant first; Huffman codes go most significant bit first.
 class BitWriter {
-public:
+  public:
     explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
     void bits(std::uint32_t value, int count) {
         acc_ |= static_cast<std::uint64_t>(value) << fill_;
@@ -45,7 +45,7 @@ public:
         fill_ = 0;
     }
 
-private:
+  private:
     std::vector<std::uint8_t>& out_;
     std::uint64_t acc_ = 0;
     int fill_ = 0;
@@ -55,9 +55,10 @@ constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  
                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr int kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                               193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr int kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                               33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                               1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 void put_symbol(BitWriter& w, int sym) {
@@ -219,11 +220,20 @@ std::vector<std::uint8_t> encode_png(int width, int height, int channels, const 
                 const int c = x >= static_cast<std::size_t>(channels) ? up[x - channels] : 0;
                 int pred = 0;
                 switch (f) {
-                    case 1: pred = a; break;
-                    case 2: pred = b; break;
-                    case 3: pred = (a + b) / 2; break;
-                    case 4: pred = paeth(a, b, c); break;
-                    default: break;
+                    case 1:
+                        pred = a;
+                        break;
+                    case 2:
+                        pred = b;
+                        break;
+                    case 3:
+                        pred = (a + b) / 2;
+                        break;
+                    case 4:
+                        pred = paeth(a, b, c);
+                        break;
+                    default:
+                        break;
                 }
                 const auto v = static_cast<std::uint8_t>(cur[x] - pred);
                 trial[f][x] = v;
@@ -243,11 +253,11 @@ std::vector<std::uint8_t> encode_png(int width, int height, int channels, const 
     std::vector<std::uint8_t> ihdr;
     put_u32(ihdr, static_cast<std::uint32_t>(width));
     put_u32(ihdr, static_cast<std::uint32_t>(height));
-    ihdr.push_back(8);                                       // bits per channel
+    ihdr.push_back(8);                                                 // bits per channel
     ihdr.push_back(static_cast<std::uint8_t>(channels == 4 ? 6 : 2));  // RGBA or RGB
-    ihdr.push_back(0);                                       // deflate
-    ihdr.push_back(0);                                       // adaptive filtering
-    ihdr.push_back(0);                                       // no interlace
+    ihdr.push_back(0);                                                 // deflate
+    ihdr.push_back(0);                                                 // adaptive filtering
+    ihdr.push_back(0);                                                 // no interlace
     put_chunk(png, "IHDR", ihdr);
     put_chunk(png, "IDAT", zlib_compress(raw.data(), raw.size()));
     put_chunk(png, "IEND", {});

@@ -3,7 +3,10 @@
 namespace eng {
 
 AtlasPacker::AtlasPacker(int width, int height, int max_height, int padding)
-    : width_(width), height_(height), max_height_(max_height < height ? height : max_height), padding_(padding) {}
+    : width_(width),
+      height_(height),
+      max_height_(max_height < height ? height : max_height),
+      padding_(padding) {}
 
 std::optional<AtlasRect> AtlasPacker::place(int w, int h) {
     const int pw = w + padding_, ph = h + padding_;

@@ -12,7 +12,7 @@ struct AtlasRect {
 // rectangle does not fit, and insert() reports none once even that is full. `padding` pixels of gap
 // separate neighbours so linear filtering never samples another picture.
 class AtlasPacker {
-public:
+  public:
     AtlasPacker(int width, int height, int max_height, int padding = 2);
 
     std::optional<AtlasRect> insert(int w, int h);
@@ -22,7 +22,7 @@ public:
     // Counts height changes, so the owner knows when its texture must be remade at the new size.
     int generation() const { return generation_; }
 
-private:
+  private:
     struct Shelf {
         int y, height, used;
     };

@@ -26,7 +26,9 @@ std::size_t LabelCache::KeyHash::operator()(const TextKey& k) const {
 LabelCache::LabelCache(TextRasterizer& rasterizer, int keep_frames)
     : rasterizer_(rasterizer), keep_frames_(keep_frames) {}
 
-LabelCache::~LabelCache() { clear(); }
+LabelCache::~LabelCache() {
+    clear();
+}
 
 void LabelCache::clear() {
     for (auto& [key, e] : entries_) rasterizer_.release(e.image);
@@ -40,11 +42,13 @@ const TextImage* LabelCache::get(const TextLabel& label, int px, int wrap) {
     auto [it, fresh] = slots_.try_emplace(&label);
     Slot& slot = it->second;
     // The same address may belong to a new label after the old one's object was destroyed.
-    const bool same_label = !fresh && !slot.life.owner_before(life) && !life.owner_before(slot.life) &&
-                            !slot.life.expired();
+    const bool same_label =
+        !fresh && !slot.life.owner_before(life) && !life.owner_before(slot.life) && !slot.life.expired();
     if (!same_label || slot.revision != label.revision() || slot.px != px || slot.wrap != wrap ||
         slot.bold != label.bold || slot.align != label.align || !slot.entry) {
-        TextKey key{label.text(), px, wrap, label.bold, label.align};
+        // Alignment only moves lines against each other, so one-line texts share a key whatever it is.
+        const bool one_line = wrap == 0 && label.text().find('\n') == std::string::npos;
+        TextKey key{label.text(), px, wrap, label.bold, one_line ? TextAlign::Center : label.align};
         auto [eit, made] = entries_.try_emplace(std::move(key));
         if (made) {
             eit->second.image = rasterizer_.rasterize(eit->first);
@@ -61,7 +65,8 @@ void LabelCache::end_frame() {
     ++frame_;
     // Sweep once a second or so; a slot is never older than the entry it points at, so both go together.
     if (frame_ % 60 != 0) return;
-    const std::uint64_t cutoff = frame_ > static_cast<std::uint64_t>(keep_frames_) ? frame_ - keep_frames_ : 0;
+    const std::uint64_t cutoff =
+        frame_ > static_cast<std::uint64_t>(keep_frames_) ? frame_ - keep_frames_ : 0;
     for (auto it = slots_.begin(); it != slots_.end();) {
         if (it->second.last_used < cutoff || it->second.life.expired())
             it = slots_.erase(it);

@@ -25,7 +25,7 @@ struct TextImage {
 
 // Turns text into an image; the SDL backend makes textures, tests count calls.
 class TextRasterizer {
-public:
+  public:
     virtual ~TextRasterizer() = default;
     virtual TextImage rasterize(const TextKey& key) = 0;
     virtual void release(TextImage& image) = 0;
@@ -38,7 +38,7 @@ int text_raster_size(float px);
 // Caches rendered texts by what they look like, and remembers per label what it showed last time, so a
 // label whose revision has not changed costs one pointer lookup and renders nothing.
 class LabelCache {
-public:
+  public:
     explicit LabelCache(TextRasterizer& rasterizer, int keep_frames = 300);
     ~LabelCache();
     LabelCache(const LabelCache&) = delete;
@@ -53,7 +53,7 @@ public:
     std::uint64_t renders() const { return renders_; }
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct KeyHash {
         std::size_t operator()(const TextKey& k) const;
     };

@@ -34,7 +34,8 @@ void Mixer::mix(float* out, int frames, int channels) {
 }
 
 int Mixer::active() const {
-    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples; }));
+    return static_cast<int>(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.samples; }));
 }
 
 }  // namespace eng

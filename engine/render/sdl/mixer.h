@@ -9,7 +9,7 @@ namespace eng {
 // locks its device around play() so the callback never sees a half-made voice. No allocation after
 // construction, since mix() runs on the audio thread.
 class Mixer {
-public:
+  public:
     static constexpr int kVoices = 16;
 
     // `samples` must outlive its playing; a full mixer drops its oldest voice for the new one.
@@ -18,7 +18,7 @@ public:
     void mix(float* out, int frames, int channels);
     int active() const;
 
-private:
+  private:
     struct Voice {
         const std::vector<float>* samples = nullptr;
         std::size_t pos = 0;

@@ -35,7 +35,8 @@ ShapeImage make_round_rect(int size, int radius) {
     ShapeImage s{blank(size, size), radius + 1};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            s.image.px[static_cast<size_t>(y) * size + x] = white(0.5f - round_rect_distance(x, y, size, 0, radius));
+            s.image.px[static_cast<size_t>(y) * size + x] =
+                white(0.5f - round_rect_distance(x, y, size, 0, radius));
     return s;
 }
 
@@ -84,7 +85,8 @@ ArgbImage downscale(const ArgbImage& src, int w, int h) {
             double a = 0, r = 0, g = 0, b = 0, area = 0;
             for (int yy = static_cast<int>(y0); yy < std::min(src.h, static_cast<int>(std::ceil(y1))); ++yy) {
                 const double wy = std::min<double>(yy + 1, y1) - std::max<double>(yy, y0);
-                for (int xx = static_cast<int>(x0); xx < std::min(src.w, static_cast<int>(std::ceil(x1))); ++xx) {
+                for (int xx = static_cast<int>(x0); xx < std::min(src.w, static_cast<int>(std::ceil(x1)));
+                     ++xx) {
                     const double wgt = wy * (std::min<double>(xx + 1, x1) - std::max<double>(xx, x0));
                     const std::uint32_t p = src.at(xx, yy);
                     const double pa = (p >> 24) / 255.0;
@@ -97,8 +99,11 @@ ArgbImage downscale(const ArgbImage& src, int w, int h) {
             }
             std::uint32_t value = 0;
             if (a > 1e-6) {
-                auto chan = [&](double c) { return static_cast<std::uint32_t>(std::clamp(std::lround(c / a), 0L, 255L)); };
-                const auto alpha = static_cast<std::uint32_t>(std::clamp(std::lround(a / area * 255.0), 0L, 255L));
+                auto chan = [&](double c) {
+                    return static_cast<std::uint32_t>(std::clamp(std::lround(c / a), 0L, 255L));
+                };
+                const auto alpha =
+                    static_cast<std::uint32_t>(std::clamp(std::lround(a / area * 255.0), 0L, 255L));
                 value = (alpha << 24) | (chan(r) << 16) | (chan(g) << 8) | chan(b);
             }
             out.px[static_cast<size_t>(y) * w + x] = value;
@@ -131,7 +136,8 @@ std::optional<std::string> codepoints_to_utf8(std::string_view list) {
         const std::string_view part = list.substr(0, dash);
         std::uint32_t cp = 0;
         const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), cp, 16);
-        if (part.empty() || part.size() > 6 || ec != std::errc{} || end != part.data() + part.size()) return std::nullopt;
+        if (part.empty() || part.size() > 6 || ec != std::errc{} || end != part.data() + part.size())
+            return std::nullopt;
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0) return std::nullopt;
         if (cp < 0x80) {
             out += static_cast<char>(cp);

@@ -30,8 +30,10 @@ std::optional<AtlasRect> SdlAtlas::add(const ArgbImage& image) {
     auto* base = static_cast<std::uint8_t*>(pixels_->pixels);
     for (int y = -1; y <= image.h; ++y) {
         const int sy = std::clamp(y, 0, image.h - 1);
-        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<size_t>(slot->y + 1 + y) * pixels_->pitch);
-        for (int x = -1; x <= image.w; ++x) row[slot->x + 1 + x] = image.at(std::clamp(x, 0, image.w - 1), sy);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(base + static_cast<size_t>(slot->y + 1 + y) * pixels_->pitch);
+        for (int x = -1; x <= image.w; ++x)
+            row[slot->x + 1 + x] = image.at(std::clamp(x, 0, image.w - 1), sy);
     }
     dirty_ = true;
     return AtlasRect{slot->x + 1, slot->y + 1, image.w, image.h};
@@ -41,8 +43,8 @@ SDL_Texture* SdlAtlas::texture() {
     if (!pixels_) return nullptr;
     if (!texture_ || texture_generation_ != packer_.generation()) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, packer_.width(),
-                                     packer_.height());
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     packer_.width(), packer_.height());
         if (!texture_) {
             log::error("atlas texture {}x{}: {}", packer_.width(), packer_.height(), SDL_GetError());
             return nullptr;

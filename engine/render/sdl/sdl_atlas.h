@@ -12,7 +12,7 @@ namespace eng {
 // the pixels stays in memory: growing the atlas remakes the texture from it, and additions are uploaded
 // once, before the next draw.
 class SdlAtlas {
-public:
+  public:
     SdlAtlas(SDL_Renderer* renderer, int width, int height, int max_height);
     ~SdlAtlas();
     SdlAtlas(const SdlAtlas&) = delete;
@@ -25,7 +25,7 @@ public:
     int width() const { return packer_.width(); }
     int height() const { return packer_.height(); }
 
-private:
+  private:
     SDL_Renderer* renderer_;
     AtlasPacker packer_;
     SDL_Surface* pixels_ = nullptr;

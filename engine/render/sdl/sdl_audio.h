@@ -14,7 +14,7 @@ namespace eng {
 // Plays the game's synthesised sounds on the default output device. Without a device (CI has no sound
 // card) it says so once in the log and stays silent; play() is then a no-op.
 class SdlAudio final : public Audio {
-public:
+  public:
     SdlAudio();
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -24,7 +24,7 @@ public:
     bool available() const { return device_ != 0; }
     int plays() const { return plays_; }
 
-private:
+  private:
     static void callback(void* self, Uint8* stream, int len);
     const std::vector<float>& sound(std::string_view name) const;
 

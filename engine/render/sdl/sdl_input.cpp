@@ -49,7 +49,8 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Touch screens also report as a mouse; their fingers already arrive as finger events.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouse_down_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouse_down_)
+                break;
             mouse_down_ = true;
             mouse_.pos = {e.button.x * pixel_scale.x, e.button.y * pixel_scale.y};
             mouse_.pending = {};
@@ -68,7 +69,8 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
             break;
         }
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_)
+                break;
             {
                 const Vec2 pos{e.button.x * pixel_scale.x, e.button.y * pixel_scale.y};
                 if (!(pos == mouse_.pos)) {
@@ -89,11 +91,14 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
         case SDL_FINGERDOWN: {
             if (find_finger(e.tfinger.fingerId)) break;
             int id = 1;
-            while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Pointer& p) { return p.id == id; })) ++id;
+            while (
+                std::any_of(fingers_.begin(), fingers_.end(), [id](const Pointer& p) { return p.id == id; }))
+                ++id;
             Pointer p;
             p.id = id;
             p.finger = e.tfinger.fingerId;
-            p.pos = {e.tfinger.x * window_size.x * pixel_scale.x, e.tfinger.y * window_size.y * pixel_scale.y};
+            p.pos = {e.tfinger.x * window_size.x * pixel_scale.x,
+                     e.tfinger.y * window_size.y * pixel_scale.y};
             p.seen = true;
             fingers_.push_back(p);
             batch_.touches.push_back(Touch{id, TouchPhase::Began, p.pos, {}});
@@ -101,7 +106,8 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
         }
         case SDL_FINGERMOTION:
             if (Pointer* p = find_finger(e.tfinger.fingerId)) {
-                const Vec2 pos{e.tfinger.x * window_size.x * pixel_scale.x, e.tfinger.y * window_size.y * pixel_scale.y};
+                const Vec2 pos{e.tfinger.x * window_size.x * pixel_scale.x,
+                               e.tfinger.y * window_size.y * pixel_scale.y};
                 p->pending = p->pending + (pos - p->pos);
                 p->pos = pos;
                 p->moved = true;
@@ -117,10 +123,18 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             switch (e.key.keysym.sym) {
-                case SDLK_SPACE: batch_.keys.push_back(Key::Space); break;
-                case SDLK_s: batch_.keys.push_back(Key::Speed); break;
-                case SDLK_ESCAPE: batch_.keys.push_back(Key::Escape); break;
-                default: batch_.keys.push_back(Key::Other); break;
+                case SDLK_SPACE:
+                    batch_.keys.push_back(Key::Space);
+                    break;
+                case SDLK_s:
+                    batch_.keys.push_back(Key::Speed);
+                    break;
+                case SDLK_ESCAPE:
+                    batch_.keys.push_back(Key::Escape);
+                    break;
+                default:
+                    batch_.keys.push_back(Key::Other);
+                    break;
             }
             break;
         case SDL_WINDOWEVENT:

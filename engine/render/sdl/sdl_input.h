@@ -19,7 +19,7 @@ struct InputBatch {
 // Movement within one pump is merged into one Moved touch; a held pointer that did not move gets a
 // Stationary touch each pump; the mouse leaving the window or the window losing focus cancels.
 class SdlInputTranslator {
-public:
+  public:
     void begin();
     // pixel_scale converts window coordinates to renderer pixels (1 unless the display is high-DPI).
     void handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel_scale = {1, 1});
@@ -27,7 +27,7 @@ public:
     const InputBatch& batch() const { return batch_; }
     void apply(Input& input) const;
 
-private:
+  private:
     struct Pointer {
         int id = 0;
         SDL_FingerID finger = 0;

@@ -19,8 +19,9 @@ namespace eng {
 //   engine.set_renderer(&platform.renderer());      // services.audio = &platform.audio();
 //   while (platform.pump(scene.input())) engine.frame(1 / 60.f);
 class SdlPlatform {
-public:
-    explicit SdlPlatform(const std::string& title = "Fogbound", int width = 1280, int height = 720, bool vsync = true);
+  public:
+    explicit SdlPlatform(const std::string& title = "Fogbound", int width = 1280, int height = 720,
+                         bool vsync = true);
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -34,7 +35,7 @@ public:
     SDL_Window* window() const { return window_; }
     Vec2 viewport() const { return renderer_->viewport(); }
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

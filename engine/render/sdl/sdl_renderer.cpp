@@ -28,17 +28,23 @@ constexpr int kRoundSize = 64, kRoundRadius = 24;
 constexpr int kFrameThickness = 5;
 constexpr int kShadowSize = 96, kShadowRadius = 16, kShadowBlur = 16;
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 float ease_out_back(float t) {
     const float c = 1.70158f;
     const float u = t - 1;
     return 1 + (c + 1) * u * u * u + c * u * u;
 }
-float ease_out_cubic(float t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
+float ease_out_cubic(float t) {
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
 
 // Nearest whole pixel without a libm call per slice edge.
-float snap(float v) { return static_cast<float>(static_cast<long>(v + (v >= 0 ? 0.5f : -0.5f))); }
+float snap(float v) {
+    return static_cast<float>(static_cast<long>(v + (v >= 0 ? 0.5f : -0.5f)));
+}
 
 bool has_screen_rect(const GameObject& obj) {
     for (const auto& c : obj.components())
@@ -46,7 +52,9 @@ bool has_screen_rect(const GameObject& obj) {
     return false;
 }
 
-bool offscreen(const SDL_FRect& r, Vec2 vp) { return r.x > vp.x || r.y > vp.y || r.x + r.w < 0 || r.y + r.h < 0; }
+bool offscreen(const SDL_FRect& r, Vec2 vp) {
+    return r.x > vp.x || r.y > vp.y || r.x + r.w < 0 || r.y + r.h < 0;
+}
 
 }  // namespace
 
@@ -70,7 +78,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SdlRendererFonts fonts)
         if (auto r = atlas_.add(s.image)) p = {PictureKind::Sliced, *r, s.slice, share};
         return p;
     };
-    pictures_["shape:round"] = sliced(make_round_rect(kRoundSize, kRoundRadius), kCornerShare * corner_to_slice);
+    pictures_["shape:round"] =
+        sliced(make_round_rect(kRoundSize, kRoundRadius), kCornerShare * corner_to_slice);
     pictures_["shape:frame"] =
         sliced(make_frame(kRoundSize, kRoundRadius, kFrameThickness), kCornerShare * corner_to_slice);
     // The shadow's corner slice holds its blur too, so it is a larger share of the side.
@@ -128,7 +137,8 @@ SdlRenderer::Picture SdlRenderer::make_emoji(const std::string& hex_list) {
         crop.h = y1 - y0 + 1;
         crop.px.resize(static_cast<size_t>(crop.w) * crop.h);
         for (int y = 0; y < crop.h; ++y)
-            for (int x = 0; x < crop.w; ++x) crop.px[static_cast<size_t>(y) * crop.w + x] = pixel(x0 + x, y0 + y);
+            for (int x = 0; x < crop.w; ++x)
+                crop.px[static_cast<size_t>(y) * crop.w + x] = pixel(x0 + x, y0 + y);
         const float k = std::min(1.0f, static_cast<float>(kEmojiCell) / std::max(crop.w, crop.h));
         const int w = std::max(1, static_cast<int>(std::lround(crop.w * k)));
         const int h = std::max(1, static_cast<int>(std::lround(crop.h * k)));
@@ -192,8 +202,7 @@ void SdlRenderer::render(Scene& scene) {
     labels_.end_frame();
     rendered_ = true;
 
-    if (++frames_ % 120 == 0)
-        std::erase_if(anims_, [](const auto& kv) { return kv.second.life.expired(); });
+    if (++frames_ % 120 == 0) std::erase_if(anims_, [](const auto& kv) { return kv.second.life.expired(); });
 }
 
 void SdlRenderer::collect_world(const GameObject& obj, Vec3 parent_pos, Vec3 parent_scale, const Camera& cam,
@@ -225,7 +234,8 @@ void SdlRenderer::collect_screen(const GameObject& obj, Effect fx) {
     if (fx.alpha <= 0) return;
     if (!obj.components().empty()) {
         const Vec2 unit = screen_size(obj, Vec2{1, 1}, viewport_);
-        add_items(obj, fx.apply(raw_center), Vec2{std::abs(unit.x), std::abs(unit.y)} * fx.scale, 0, fx.alpha, true);
+        add_items(obj, fx.apply(raw_center), Vec2{std::abs(unit.x), std::abs(unit.y)} * fx.scale, 0, fx.alpha,
+                  true);
     }
     for (const Transform* child : obj.transform().children()) {
         const GameObject& c = child->game_object();
@@ -237,7 +247,8 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     const auto& life = obj.lifetime();
     auto [it, fresh] = anims_.try_emplace(&anim);
     AnimState& st = it->second;
-    const bool same = !fresh && !st.life.owner_before(life) && !life.owner_before(st.life) && !st.life.expired();
+    const bool same =
+        !fresh && !st.life.owner_before(life) && !life.owner_before(st.life) && !st.life.expired();
     const auto& flags = anim.flags();
     const auto show_it = flags.find("Show");
     const auto down_it = flags.find("Down");
@@ -271,7 +282,8 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     if (down_it != flags.end()) {
         // Hidden above the top edge; "Down" slides it into place.
         const auto* rect = obj.get<ScreenRect>();
-        const float half_h = rect ? std::abs(screen_size(obj, rect->size, viewport_).y) * 0.5f : viewport_.y * 0.5f;
+        const float half_h =
+            rect ? std::abs(screen_size(obj, rect->size, viewport_).y) * 0.5f : viewport_.y * 0.5f;
         const float hidden = -(center.y + half_h + 4);
         const float t = std::clamp(static_cast<float>(time_ - st.down_at) / 0.3f, 0.0f, 1.0f);
         if (!st.down && t >= 1) return false;
@@ -287,7 +299,8 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     return true;
 }
 
-void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha, bool screen) {
+void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha,
+                            bool screen) {
     for (const auto& c : obj.components()) {
         const std::type_info& type = typeid(*c);
         Item item{ItemKind::Sprite, nullptr, nullptr, {}, {}, {}, 0, alpha};
@@ -349,7 +362,8 @@ void SdlRenderer::emit(const Item& item) {
             break;
         case ItemKind::Fill:
             emit_rect(item.box, item.back, item.alpha);
-            emit_rect(SDL_FRect{item.box.x, item.box.y, item.box.w * item.fill, item.box.h}, item.color, item.alpha);
+            emit_rect(SDL_FRect{item.box.x, item.box.y, item.box.w * item.fill, item.box.h}, item.color,
+                      item.alpha);
             break;
     }
 }
@@ -391,8 +405,8 @@ void SdlRenderer::emit_sprite(const Item& item) {
                 for (int col = 0; col < 3; ++col) {
                     const SDL_FRect part{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
                     if (part.w < 1 || part.h < 1) continue;
-                    push(nullptr, SDL_Rect{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]}, part,
-                         item.color, item.alpha);
+                    push(nullptr, SDL_Rect{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]},
+                         part, item.color, item.alpha);
                 }
             return;
         }

@@ -31,7 +31,7 @@ struct SdlRendererFonts {
 // draw on top in sibling order, parents before children. Shapes and emoji pictures share one atlas
 // texture; texts are rendered once per look and reused until a label's text changes.
 class SdlRenderer final : public Renderer {
-public:
+  public:
     explicit SdlRenderer(SDL_Renderer* sdl, SdlRendererFonts fonts = {});
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -50,7 +50,7 @@ public:
     // Distinct textures the last frame drew from (the atlas counts once).
     int texture_switches() const;
 
-private:
+  private:
     enum class PictureKind : std::uint8_t { None, Plain, Sliced, Fit };
     struct Picture {
         PictureKind kind = PictureKind::None;
@@ -63,12 +63,12 @@ private:
     // does not visit the scene again (labels excepted: their cache needs the label).
     struct Item {
         ItemKind kind;
-        const Picture* picture;   // sprites
-        const TextLabel* label;   // texts
-        SDL_FRect box;            // window pixels: the sprite's or bar's box; for texts the centre and scale
+        const Picture* picture;  // sprites
+        const TextLabel* label;  // texts
+        SDL_FRect box;           // window pixels: the sprite's or bar's box; for texts the centre and scale
         Color color;
-        Color back;               // bars
-        float fill;               // bars
+        Color back;  // bars
+        float fill;  // bars
         float alpha;
     };
     struct SortKey {
@@ -95,7 +95,8 @@ private:
         double show_at = -1e9, down_at = -1e9, jump_at = 0;
     };
 
-    void collect_world(const GameObject& obj, Vec3 parent_pos, Vec3 parent_scale, const Camera& cam, float ppu);
+    void collect_world(const GameObject& obj, Vec3 parent_pos, Vec3 parent_scale, const Camera& cam,
+                       float ppu);
     void collect_screen(const GameObject& obj, Effect fx);
     void add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha, bool screen);
     bool animate(const GameObject& obj, const Animator& anim, Vec2 center, Effect& fx);

@@ -26,8 +26,8 @@ TextImage SdlTextRasterizer::rasterize(const TextKey& key) {
                                   : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                   : TTF_WRAPPED_ALIGN_CENTER);
     // Wrap length 0 still breaks lines at '\n'.
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(key.wrap));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, key.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(key.wrap));
     if (!surface) {
         log::warn("text \"{}\" at {} px: {}", key.text, key.px, TTF_GetError());
         return {};

@@ -11,7 +11,7 @@ namespace eng {
 // Renders white text into textures with DejaVu Sans (regular and bold); one font object per weight,
 // resized per request.
 class SdlTextRasterizer final : public TextRasterizer {
-public:
+  public:
     SdlTextRasterizer(SDL_Renderer* renderer, const std::string& regular_path, const std::string& bold_path);
     ~SdlTextRasterizer() override;
     SdlTextRasterizer(const SdlTextRasterizer&) = delete;
@@ -21,7 +21,7 @@ public:
     TextImage rasterize(const TextKey& key) override;
     void release(TextImage& image) override;
 
-private:
+  private:
     SDL_Renderer* renderer_;
     TTF_Font* regular_ = nullptr;
     TTF_Font* bold_ = nullptr;

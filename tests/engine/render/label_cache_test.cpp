@@ -9,7 +9,7 @@
 namespace {
 
 class CountingRasterizer : public eng::TextRasterizer {
-public:
+  public:
     eng::TextImage rasterize(const eng::TextKey& key) override {
         keys.push_back(key);
         ++live;
@@ -66,6 +66,9 @@ TEST_F(LabelCacheTest, RendersOncePerLookAndAgainOnlyWhenTheTextChanges) {
     a.align = eng::TextAlign::Left;
     cache.get(a, 24, 100);
     EXPECT_EQ(cache.renders(), 6u);
+    b.align = eng::TextAlign::Right;
+    cache.get(b, 20, 0);
+    EXPECT_EQ(cache.renders(), 6u) << "alignment cannot change a single line";
     EXPECT_EQ(cache.get(label(""), 20, 0), nullptr);
     EXPECT_EQ(cache.renders(), 6u);
 }

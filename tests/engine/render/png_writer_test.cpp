@@ -1,14 +1,13 @@
 #include "engine/render/png_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-
-#include <unistd.h>
 
 #ifdef FOGBOUND_HAVE_LIBPNG
 #include <png.h>
@@ -17,7 +16,9 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::uint32_t be32(const std::vector<std::uint8_t>& v, size_t at) {
     return (std::uint32_t(v[at]) << 24) | (std::uint32_t(v[at + 1]) << 16) | (std::uint32_t(v[at + 2]) << 8) |
@@ -52,7 +53,8 @@ TEST(Checksums, RunningFormEqualsOnePass) {
     EXPECT_EQ(eng::adler32(data.data() + cut, data.size() - cut, eng::adler32(data.data(), cut)),
               eng::adler32(data.data(), data.size()));
 #ifdef FOGBOUND_HAVE_LIBPNG
-    EXPECT_EQ(eng::adler32(data.data(), data.size()), ::adler32(1, data.data(), static_cast<uInt>(data.size())));
+    EXPECT_EQ(eng::adler32(data.data(), data.size()),
+              ::adler32(1, data.data(), static_cast<uInt>(data.size())));
     EXPECT_EQ(eng::crc32(data.data(), data.size()), ::crc32(0, data.data(), static_cast<uInt>(data.size())));
 #endif
 }
@@ -74,7 +76,8 @@ TEST(ZlibCompress, InflatesBackWithZlib) {
     far.insert(far.end(), noise.begin() + 40000, noise.begin() + 41000);
     inputs.push_back({"window edge", far});
     std::string text;
-    for (int i = 0; i < 2000; ++i) text += "card " + std::to_string(i % 37) + " stacks on " + std::to_string(i % 11) + "; ";
+    for (int i = 0; i < 2000; ++i)
+        text += "card " + std::to_string(i % 37) + " stacks on " + std::to_string(i % 11) + "; ";
     inputs.push_back({"text", bytes(text)});
 
     for (const auto& [name, in] : inputs) {
@@ -136,7 +139,8 @@ TEST(EncodePng, DecodesWithLibpng) {
         const auto tight = gradient(w, h, ch);
         std::vector<std::uint8_t> padded(stride * h, 0xEE);
         for (int y = 0; y < h; ++y)
-            std::memcpy(&padded[stride * y], &tight[static_cast<size_t>(y) * w * ch], static_cast<size_t>(w) * ch);
+            std::memcpy(&padded[stride * y], &tight[static_cast<size_t>(y) * w * ch],
+                        static_cast<size_t>(w) * ch);
         const auto png = eng::encode_png(w, h, ch, padded.data(), stride);
 
         png_image img{};

@@ -86,7 +86,8 @@ TEST(SdlInput, LeavingOrLosingFocusCancels) {
     auto b = p.run({mouse_motion(0, 12), window_event(SDL_WINDOWEVENT_LEAVE)});
     ASSERT_EQ(b.touches.size(), 2u);
     expect_touch(b.touches[1], 0, TouchPhase::Cancelled, {0, 12}, {0, 0});
-    EXPECT_TRUE(p.run({mouse_button(SDL_MOUSEBUTTONUP, 0, 12)}).touches.empty()) << "no release after a cancel";
+    EXPECT_TRUE(p.run({mouse_button(SDL_MOUSEBUTTONUP, 0, 12)}).touches.empty())
+        << "no release after a cancel";
 
     p.run({mouse_button(SDL_MOUSEBUTTONDOWN, 10, 10), finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f)});
     b = p.run({window_event(SDL_WINDOWEVENT_FOCUS_LOST)});

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "engine/camera.h"
 #include "engine/render/components.h"
@@ -26,7 +25,7 @@ struct Rgb {
 // A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit.
 // The driver is forced so the run does not depend on a display (and loads no GL stack).
 class SdlRenderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -73,8 +72,8 @@ protected:
 ::testing::AssertionResult looks(Rgb c, Rgb want) {
     if (std::abs(c.r - want.r) <= 3 && std::abs(c.g - want.g) <= 3 && std::abs(c.b - want.b) <= 3)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << c.r << ", " << c.g << ", " << c.b << "), wanted (" << want.r
-                                         << ", " << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure() << "pixel (" << c.r << ", " << c.g << ", " << c.b << "), wanted ("
+                                         << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
 TEST_F(SdlRenderTest, WorldByDepthScreenOnTopAndInheritedScale) {
@@ -104,9 +103,9 @@ TEST_F(SdlRenderTest, WorldByDepthScreenOnTopAndInheritedScale) {
     draw();
     ASSERT_EQ(w, 320);
     ASSERT_EQ(h, 180);
-    EXPECT_TRUE(looks(at(178, 90), {0, 255, 0}));   // nearest wins over the red and the blue
-    EXPECT_TRUE(looks(at(145, 90), {255, 0, 0}));   // only the red covers this
-    EXPECT_TRUE(looks(at(5, 5), {0, 0, 0}));        // background
+    EXPECT_TRUE(looks(at(178, 90), {0, 255, 0}));     // nearest wins over the red and the blue
+    EXPECT_TRUE(looks(at(145, 90), {255, 0, 0}));     // only the red covers this
+    EXPECT_TRUE(looks(at(5, 5), {0, 0, 0}));          // background
     EXPECT_TRUE(looks(at(52, 90), {128, 128, 128}));  // half-transparent white at pixels 34 to 70
     EXPECT_TRUE(looks(at(30, 90), {0, 0, 0}));
     EXPECT_TRUE(looks(at(315, 5), {255, 255, 255}));  // the screen control over the yellow world sprite
