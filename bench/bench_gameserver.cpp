@@ -78,35 +78,37 @@ void BM_ReportCall(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 10,000 reports sent 100 per frame with a frame every 4 ms; every one must reach the server.
+// 10,000 reports at range(0) per frame, frames paced at 60 per second; every one must reach the server.
+// A frame's cost is its main-thread work: the report calls and the replies run through the dispatcher.
 void BM_ReportBurst(benchmark::State& state) {
     Rig rig;
     constexpr int kReports = 10000;
-    constexpr int kPerFrame = 100;
+    const int per_frame = static_cast<int>(state.range(0));
     std::vector<double> frame_ms;
     for (auto _ : state) {
         int sent = 0;
         auto next = Clock::now();
-        while (sent < kReports || rig.vl.reportsInFlight() > 0) {
+        auto give_up = Clock::now() + std::chrono::seconds(60);
+        while ((sent < kReports || rig.vl.reportsInFlight() > 0) && Clock::now() < give_up) {
             auto t0 = Clock::now();
-            for (int i = 0; i < kPerFrame && sent < kReports; ++i, ++sent)
+            for (int i = 0; i < per_frame && sent < kReports; ++i, ++sent)
                 rig.vl.report("", "Add_Card", "10000000000011" + std::to_string(sent));
             rig.frame();
             frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            next += std::chrono::milliseconds(4);
+            next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
     }
     auto end = Clock::now() + std::chrono::seconds(10);
     while (rig.server.events().size() < kReports && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     state.counters["delivered"] = static_cast<double>(rig.server.events().size());
     state.counters["dropped"] = static_cast<double>(rig.vl.reportsDropped());
     state.counters["frame_median_ms"] = quantile(frame_ms, 0.5);
     state.counters["frame_p99_ms"] = quantile(frame_ms, 0.99);
     state.counters["frame_max_ms"] = quantile(frame_ms, 1.0);
 }
-BENCHMARK(BM_ReportBurst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportBurst)->Arg(20)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

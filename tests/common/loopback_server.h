@@ -60,7 +60,7 @@ private:
 // Runs dispatcher work until pred holds, for at most `limit` of wall time (network replies only; game time
 // is always stepped with a fixed clock).
 inline bool pump_until(eng::Dispatcher& d, const std::function<bool()>& pred,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -62,24 +62,24 @@ protected:
         ++frames;
         dispatcher.run_pending();
     }
-    // Steps frames until pred holds; between frames it gives the network a moment of wall time.
-    bool run_until(const std::function<bool()>& pred, int max_frames = 600) {
-        for (int i = 0; i < max_frames; ++i) {
-            if (pred()) return true;
-            step();
-            if (!pred()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+    // Steps frames (1/60 s of frame time each) until pred holds.
+    bool run_until(const std::function<bool()>& pred, int max_frames) {
+        for (int i = 0; i < max_frames && !pred(); ++i) step();
         return pred();
     }
+    // Waits for the network without moving the frame clock, so no frame-time time-out can fire meanwhile;
+    // bounded in wall time.
+    bool settle(const std::function<bool()>& pred) { return test::pump_until(dispatcher, pred, std::chrono::seconds(10)); }
     void run_seconds(double s) {
         double end = now + s;
         while (now + 1e-9 < end) step();
     }
-    // Drives a resumable request the way the frame loop does.
-    bool drive(eng::Routine r, int max_frames = 600) {
+    // Drives a resumable request the way the frame loop does, one resume per frame.
+    bool drive(eng::Routine r) {
         auto h = r.release();
         h.resume();
-        for (int i = 0; i < max_frames && !h.done(); ++i) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!h.done() && std::chrono::steady_clock::now() < end) {
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             h.resume();

@@ -76,12 +76,12 @@ TEST_F(Requests, LoginDeliversThePlaintextInALaterFrameWithUserAgentAndreportsCa
     Outcome o;
     vl.login(o.on_ok(), o.on_error());
     EXPECT_FALSE(o.any());  // never within the call
-    ASSERT_TRUE(run_until([&] { return o.any(); }));
+    ASSERT_TRUE(settle([&] { return o.any(); }));
     EXPECT_EQ(o.ok, R"({"uid":123456789,"down":false})");
     EXPECT_EQ(o.errors, 0);
     vl.setuid(o.ok->substr(o.ok->find("uid") + 5, 9), false);
     vl.report("", "Game_Start");
-    ASSERT_TRUE(run_until([&] { return seen_count() == 2; }));
+    ASSERT_TRUE(settle([&] { return seen_count() == 2; }));
     std::lock_guard lock(m);
     EXPECT_EQ(seen[0].path, "/game");
     EXPECT_EQ(seen[0].get_header_value("User-Agent"), "Android");
@@ -104,7 +104,7 @@ TEST_P(LoginReplies, EndInTheRightCallbackOrNone) {
     serve(GetParam().status, GetParam().body);
     Outcome o;
     vl.login(o.on_ok(), o.on_error());
-    ASSERT_TRUE(run_until([&] { return seen_count() == 1 && vl.requestsWaiting() == 0; }));
+    ASSERT_TRUE(settle([&] { return seen_count() == 1 && vl.requestsWaiting() == 0; }));
     run_seconds(6);  // past the time-out: nothing more may arrive
     EXPECT_EQ(o.ok.has_value(), GetParam().ok);
     EXPECT_EQ(o.errors, GetParam().error ? 1 : 0);
@@ -123,14 +123,14 @@ TEST_F(Requests, LoginTimesOutAfterFiveSecondsOfFrameTime) {
     point_at_silent_server();
     Outcome o;
     vl.login(o.on_ok(), o.on_error());
-    ASSERT_TRUE(run_until([&] { return http->in_flight() == 1; }));
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 1; }));
     double start = now;
     run_until([&] { return o.any(); }, 400);
     EXPECT_EQ(o.errors, 1);
     EXPECT_FALSE(o.ok);
     EXPECT_GE(now - start, 5.0 - 1.0 / 60 - 1e-9);
     EXPECT_LE(now - start, 5.0 + 2.0 / 60);
-    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));  // the transfer was cancelled
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 0; }));  // the transfer was cancelled
 }
 
 // Loading a scene restarts the frame clock; a wait keeps the time it had left.
@@ -175,7 +175,7 @@ TEST_F(Requests, GeneralRequestsPassRawTextWhenTheReplyDoesNotDecipher) {
         vl.reqAsync("shop", "", a.on_ok(), a.on_error(), nullptr, 5);
         ASSERT_TRUE(drive(vl.req("shop", "&x=1", r.on_ok(), r.on_error())));
         ASSERT_TRUE(drive(vl.post("shop", "", R"({"k":"v"})", p.on_ok(), p.on_error())));
-        ASSERT_TRUE(run_until([&] { return a.any(); }));
+        ASSERT_TRUE(settle([&] { return a.any(); }));
         EXPECT_EQ(a.ok, c.expected);
         EXPECT_EQ(r.ok, c.expected);
         EXPECT_EQ(p.ok, c.expected);
@@ -204,7 +204,7 @@ TEST_F(Requests, ResumableRequestTimesOutOnItsTransferTimeOut) {
     point_at_silent_server();
     Outcome r;
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(drive(vl.req("login", "", r.on_ok(), r.on_error(), 1), 3000));
+    ASSERT_TRUE(drive(vl.req("login", "", r.on_ok(), r.on_error(), 1)));
     EXPECT_EQ(r.errors, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
 }
@@ -215,10 +215,10 @@ TEST_F(Requests, DroppingAResumableRequestCancelsItsTransfer) {
     {
         auto h = vl.req("login", "", r.on_ok(), r.on_error()).release();
         h.resume();
-        ASSERT_TRUE(run_until([&] { return http->in_flight() == 1; }));
+        ASSERT_TRUE(settle([&] { return http->in_flight() == 1; }));
         h.destroy();
     }
-    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 0; }));
     EXPECT_FALSE(r.any());
 }
 
@@ -227,7 +227,7 @@ TEST_F(Requests, EmptyEventSendsNothingAndEmptyDataStillSendsTheKey) {
     vl.report("", "");
     vl.report("", "", "10000000000011");
     vl.report("", "kill_boss");
-    ASSERT_TRUE(run_until([&] { return seen_count() >= 1 && vl.reportsInFlight() == 0; }));
+    ASSERT_TRUE(settle([&] { return seen_count() >= 1 && vl.reportsInFlight() == 0; }));
     run_until([] { return false; }, 20);
     std::lock_guard lock(m);
     ASSERT_EQ(seen.size(), 1u);
@@ -261,7 +261,7 @@ TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
     run_seconds(5.1);
     EXPECT_EQ(vl.reportsInFlight(), 0u);
     EXPECT_EQ(vl.requestsWaiting(), 0u);
-    ASSERT_TRUE(run_until([&] { return http->in_flight() == 0; }));
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 0; }));
     vl.report("", "Day_Start", "2");
     EXPECT_EQ(vl.reportsInFlight(), 1u);
 }
@@ -273,7 +273,7 @@ TEST_F(Requests, ShutdownWithRequestsInFlight) {
     Outcome o;
     vl.login(o.on_ok(), o.on_error());
     for (int i = 0; i < 20; ++i) vl.report("", "Add_Card", "1");
-    ASSERT_TRUE(run_until([&] { return http->in_flight() == 21; }));
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 21; }));
     auto t0 = std::chrono::steady_clock::now();
     vl.detach();
     http.reset();
