@@ -1,5 +1,7 @@
 #include "game/scenes/game_scene.h"
 
+#include <algorithm>
+
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/physics.h"
@@ -40,41 +42,44 @@ void build_board_backgrounds(eng::Scene& scene, GameController& gc, const SceneV
 
 eng::TextLabel& counter(eng::Scene& scene, const std::string& name, eng::Transform& hud, float x,
                         const std::string& emoji) {
-    eng::GameObject& chip = ui::panel(scene, name + "_Chip", &hud, {0, 1}, {x, 0, 0}, {150, 44},
+    eng::GameObject& chip = ui::panel(scene, name + "_Chip", &hud, {0, 0}, {x, 34, 0}, {196, 48},
                                       {0.09f, 0.08f, 0.07f, 0.82f});
-    eng::GameObject& pic = ui::node(scene, name + "_Icon", &chip.transform(), {0.5f, 0.5f}, {-52, 0, 0}, {30, 30});
+    eng::GameObject& pic = ui::node(scene, name + "_Icon", &chip.transform(), {0.5f, 0.5f}, {-74, 0, 0}, {30, 30});
     auto& sprite = pic.add<eng::SpriteRenderer>();
     sprite.picture = "emoji:" + emoji;
     sprite.size = {30, 30};
-    return ui::label(scene, name, &chip.transform(), {14, 0, 0}, "", 20, ui::Style::text);
+    return ui::label(scene, name, &chip.transform(), {16, 0, 0}, "", 17, ui::Style::text, eng::TextAlign::Center,
+                     {170, 40});
 }
 
+// Counters along the bottom left: the top of the screen belongs to the shop strip over the board.
 void build_hud(eng::Scene& scene, GameController& gc) {
-    eng::GameObject& hud = ui::node(scene, "Hud", nullptr, {0, 1}, {0, 0, 0}, {0, 0});
-    // Day label and bar, top left.
-    eng::GameObject& day = ui::panel(scene, "Day_Chip", &hud.transform(), {0, 1}, {120, -34, 0}, {220, 50},
+    eng::GameObject& hud = ui::node(scene, "Hud", nullptr, {0, 0}, {0, 0, 0}, {0, 0});
+    eng::GameObject& day = ui::panel(scene, "Day_Chip", &hud.transform(), {0, 0}, {118, 34, 0}, {216, 48},
                                      {0.09f, 0.08f, 0.07f, 0.82f});
-    gc.day_text = &ui::label(scene, "Day_Text", &day.transform(), {-60, 6, 0}, "1", 22, ui::Style::text);
-    ui::label(scene, "Day_Caption", &day.transform(), {-60, -14, 0}, "DAY", 11, ui::Style::dim);
-    eng::GameObject& bar = ui::node(scene, "Load_bar", &day.transform(), {0.5f, 0.5f}, {38, 0, 0}, {120, 14});
+    gc.day_text = &ui::label(scene, "Day_Text", &day.transform(), {-72, 6, 0}, "1", 22, ui::Style::text);
+    ui::label(scene, "Day_Caption", &day.transform(), {-72, -14, 0}, "DAY", 11, ui::Style::dim);
+    eng::GameObject& bar = ui::node(scene, "Load_bar", &day.transform(), {0.5f, 0.5f}, {30, 0, 0}, {130, 14});
     auto& fill = bar.add<eng::FillImage>();
-    fill.size = {120, 14};
+    fill.size = {130, 14};
     fill.color = {0.98f, 0.78f, 0.33f, 1};
     fill.set_fill_amount(0);
     gc.Load_bar = &fill;
 
-    gc.food_text = &counter(scene, "Food_Text", hud.transform(), 320, "1F356");
-    gc.storage_text = &counter(scene, "Storage_Text", hud.transform(), 480, "1F4E6");
-    gc.coin_text = &counter(scene, "Coin_Text", hud.transform(), 640, "1FA99");
+    gc.food_text = &counter(scene, "Food_Text", hud.transform(), 334, "1F356");
+    gc.storage_text = &counter(scene, "Storage_Text", hud.transform(), 538, "1F4E6");
+    gc.coin_text = &counter(scene, "Coin_Text", hud.transform(), 742, "1FA99");
 }
 
 }  // namespace
 
 void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneOptions& options) {
     eng::GameObject& cam_obj = scene.create("Main Camera");
-    cam_obj.transform().set_position({0, -1, -50});
     auto& cam = cam_obj.add<eng::Camera>();
     cam.ortho_size = values.camera_size > 0 ? values.camera_size : 4;
+    // Start where the camera controller's limits would put it: a little low, to show the whole board.
+    float room = std::max(0.0f, static_cast<float>(values.start_storage_level) + 4 - cam.ortho_size);
+    cam_obj.transform().set_position({0, -std::min(room, 1.0f), -50});
     cam.background = {0.11f, 0.12f, 0.1f, 1};
     scene.set_main_camera(&cam);
 
