@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "engine/assets.h"
@@ -23,8 +24,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> problems;
     std::optional<fog::SceneValues> scene;
     auto tables = fog::load_content(assets, &scene, &problems);
+    // The table is only as good as the content: broken content is reported, never tabulated.
     for (const auto& p : problems) std::cerr << p << "\n";
-    if (!tables || !scene) return 1;
+    if (!tables || !scene || !problems.empty()) return 1;
     std::string text = fog::card_table_markdown(*tables, *scene);
 
     if (mode.empty()) {
