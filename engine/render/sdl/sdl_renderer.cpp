@@ -166,7 +166,10 @@ const SdlRenderer::Picture& SdlRenderer::picture(const std::string& name) {
 }
 
 void SdlRenderer::render(Scene& scene) {
-    viewport_ = viewport();
+    const Vec2 vp = viewport();
+    // A minimised window has no pixels: keep the last frame and leave the camera's viewport alone.
+    if (vp.x <= 0 || vp.y <= 0) return;
+    viewport_ = vp;
     time_ = scene.time();
     world_.clear();
     world_order_.clear();
