@@ -203,6 +203,7 @@ TEST_F(HttpTest, DestructorStopsPromptlyAndDropsUndeliveredCallbacks) {
 struct OriginCase {
     const char* origin;
     bool allowed;
+    friend void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.origin; }
 };
 class OriginAllowed : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(OriginAllowed, HttpsEverywhereHttpOnlyOnLoopback) {

@@ -60,6 +60,7 @@ struct BaseCase {
     const char* action;
     bool debug;
     const char* path;
+    friend void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.action << (c.debug ? " debug" : ""); }
 };
 class UrlBase : public Protocol, public ::testing::WithParamInterface<BaseCase> {};
 TEST_P(UrlBase, DebugMovesEveryActionButReport) {

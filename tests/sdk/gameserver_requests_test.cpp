@@ -98,6 +98,7 @@ struct LoginCase {
     std::string body;
     bool ok;
     bool error;
+    friend void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
 };
 class LoginReplies : public Requests, public ::testing::WithParamInterface<LoginCase> {};
 TEST_P(LoginReplies, EndInTheRightCallbackOrNone) {
