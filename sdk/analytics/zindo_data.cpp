@@ -93,7 +93,12 @@ void ZindoData::UpdateSend() {
 }
 
 std::string ZindoData::BatchBody(const std::vector<ZindoRecord>& records) {
-    std::string body = "{\"__logs__\":[";
+    std::size_t estimate = 16;
+    for (const auto& r : records)
+        for (const auto& [k, v] : r) estimate += k.size() + v.size() + v.size() / 8 + 6;
+    std::string body;
+    body.reserve(estimate);
+    body += "{\"__logs__\":[";
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i) body.push_back(',');
         ascii_json::append_object(body, records[i]);

@@ -11,11 +11,21 @@ void append_unit(std::string& out, unsigned unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex[(unit >> shift) & 0xF]);
 }
 
+bool plain(char c) { return c >= 32 && c <= 126 && c != '"' && c != '\\'; }
+
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
     out.push_back('"');
     for (std::size_t i = 0; i < text.size();) {
+        // Runs of printable ASCII, by far the common case, are copied whole.
+        std::size_t run = i;
+        while (run < text.size() && plain(text[run])) ++run;
+        if (run != i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            continue;
+        }
         char32_t cp = utf8::next(text, i);
         switch (cp) {
             case '"': out += "\\\""; continue;
