@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "engine/render/sdl/mixer.h"
+#include "engine/render/sdl/sdl_audio.h"
 #include "engine/render/sdl/sound_synth.h"
 
 namespace {
@@ -64,6 +66,24 @@ TEST(Mixer, FullMixerReplacesItsOldestVoice) {
     m.mix(out, 1, 1);
     // Sum of 0.001 * (1..17) minus the first, which was dropped for the last.
     EXPECT_NEAR(out[0], 0.001f * (17 * 18 / 2 - 1), 1e-5f);
+}
+
+// No device (as on CI) leaves a silent backend; the dummy device runs the real callback on its own thread
+// while sounds are added, which the sanitizer run checks for races and overruns.
+TEST(SdlAudio, SilentWithoutADeviceAndPlaysWithOne) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        eng::SdlAudio silent;
+        EXPECT_FALSE(silent.available());
+        silent.play("pick");
+        EXPECT_EQ(silent.plays(), 0);
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::SdlAudio audio;
+    if (!audio.available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    for (auto name : eng::synth_sound_names()) audio.play(name, 0.8f);
+    audio.play("no such sound");
+    EXPECT_EQ(audio.plays(), static_cast<int>(eng::synth_sound_names().size()) + 1);
 }
 
 }  // namespace
