@@ -242,4 +242,35 @@ TEST_F(StackTest, OverlappingCardsPushApartAtTwoOverTheirStackSize) {
     EXPECT_NEAR(single.rb->velocity.length(), 2, 0.02);
 }
 
+TEST_F(StackTest, ReleaseOverTheSellAreaSellsEvenRightAfterPassingAStack) {
+    eng::GameObject* sell = scene().find("Sell_Area");
+    ASSERT_NE(sell, nullptr);
+    Card& stone = spawn(kStone, {2, -1, 0});
+    spawn(kWood, {-2, -1, 0});
+    int coins = count_of(kCoin);
+    press({-2, -1, 0});
+    for (int i = 1; i <= 8; ++i) move(eng::lerp({-2, -1, 0}, stone.transform().position(), i / 8.0f));
+    frames(1);
+    ASSERT_EQ(gc().cover_card.get(), &stone.game_object());  // highlighted on the way
+    eng::Vec3 from = stone.transform().position(), to = sell->transform().position();
+    for (int i = 1; i <= 8; ++i) move(eng::lerp(from, to, i / 8.0f));
+    release(to);
+    frames(40);
+    EXPECT_EQ(count_of(kWood), 0);
+    EXPECT_EQ(count_of(kCoin), coins + 1);
+    EXPECT_EQ(stone.cards.size(), 1u);
+}
+
+TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
+    eng::GameObject* shop = scene().find("Buy_Btn_1");
+    ASSERT_NE(shop, nullptr);
+    auto coins = make_stack({kCoin, kCoin}, {-2, -1, 0});
+    coins[1]->Check_same();
+    int before = count_of(kCoin);
+    drag(strip(*coins[0]), shop->transform().position() + eng::Vec3{0, 0.6f, 0});
+    frames(5);
+    EXPECT_EQ(count_of(kCoin), before - 2);
+    EXPECT_FALSE(gc().isClick);
+}
+
 }  // namespace
