@@ -45,6 +45,12 @@ Transform& Transform::root() {
 
 void Transform::set_parent(Transform* new_parent, bool keep_world) {
     if (new_parent == parent_) return;
+    // While the end-of-frame destruction runs, its subtrees are fixed: a survivor hung under a leaving
+    // object, or a leaving one under a survivor, would be left pointing at freed memory.
+    if (owner_.leaving_ || (new_parent && new_parent->owner_.leaving_)) {
+        log::error("set_parent: '{}' cannot move into or out of a subtree that is being destroyed", owner_.name);
+        return;
+    }
     if (new_parent) {
         if (new_parent->is_child_of(*this)) {
             log::error("set_parent: '{}' cannot become a child of its own descendant '{}'", owner_.name,

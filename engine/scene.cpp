@@ -60,7 +60,6 @@ struct Scene::Impl {
     std::vector<Area*> hits;
 
     Ref<Camera> main_camera;
-    bool tearing_down = false;
 
     RoutineSlot* find_routine(RoutineId id) {
         auto it = std::lower_bound(routines.begin(), routines.end(), id,
@@ -132,7 +131,6 @@ Scene::Scene(std::string name, Services services, std::uint64_t seed)
 
 Scene::~Scene() {
     // Teardown calls no behaviour: routines and tweens are dropped, then the objects are freed.
-    impl_->tearing_down = true;
     for (auto& s : impl_->routines)
         if (s.alive && s.handle) s.handle.destroy();
     impl_->routines.clear();

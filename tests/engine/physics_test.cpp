@@ -54,6 +54,30 @@ TEST_F(PhysicsTest, DisablingDeactivatingOrDestroyingEndsTheOverlap) {
     EXPECT_EQ(a.stays, stays);
 }
 
+// An exit handler that clings to the leaving partner must not end up under freed memory.
+class Clinger : public Behaviour {
+public:
+    void on_overlap_exit(Area& mine, Area& other) override {
+        mine.transform().set_parent(&other.transform());
+        other.game_object().scene().create("late", &other.transform());
+    }
+};
+
+TEST_F(PhysicsTest, ExitHandlersCannotHangOntoALeavingObject) {
+    GameObject& stays = scene.create("stays");
+    stays.add<Area>();
+    stays.add<Clinger>();
+    Recorder& leaves = card("leaves", {0.5f, 0, 0});
+    frames(3);
+    scene.destroy(leaves.game_object());
+    frames(1);
+    EXPECT_EQ(stays.transform().parent(), nullptr);
+    EXPECT_EQ(scene.find("leaves"), nullptr);
+    frames(3);
+    stays.transform().set_position({1, 1, 0});  // still a sound root
+    EXPECT_EQ(stays.transform().position(), (Vec3{1, 1, 0}));
+}
+
 TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     Recorder& a = card("a", {0, 0, -2});
     Body& body = a.game_object().add<Body>();
