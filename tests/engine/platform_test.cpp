@@ -6,6 +6,7 @@
 
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 
@@ -88,6 +89,19 @@ TEST_F(AssetsTest, DeviceIdIsMadeOnceAndKeptInTheDataFolder) {
     std::string remade = Assets((root / "content").string(), (root / "data").string()).device_id();
     EXPECT_EQ(remade.size(), 32u);
     EXPECT_NE(remade, first);
+}
+
+TEST_F(AssetsTest, LogWritesItsFileInTheDataFolder) {
+    auto previous = spdlog::default_logger();
+    log::init((root / "data").string(), true);
+    log::debug("debug line {}", 1);
+    log::warn("warn line {}", 2);
+    spdlog::default_logger()->flush();
+    spdlog::set_default_logger(previous);
+    std::ifstream in(root / "data" / "fogbound.log");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("debug line 1"), std::string::npos);
+    EXPECT_NE(text.find("warn line 2"), std::string::npos);
 }
 
 TEST(AudioTest, SourcePlaysThroughTheScenesAudioService) {
