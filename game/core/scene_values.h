@@ -20,7 +20,7 @@ struct SceneValues {
         float max_x = 0, max_y = 0, min_x = 0, min_y = 0;
     };
     // A shop button sits in the strip above the board: x in world units, y_above above the board's top edge
-    // (max_y), so the lead can move it when the board grows.
+    // (max_y), so it follows the board when the board grows.
     struct ShopButton {
         std::string flag;    // pack kind: key of the pack table and of the "pack_<flag>_..." texts
         int cost_value = 0;  // price of the first purchase; later ones cost what the pack table says
