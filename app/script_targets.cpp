@@ -4,6 +4,9 @@
 
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/progress/buy_btn.h"
+#include "game/progress/card_array.h"
+#include "game/progress/progress_lookup.h"
 
 namespace app {
 
@@ -56,21 +59,21 @@ bool spawn_card(const std::string& id, eng::Vec3 at) {
 }
 
 std::optional<eng::Vec3> sell_area_position(eng::Scene& scene) {
-    auto* obj = find_active(scene, [](eng::GameObject& o) { return o.layer == "Sell"; });
+    eng::GameObject* obj = fog::sell_area(scene);
     if (!obj) return std::nullopt;
     return obj->transform().position();
 }
 
 std::optional<eng::Vec3> shop_position(eng::Scene& scene, const std::string& flag) {
-    auto* obj = find_active(scene, [&](eng::GameObject& o) { return o.layer == "Buy" && o.name == "Buy_Btn_" + flag; });
-    if (!obj) return std::nullopt;
-    return obj->transform().position();
+    for (fog::Buy_Btn* b : fog::shop_buttons(scene))
+        if (b->flag == flag) return b->transform().position();
+    return std::nullopt;
 }
 
 std::optional<eng::Vec3> first_pack_position(eng::Scene& scene) {
-    auto* obj = find_active(scene, [](eng::GameObject& o) { return o.tag == "Pack"; });
-    if (!obj) return std::nullopt;
-    return obj->transform().position();
+    auto packs = fog::board_packs(scene);
+    if (packs.empty()) return std::nullopt;
+    return packs.front()->transform().position();
 }
 
 }  // namespace app

@@ -1,3 +1,4 @@
+#include "game/flow/export_scene_info.h"
 #include "game/flow/notices.h"
 #include "game/flow/screens.h"
 #include "game/scenes/scene_parts.h"
@@ -7,6 +8,7 @@ namespace fog {
 void build_flow_parts(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     build_screen_controls(scene, gc, values);
     build_survival_notices(scene, gc, values);
+    build_save_writer(scene, gc);
 }
 
 }  // namespace fog

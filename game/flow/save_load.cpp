@@ -1,5 +1,89 @@
+#include <chrono>
+#include <filesystem>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/board/progress_bar.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/export_scene_info.h"
+#include "game/flow/save_file.h"
+#include "game/progress/task_lists.h"
 
 namespace fog {
-void GameController::LoadData() {}
+
+namespace {
+
+// A file that cannot be read is kept for a bug report under a time-stamped name, never read again.
+void move_aside(const std::string& path, const std::string& why) {
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string aside = path + ".broken-" + std::to_string(stamp);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    eng::log::warn("save file {} cannot be read ({}); moved to {}", path, why, aside);
+}
+
+std::optional<SaveFile> read_board(const std::string& path, const Table* names) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    std::string why;
+    if (auto save = read_save_file(path, names, &why)) return save;
+    move_aside(path, why);
+    const std::string bak = path + ".bak";
+    if (std::filesystem::exists(bak, ec)) {
+        if (auto save = read_save_file(bak, names, &why)) {
+            eng::log::info("restoring the last good save {}", bak);
+            return save;
+        }
+        move_aside(bak, why);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void GameController::LoadData() {
+    eng::Scene& sc = scene();
+    const std::string path = ExportSceneInfoToXML::save_path(sc);
+    std::optional<SaveFile> save = read_board(path, textStr ? &*textStr : nullptr);
+
+    if (save) {
+        for (const SavedCard& saved : save->cards) {
+            eng::GameObject& obj = sc.instantiate(card, saved.position);
+            Card* c = obj.get<Card>();
+            if (!c) continue;
+            const std::string& first = saved.id_list.front();
+            c->Load_Init(saved.position, first.substr(0, first.find(',')), saved.id_list, saved.trans_count,
+                         saved.health, saved.food_count, saved.price);
+            if (!saved.bar_list.empty() && c->progress_bar)
+                if (ProgressBar* bar = c->progress_bar->get<ProgressBar>()) {
+                    c->progress_bar->set_active(true);
+                    bool ok = true;
+                    bar->isload = false;
+                    bar->current_time = format_free_float(saved.bar_list[0], &ok);
+                    bar->load_time = format_free_float(saved.bar_list[1], &ok);
+                    bar->card_num = std::atoi(saved.bar_list[2].c_str());
+                }
+        }
+    }
+
+    build_task_lists(*this);
+
+    if (!all_card_list.empty()) {
+        current_load_value = save->current_time;
+        day_num = save->day_num;
+        Click_Day_Load(false);
+    } else {
+        if (sc.has_template(cardArray_new)) sc.instantiate(cardArray_new, {0, 0, 0});
+        day_num = 1;
+        if (day_text) day_text->set_text("1");
+    }
+
+    for (auto it = all_card_list.rbegin(); it != all_card_list.rend(); ++it) {
+        Card* c = it->get();
+        if (!c || !c->bar_shown()) continue;
+        if (ProgressBar* bar = c->progress_bar->get<ProgressBar>()) bar->Progress_Start(*c, 0);
+    }
+}
+
 }  // namespace fog

@@ -2,6 +2,7 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/progress/buy_btn.h"
 
 namespace fog {
 
@@ -86,8 +87,11 @@ void GameController::Describle_text_Update(Card& cd) {
     open_describe_panel(*this);
 }
 
-}  // namespace fog
+void GameController::Describle_array_Update(Buy_Btn& cd) {
+    if (name_text) name_text->set_text(Get("pack_" + cd.flag + "_name"));
+    if (describle_text) describle_text->set_text(Get("pack_" + cd.flag + "_desc"));
+    show_price(*this, cd.cost_value);
+    open_describe_panel(*this);
+}
 
-namespace fog {
-void GameController::Describle_array_Update(Buy_Btn&) {}
 }  // namespace fog

@@ -1,0 +1,259 @@
+#include "game/flow/save_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "game/core/table.h"
+
+namespace fog {
+
+namespace {
+
+std::string float_text(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
+void add_text(pugi::xml_node parent, const char* name, const std::string& text) {
+    parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+bool parse_int(const char* text, int& out) {
+    std::string_view s(text);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    if (s.empty()) return false;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+bool parse_float(const char* text, float& out) {
+    bool ok = false;
+    out = format_free_float(text, &ok);
+    return ok;
+}
+
+bool valid_id(const std::string& id, const Table* names) {
+    if (id.size() != 14) return false;
+    for (char c : id)
+        if (c < '0' || c > '9') return false;
+    return !names || names->contains(id);
+}
+
+// Nesting depth of the markup, found without building a tree: pugixml frees deep trees recursively.
+bool depth_within(const std::string& text, int max_depth) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '<') continue;
+        char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        size_t close = text.find('>', i);
+        if (close == std::string::npos) return true;  // the parser reports the cut
+        if (next == '/') {
+            --depth;
+        } else if (next != '?' && next != '!' && text[close - 1] != '/') {
+            if (++depth > max_depth) return false;
+        }
+        i = close;
+    }
+    return true;
+}
+
+}  // namespace
+
+float format_free_float(const std::string& raw, bool* ok) {
+    std::string s;
+    for (char c : raw)
+        if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
+    float v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) && std::fabs(v) < 1e7f;
+    return *ok ? v : 0;
+}
+
+std::string write_save_text(const SaveFile& save) {
+    pugi::xml_document doc;
+    pugi::xml_node scenes = doc.append_child("gameObjects").append_child("scenes");
+    add_text(scenes, "current_time", float_text(save.current_time));
+    add_text(scenes, "day_num", std::to_string(save.day_num));
+    for (const SavedCard& c : save.cards) {
+        pugi::xml_node e = scenes.append_child("gameObjects");
+        e.append_attribute("name") = "Card";
+        e.append_attribute("asset") = "Card.prefab";
+        if (c.bar_list.size() == 3) {
+            pugi::xml_node bar = e.append_child("bar_list");
+            add_text(bar, "bar_current", c.bar_list[0]);
+            add_text(bar, "bar_max", c.bar_list[1]);
+            add_text(bar, "bar_card_num", c.bar_list[2]);
+        }
+        pugi::xml_node pos = e.append_child("transform").append_child("position");
+        add_text(pos, "x", float_text(c.position.x));
+        add_text(pos, "y", float_text(c.position.y));
+        add_text(pos, "z", float_text(c.position.z));
+        pugi::xml_node ids = e.append_child("id_list");
+        for (const std::string& entry : c.id_list) {
+            std::string id = entry.substr(0, entry.find(','));
+            add_text(ids, ("id" + id).c_str(), entry);
+        }
+        add_text(e, "health", std::to_string(c.health));
+        add_text(e, "trans_count", std::to_string(c.trans_count));
+        add_text(e, "price", std::to_string(c.price));
+        add_text(e, "food_count", std::to_string(c.food_count));
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why) {
+    auto fail = [why](std::string reason) -> std::optional<SaveFile> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+    if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
+        return fail("declares a document type");
+    if (!depth_within(text, kMaxSaveDepth)) return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
+
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return fail(std::string("not XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset));
+    pugi::xml_node top = doc.child("gameObjects");
+    if (!top) return fail("no gameObjects element");
+
+    SaveFile save;
+    bool have_time = false, have_day = false;
+    for (pugi::xml_node c : top.children()) {
+        if (c.type() != pugi::node_element) continue;
+        for (pugi::xml_node e : c.children()) {
+            if (e.type() != pugi::node_element) continue;
+            std::string name = e.name();
+            if (name == "current_time") {
+                if (!parse_float(e.text().get(), save.current_time)) return fail("current_time is not a number");
+                have_time = true;
+            } else if (name == "day_num") {
+                if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
+                    return fail("day_num is not a day number");
+                have_day = true;
+            } else {
+                if (save.cards.size() >= kMaxSavedCards) return fail("more cards than a board can hold");
+                SavedCard card;
+                for (pugi::xml_node d : e.children()) {
+                    std::string dn = d.name();
+                    if (dn == "id_list" || dn == "bar_list") {
+                        auto& list = dn == "id_list" ? card.id_list : card.bar_list;
+                        for (pugi::xml_node entry : d.children()) {
+                            if (entry.type() != pugi::node_element) continue;
+                            if (list.size() >= kMaxStackEntries) return fail("a stack longer than a board can hold");
+                            list.emplace_back(entry.text().get());
+                        }
+                    } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
+                        int& field = dn == "health" ? card.health
+                                     : dn == "trans_count" ? card.trans_count
+                                     : dn == "price" ? card.price
+                                                      : card.food_count;
+                        if (!parse_int(d.text().get(), field)) return fail(dn + " is not a whole number");
+                    } else if (dn == "transform") {
+                        for (pugi::xml_node p : d.children("position")) {
+                            if (!parse_float(p.child("x").text().get(), card.position.x) ||
+                                !parse_float(p.child("y").text().get(), card.position.y) ||
+                                !parse_float(p.child("z").text().get(), card.position.z))
+                                return fail("a card position is not three numbers");
+                        }
+                    }
+                }
+                if (card.id_list.empty()) return fail("a card element without ids");
+                for (const std::string& entry : card.id_list) {
+                    std::vector<std::string> fields;
+                    std::stringstream ss(entry);
+                    for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
+                    if (fields.empty() || !valid_id(fields[0], names)) return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
+                    if (fields.size() > 1) {
+                        int n = 0;
+                        if (fields.size() != 4) return fail("a stack entry without its three numbers");
+                        for (size_t k = 1; k < 4; ++k)
+                            if (!parse_int(fields[k].c_str(), n)) return fail("a stack entry with a number that does not parse");
+                    }
+                }
+                if (!card.bar_list.empty()) {
+                    float f = 0;
+                    int n = 0;
+                    if (card.bar_list.size() != 3 || !parse_float(card.bar_list[0].c_str(), f) ||
+                        !parse_float(card.bar_list[1].c_str(), f) || !parse_int(card.bar_list[2].c_str(), n))
+                        return fail("a timer bar that is not current, full and count");
+                }
+                save.cards.push_back(std::move(card));
+            }
+        }
+    }
+    if (!have_time || !have_day) return fail("no current_time or day_num");
+    return save;
+}
+
+std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (why) *why = "cannot open";
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<size_t>(size) > kMaxSaveBytes) {
+        if (why) *why = "larger than " + std::to_string(kMaxSaveBytes) + " bytes";
+        return std::nullopt;
+    }
+    in.seekg(0);
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), size);
+    return parse_save_text(text, names, why);
+}
+
+bool replace_file_durably(const std::string& path, const std::string& text, std::string* why) {
+    auto fail = [why](const std::string& step) {
+        if (why) *why = step + ": " + std::strerror(errno);
+        return false;
+    };
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open " + tmp);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("write " + tmp);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("fsync " + tmp);
+    }
+    ::close(fd);
+    // The previous save stays as the backup: a hard link, so there is never a moment without "my.xml".
+    const std::string bak = path + ".bak";
+    if (::access(path.c_str(), F_OK) == 0) {
+        const std::string bak_tmp = bak + ".tmp";
+        ::unlink(bak_tmp.c_str());
+        if (::link(path.c_str(), bak_tmp.c_str()) == 0) ::rename(bak_tmp.c_str(), bak.c_str());
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename " + tmp);
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    if (dir.empty() || dir == path) dir = ".";
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace fog

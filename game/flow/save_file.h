@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace fog {
+
+class Table;
+
+// One saved root card: its place, the stack as "id,trans,health,food" entries from the root up, the four
+// numbers of the root and its timer bar (current, full, card_num) when it was shown.
+struct SavedCard {
+    eng::Vec3 position{};
+    std::vector<std::string> id_list;
+    std::vector<std::string> bar_list;
+    int health = 0, trans_count = 0, price = 0, food_count = 0;
+};
+
+struct SaveFile {
+    float current_time = 0;
+    int day_num = 0;
+    std::vector<SavedCard> cards;
+};
+
+// Limits that keep a hostile file from costing more than a real board ever could.
+inline constexpr size_t kMaxSaveBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxSaveDepth = 16;
+inline constexpr size_t kMaxSavedCards = 20000;
+inline constexpr size_t kMaxStackEntries = 200;
+
+// The document text of a save. Numbers use "." whatever the locale; floats keep 7 significant digits.
+std::string write_save_text(const SaveFile& save);
+
+// Reads a save's text. Numbers may use "." or ","; every id must be 14 digits with a name in `names`
+// (when given). Any problem gives none and a reason, so a broken file never half-builds a board.
+std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why);
+std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why);
+
+// Writes the text to a temporary file beside path, flushes it to disk, keeps the previous file as
+// path + ".bak" and renames the new one over path, then flushes the folder. False (and nothing replaced)
+// when any step fails.
+bool replace_file_durably(const std::string& path, const std::string& text, std::string* why);
+
+float format_free_float(const std::string& text, bool* ok);
+
+}  // namespace fog
