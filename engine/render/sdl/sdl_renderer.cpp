@@ -259,8 +259,9 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     const bool down = down_it != flags.end() && down_it->second;
     const bool jump = anim.get_bool("Jump");
     if (!same) {
-        // First sight: settle in the current state without playing a transition.
-        st = AnimState{life, show, down, jump, -1e9, -1e9, time_};
+        // First sight: a panel already set plays its way in (a notice opened in the frame it was
+        // activated); one that is clear starts hidden without playing its way out.
+        st = AnimState{life, show, down, jump, show ? time_ : -1e9, down ? time_ : -1e9, time_};
     }
     if (show != st.show) st.show = show, st.show_at = time_;
     if (down != st.down) st.down = down, st.down_at = time_;

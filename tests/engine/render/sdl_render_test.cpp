@@ -216,6 +216,22 @@ TEST_F(SdlRenderTest, ShowFlagPopsInAndHidesItsSubtree) {
         draw();
     }
     EXPECT_TRUE(looks(at(160, 90), {0, 0, 0}));
+
+    // Opened in the frame it first appears: it still pops in rather than appearing at once.
+    auto& fresh = scene.create("fresh");
+    fresh.add<eng::ScreenRect>().size = {400, 300};
+    fresh.add<eng::Animator>().set_bool("Show", true);
+    auto& fs = fresh.add<eng::SpriteRenderer>();
+    fs.picture = "shape:rect";
+    fs.size = {400, 300};
+    fs.color = {1, 0, 0, 1};
+    draw();
+    EXPECT_TRUE(looks(at(160, 90), {0, 0, 0}));
+    for (int i = 0; i < 30; ++i) {
+        scene.frame(1 / 60.0f);
+        draw();
+    }
+    EXPECT_TRUE(looks(at(160, 90), {255, 0, 0}));
 }
 
 TEST_F(SdlRenderTest, FillImageDrawsItsBackThenTheFilledPart) {
