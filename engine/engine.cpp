@@ -37,7 +37,10 @@ void Engine::load_scene_now(const std::string& name) {
     it->second(*scene_);
 }
 
-void Engine::add_frame_hook(std::function<void(float)> hook) { hooks_.push_back(std::move(hook)); }
+void Engine::add_frame_hook(std::function<void(float)> hook) {
+    // Appending to hooks_ while one runs could move the running hook out from under itself.
+    (in_frame_ ? new_hooks_ : hooks_).push_back(std::move(hook));
+}
 
 void Engine::frame(float dt) {
     in_frame_ = true;
@@ -47,8 +50,12 @@ void Engine::frame(float dt) {
             if (Camera* cam = scene_->main_camera()) cam->set_viewport(renderer_->viewport());
         scene_->frame(dt);
     }
-    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i](dt);
+    for (auto& hook : hooks_) hook(dt);
     in_frame_ = false;
+    if (!new_hooks_.empty()) {
+        for (auto& h : new_hooks_) hooks_.push_back(std::move(h));
+        new_hooks_.clear();
+    }
     if (pending_load_) load_scene_now(*pending_load_);
     if (renderer_ && scene_) renderer_->render(*scene_);
 }

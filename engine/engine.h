@@ -49,6 +49,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::optional<std::string> pending_load_;
     std::vector<std::function<void(float)>> hooks_;
+    std::vector<std::function<void(float)>> new_hooks_;  // added while hooks run; they start next frame
     Renderer* renderer_ = nullptr;
     bool quit_ = false;
     bool in_frame_ = false;

@@ -84,6 +84,19 @@ TEST_F(EngineTest, ImmediateLoadDuringAFrameWaitsForItsEnd) {
     EXPECT_EQ(engine.scene()->name(), "Game");
 }
 
+TEST_F(EngineTest, HookAddedByAHookStartsOnTheNextFrame) {
+    int outer = 0, inner = 0;
+    engine.add_frame_hook([&](float) {
+        if (outer++ == 0)
+            for (int i = 0; i < 8; ++i) engine.add_frame_hook([&](float) { ++inner; });
+    });
+    engine.frame(frame_dt);
+    EXPECT_EQ(inner, 0);
+    engine.frame(frame_dt);
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(inner, 8);
+}
+
 TEST_F(EngineTest, UnknownScenesAreRefused) {
     EXPECT_THROW(engine.load_scene("Nowhere"), std::invalid_argument);
     EXPECT_THROW(engine.load_scene_now("Nowhere"), std::invalid_argument);
