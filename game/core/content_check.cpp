@@ -31,15 +31,23 @@ bool is_uint(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int kind_of(const std::string& id) { return id[0] - '0'; }
-int picture_of(const std::string& id) { return std::stoi(id.substr(12, 2)); }
-int health_of(const std::string& id) { return std::stoi(id.substr(2, 2)); }
+int kind_of(const std::string& id) {
+    return id[0] - '0';
+}
+int picture_of(const std::string& id) {
+    return std::stoi(id.substr(12, 2));
+}
+int health_of(const std::string& id) {
+    return std::stoi(id.substr(2, 2));
+}
 
 std::string line(const std::string& file, const std::string& key, const std::string& problem) {
     return file + ": " + key + ": " + problem;
 }
 
-bool named(const ContentTables& t, const std::string& id) { return t.english.contains(id); }
+bool named(const ContentTables& t, const std::string& id) {
+    return t.english.contains(id);
+}
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -56,7 +64,8 @@ bool check_pairs(const std::vector<std::string>& f, size_t from, size_t to, cons
                  const std::string& key, bool must_end, Lines& out, Draw& draw) {
     size_t before = out.size();
     if ((to - from) % 2 != 0) {
-        out.push_back(line(file, key, "an odd number of fields between ids and bounds: the last id has no bound"));
+        out.push_back(
+            line(file, key, "an odd number of fields between ids and bounds: the last id has no bound"));
         return false;
     }
     if (to == from) {
@@ -79,8 +88,9 @@ bool check_pairs(const std::vector<std::string>& f, size_t from, size_t to, cons
         if (bound < 1 || bound > 100)
             out.push_back(line(file, key, "bound " + b + " is outside 1 to 100"));
         else if (bound <= last)
-            out.push_back(line(file, key, "bound " + b + " does not rise above " + std::to_string(last) + ": " + id +
-                                              " can never be drawn"));
+            out.push_back(line(file, key,
+                               "bound " + b + " does not rise above " + std::to_string(last) + ": " + id +
+                                   " can never be drawn"));
         last = std::max(last, bound);
         draw.entries.emplace_back(id, bound);
     }
@@ -186,7 +196,9 @@ Lines check_recipes(const ContentTables& t) {
         }
         if (keys_ok) {
             auto [it, fresh] = first_with.emplace(sorted(ings), key);
-            if (!fresh) out.push_back(line(file, key, "same cards as '" + it->second + "', which stands first: it never matches"));
+            if (!fresh)
+                out.push_back(line(
+                    file, key, "same cards as '" + it->second + "', which stands first: it never matches"));
         }
 
         auto f = split(value);
@@ -200,7 +212,9 @@ Lines check_recipes(const ContentTables& t) {
         if (!is_uint(secs))
             out.push_back(line(file, key, "time '" + secs + "' is not an integer"));
         else if (std::stoi(secs) < 1)
-            out.push_back(line(file, key, "time must be at least 1 second, or a stack that keeps matching produces without end"));
+            out.push_back(
+                line(file, key,
+                     "time must be at least 1 second, or a stack that keeps matching produces without end"));
         Draw d;
         check_pairs(f, 1, f.size() - 1, file, key, false, out, d);
     }
@@ -218,7 +232,8 @@ Lines check_packs(const ContentTables& t, const SceneValues& scene) {
             out.push_back(line(file, key, "needs a count, at least one id with its bound, and a price"));
             continue;
         }
-        if (!is_uint(f[0]) || std::stoi(f[0]) < 1) out.push_back(line(file, key, "count '" + f[0] + "' is not an integer of 1 or more"));
+        if (!is_uint(f[0]) || std::stoi(f[0]) < 1)
+            out.push_back(line(file, key, "count '" + f[0] + "' is not an integer of 1 or more"));
         if (!is_uint(f.back()))
             out.push_back(line(file, key, "price '" + f.back() + "' is not an integer"));
         else
@@ -233,12 +248,14 @@ Lines check_packs(const ContentTables& t, const SceneValues& scene) {
                 out.push_back(line("English.json", "pack_" + key + part, "missing"));
     }
     for (const auto& b : scene.shop_buttons)
-        if (!t.array.contains(b.flag)) out.push_back(line("scene.json", "shop_buttons." + b.flag, "no pack of that kind in Array.json"));
+        if (!t.array.contains(b.flag))
+            out.push_back(line("scene.json", "shop_buttons." + b.flag, "no pack of that kind in Array.json"));
     if (!t.array.contains("1")) {
         out.push_back(line(file, "1", "missing: the first pack of the task book"));
     } else if (price.count("1")) {
         for (const auto& [k, p] : price)
-            if (p < price["1"]) out.push_back(line(file, k, "cheaper than pack 1, which must be the cheapest"));
+            if (p < price["1"])
+                out.push_back(line(file, k, "cheaper than pack 1, which must be the cheapest"));
     }
     return out;
 }
@@ -251,7 +268,8 @@ Lines check_fights(const ContentTables& t, const SceneValues& scene) {
             out.push_back(line(file, key, "not a card id"));
             continue;
         }
-        if (kind_of(key) < 1 || kind_of(key) > 3) out.push_back(line(file, key, "only humans, creatures and enemies fight"));
+        if (kind_of(key) < 1 || kind_of(key) > 3)
+            out.push_back(line(file, key, "only humans, creatures and enemies fight"));
         if (!named(t, key)) out.push_back(line(file, key, "has no name in English.json"));
         Draw d;
         auto f = split(value);
@@ -261,7 +279,8 @@ Lines check_fights(const ContentTables& t, const SceneValues& scene) {
     }
     for (const auto& id : made_ids(t, scene)) {
         int k = kind_of(id);
-        if ((k == 2 || k == 3) && !t.fight.contains(id)) out.push_back(line(file, id, "missing: this creature drops no loot"));
+        if ((k == 2 || k == 3) && !t.fight.contains(id))
+            out.push_back(line(file, id, "missing: this creature drops no loot"));
     }
     return out;
 }
@@ -288,7 +307,8 @@ Lines check_rewards(const ContentTables& t) {
             out.push_back(line(file, key, "'" + f[0] + "' is not a card id"));
             continue;
         }
-        if (!named(t, f[0])) out.push_back(line(file, key, f[0] + " has no name in English.json: the reward is lost"));
+        if (!named(t, f[0]))
+            out.push_back(line(file, key, f[0] + " has no name in English.json: the reward is lost"));
         if (f[0] == ids::kIdeaCard) {
             if (f[1] != "0" && f[1] != "1" && !idea_set.count(f[1]))
                 out.push_back(line(file, key, "idea " + f[1] + " has no \"_idea\" text in English.json"));
@@ -313,8 +333,10 @@ Lines check_texts(const ContentTables& t) {
             std::string id = key.substr(0, std::min<size_t>(14, key.size()));
             std::string rest = key.size() > 14 ? key.substr(14) : "";
             if (!is_card_id(id) || (rest != "" && rest != "_desc" && rest != "_idea")) {
-                out.push_back(line(file, key, ends_idea ? "an idea key must be a card id followed by _idea"
-                                                        : "a card key must be a card id, optionally followed by _desc or _idea"));
+                out.push_back(
+                    line(file, key,
+                         ends_idea ? "an idea key must be a card id followed by _idea"
+                                   : "a card key must be a card id, optionally followed by _desc or _idea"));
             } else if (!rest.empty() && !named(t, id)) {
                 out.push_back(line(file, key, "card " + id + " has no name"));
             } else if (rest == "_idea" && !t.english.contains(id + "_desc")) {
@@ -322,7 +344,8 @@ Lines check_texts(const ContentTables& t) {
             }
         }
         if (key.rfind("task", 0) == 0 && !task_number_of(key, nullptr))
-            out.push_back(line(file, key, "keys starting with \"task\" must read task_<n>_name, _desc or _rewd"));
+            out.push_back(
+                line(file, key, "keys starting with \"task\" must read task_<n>_name, _desc or _rewd"));
     }
     auto tasks = task_numbers(t.english);
     int last = tasks.empty() ? 0 : tasks.back();
@@ -331,8 +354,8 @@ Lines check_texts(const ContentTables& t) {
             std::string k = "task_" + std::to_string(n) + part;
             if (!t.english.contains(k)) out.push_back(line(file, k, "missing"));
         }
-    for (const char* k : {"tips_desc_1", "tips_desc_2", "tips_desc_3", "bar_food_1", "bar_food_2", "bar_storage_1",
-                          "bar_storage_2", "formula_state_0", "?????"})
+    for (const char* k : {"tips_desc_1", "tips_desc_2", "tips_desc_3", "bar_food_1", "bar_food_2",
+                          "bar_storage_1", "bar_storage_2", "formula_state_0", "?????"})
         if (!t.english.contains(k)) out.push_back(line(file, k, "missing"));
     return out;
 }
@@ -344,10 +367,12 @@ Lines check_scene(const ContentTables& t, const SceneValues& scene) {
     bool pair_first = sp.size() >= 2 && ((sp[0] == ids::kVillager && sp[1] == ids::kBerryBush) ||
                                          (sp[0] == ids::kBerryBush && sp[1] == ids::kVillager));
     if (!pair_first)
-        out.push_back(line(file, "starter_pack", "must release the villager " + ids::kVillager + " and the berry bush " +
-                                                     ids::kBerryBush + " first: the tutorial tip points from one to the other"));
+        out.push_back(line(file, "starter_pack",
+                           "must release the villager " + ids::kVillager + " and the berry bush " +
+                               ids::kBerryBush + " first: the tutorial tip points from one to the other"));
     for (size_t i = 0; i < sp.size(); ++i)
-        if (!named(t, sp[i])) out.push_back(line(file, "starter_pack[" + std::to_string(i) + "]", sp[i] + " has no name"));
+        if (!named(t, sp[i]))
+            out.push_back(line(file, "starter_pack[" + std::to_string(i) + "]", sp[i] + " has no name"));
 
     int prev = -1;
     for (int g = 0; g < SceneValues::kFogGroups; ++g) {
@@ -362,14 +387,17 @@ Lines check_scene(const ContentTables& t, const SceneValues& scene) {
         out.push_back(line(file, "fog_groups[5]", "the last group must bring the boss " + ids::kBoss));
     bool rat = false;
     for (const auto& g : scene.fog_groups) rat |= std::find(g.begin(), g.end(), kTaskRat) != g.end();
-    if (!rat) out.push_back(line(file, "fog_groups", "no group brings " + kTaskRat + ", whose death completes task 13"));
+    if (!rat)
+        out.push_back(
+            line(file, "fog_groups", "no group brings " + kTaskRat + ", whose death completes task 13"));
 
     if (scene.shop_buttons.empty() || scene.shop_buttons.front().flag != "1") {
         out.push_back(line(file, "shop_buttons", "the first button must sell pack 1"));
     } else {
         for (const auto& b : scene.shop_buttons)
             if (b.cost_value < scene.shop_buttons.front().cost_value)
-                out.push_back(line(file, "shop_buttons." + b.flag, "cheaper than pack 1, which must be the cheapest"));
+                out.push_back(
+                    line(file, "shop_buttons." + b.flag, "cheaper than pack 1, which must be the cheapest"));
     }
     for (int kind = 0; kind < SceneValues::kKinds; ++kind)
         if (scene.pictures[kind].empty())
@@ -412,7 +440,9 @@ std::set<std::string> reachable_ids(const ContentTables& t, const SceneValues& s
         grew = false;
         for (const auto& [key, value] : t.rule) {
             auto ings = split(key);
-            if (!std::all_of(ings.begin(), ings.end(), [&](const std::string& id) { return have.count(id) != 0; })) continue;
+            if (!std::all_of(ings.begin(), ings.end(),
+                             [&](const std::string& id) { return have.count(id) != 0; }))
+                continue;
             for (const auto& [id, b] : recipe_results(value).entries) grew |= have.insert(id).second;
         }
         for (const auto& [key, value] : t.fight)
@@ -436,7 +466,8 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
         size_t size = scene.pictures[kind_of(id)].size();
         if (pic < 1 || static_cast<size_t>(pic) > size)
             out.push_back(line("scene.json", std::string("pictures.") + SceneValues::kKindKeys[kind_of(id)],
-                               "card " + id + " uses picture " + std::to_string(pic) + " of a set of " + std::to_string(size)));
+                               "card " + id + " uses picture " + std::to_string(pic) + " of a set of " +
+                                   std::to_string(size)));
     }
 
     auto have = reachable_ids(t, scene);
@@ -452,7 +483,9 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
         for (const auto& [id, b] : recipe_results(value).entries) results.insert(id);
     for (const auto& [id, task] : kSpecialResults) {
         if (!results.count(id) || !have.count(id))
-            out.push_back(line("Rule.json", id, "no reachable recipe makes it, so task " + std::to_string(task) + " never completes"));
+            out.push_back(
+                line("Rule.json", id,
+                     "no reachable recipe makes it, so task " + std::to_string(task) + " never completes"));
     }
     std::set<std::vector<std::string>> keys;
     for (const auto& [key, value] : t.rule) keys.insert(sorted(split(key)));
@@ -461,7 +494,8 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
         bool ok = keys.count(sorted(stack)) && have.count(stack[0]) && have.count(stack[1]);
         if (!ok)
             out.push_back(line("Rule.json", joined,
-                               task ? "no reachable recipe for this pair, so task " + std::to_string(task) + " never completes"
+                               task ? "no reachable recipe for this pair, so task " + std::to_string(task) +
+                                          " never completes"
                                     : "no reachable recipe for the tutorial pair"));
     }
     for (const std::string& id : {kTaskBoar, kCart, ids::kCoinChest, ids::kIdeaCard})
@@ -471,8 +505,8 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
 
 Lines check_content(const ContentTables& t, const SceneValues& scene) {
     Lines out;
-    for (Lines part : {check_recipes(t), check_packs(t, scene), check_fights(t, scene), check_rewards(t), check_texts(t),
-                       check_scene(t, scene), check_made_ids(t, scene)})
+    for (Lines part : {check_recipes(t), check_packs(t, scene), check_fights(t, scene), check_rewards(t),
+                       check_texts(t), check_scene(t, scene), check_made_ids(t, scene)})
         out.insert(out.end(), part.begin(), part.end());
     return out;
 }
@@ -481,8 +515,11 @@ std::optional<ContentTables> load_content(const eng::Assets& assets, std::option
                                           std::vector<std::string>* problems) {
     ContentTables t;
     size_t before = problems->size();
-    std::pair<const char*, Table*> tables[] = {
-        {"Rule", &t.rule}, {"English", &t.english}, {"Array", &t.array}, {"Fight", &t.fight}, {"Reward", &t.reward}};
+    std::pair<const char*, Table*> tables[] = {{"Rule", &t.rule},
+                                               {"English", &t.english},
+                                               {"Array", &t.array},
+                                               {"Fight", &t.fight},
+                                               {"Reward", &t.reward}};
     for (auto& [name, table] : tables) {
         auto loaded = load_table(assets, name, problems);
         if (loaded) *table = std::move(*loaded);

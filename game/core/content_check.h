@@ -46,8 +46,8 @@ std::vector<std::string> check_made_ids(const ContentTables& t, const SceneValue
 // All of the above.
 std::vector<std::string> check_content(const ContentTables& t, const SceneValues& scene);
 
-// Every id that can appear on the board: starter pack, pack contents, recipe results, loot, rewards, the fog's
-// card and its enemies, the coin.
+// Every id that can appear on the board: starter pack, pack contents, recipe results, loot, rewards, the
+// fog's card and its enemies, the coin.
 std::set<std::string> made_ids(const ContentTables& t, const SceneValues& scene);
 // The ids a player can come to hold, starting from the starter pack and the shops and following recipes,
 // loot and rewards (counts are ignored: one card of an id stands for any number).

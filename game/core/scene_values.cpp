@@ -1,8 +1,7 @@
 #include "game/core/scene_values.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <unordered_set>
 
@@ -38,10 +37,12 @@ bool is_code_points(const std::string& s) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
 
-    void fail(const std::string& key, const std::string& problem) { problems_.push_back("scene.json: " + key + ": " + problem); }
+    void fail(const std::string& key, const std::string& problem) {
+        problems_.push_back("scene.json: " + key + ": " + problem);
+    }
 
     const json* member(const json& obj, const std::string& name, const std::string& path) {
         auto it = obj.find(name);
@@ -87,7 +88,8 @@ public:
         return true;
     }
 
-    void id_list(const json& obj, const std::string& name, const std::string& path, std::vector<std::string>& out) {
+    void id_list(const json& obj, const std::string& name, const std::string& path,
+                 std::vector<std::string>& out) {
         const json* v = member(obj, name, path);
         if (!v) return;
         if (!v->is_array() || v->empty()) {
@@ -132,14 +134,14 @@ public:
         number(v, "y_above", path + ".y_above", y_above);
     }
 
-private:
+  private:
     std::vector<std::string>& problems_;
 };
 
 const std::set<std::string> kTopKeys = {
-    "day_length",  "start_load_value",    "fog_card_id", "fog_countdown", "fog_groups",
-    "starter_pack", "shop_buttons",       "sell_area",   "card_enemy_slots", "start_storage_level",
-    "start_bounds", "camera_size",        "pictures",    "card_bg",       "board_bg"};
+    "day_length",   "start_load_value", "fog_card_id", "fog_countdown",    "fog_groups",
+    "starter_pack", "shop_buttons",     "sell_area",   "card_enemy_slots", "start_storage_level",
+    "start_bounds", "camera_size",      "pictures",    "card_bg",          "board_bg"};
 
 }  // namespace
 
@@ -156,7 +158,8 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
         if (ev == json::parse_event_t::object_start) open_objects.emplace_back();
         if (ev == json::parse_event_t::object_end && !open_objects.empty()) open_objects.pop_back();
         if (ev == json::parse_event_t::key && !open_objects.empty()) {
-            if (!open_objects.back().insert(parsed.get<std::string>()).second) dupes.push_back(parsed.get<std::string>());
+            if (!open_objects.back().insert(parsed.get<std::string>()).second)
+                dupes.push_back(parsed.get<std::string>());
         }
         return true;
     };
@@ -176,13 +179,14 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
         if (!kTopKeys.count(it.key())) r.fail(it.key(), "unknown key");
 
     SceneValues v;
-    if (r.number(doc, "day_length", "day_length", v.day_length) && v.day_length <= 0) r.fail("day_length", "must be above 0");
+    if (r.number(doc, "day_length", "day_length", v.day_length) && v.day_length <= 0)
+        r.fail("day_length", "must be above 0");
     if (r.number(doc, "start_load_value", "start_load_value", v.start_load_value) &&
         (v.start_load_value < 0 || v.start_load_value >= v.day_length))
         r.fail("start_load_value", "must be at least 0 and below day_length");
 
-    if (const json* f = r.member(doc, "fog_card_id", "fog_card_id"); f && r.card_id(*f, "fog_card_id", v.fog_card_id) &&
-                                                                    v.fog_card_id[0] != '8')
+    if (const json* f = r.member(doc, "fog_card_id", "fog_card_id");
+        f && r.card_id(*f, "fog_card_id", v.fog_card_id) && v.fog_card_id[0] != '8')
         r.fail("fog_card_id", "must be a location (kind 8) so the fog counts against nothing");
     if (r.number(doc, "fog_countdown", "fog_countdown", v.fog_countdown) && v.fog_countdown <= 0)
         r.fail("fog_countdown", "must be above 0");
@@ -260,7 +264,8 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
             ok &= r.number(*b, "max_y", "start_bounds.max_y", sb.max_y);
             ok &= r.number(*b, "min_x", "start_bounds.min_x", sb.min_x);
             ok &= r.number(*b, "min_y", "start_bounds.min_y", sb.min_y);
-            if (ok && (sb.min_x >= sb.max_x || sb.min_y >= sb.max_y)) r.fail("start_bounds", "min must lie below max");
+            if (ok && (sb.min_x >= sb.max_x || sb.min_y >= sb.max_y))
+                r.fail("start_bounds", "min must lie below max");
         }
     }
     if (r.number(doc, "camera_size", "camera_size", v.camera_size) && v.camera_size <= 0)
@@ -286,7 +291,8 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
                 for (size_t i = 0; i < set->size(); ++i) {
                     const json& e = (*set)[i];
                     if (!e.is_string() || !is_code_points(e.get<std::string>()))
-                        r.fail(path + "[" + std::to_string(i) + "]", "not emoji code points like 1F9D1 or 1F9D1-200D-1F33E");
+                        r.fail(path + "[" + std::to_string(i) + "]",
+                               "not emoji code points like 1F9D1 or 1F9D1-200D-1F33E");
                     else
                         v.pictures[kind].push_back(e.get<std::string>());
                 }

@@ -60,7 +60,7 @@ struct SceneValues {
 
     // Picture sets by kind digit: emoji code points, "1F9D1" or a sequence "1F9D1-200D-1F33E".
     std::array<std::vector<std::string>, kKinds> pictures;
-    std::array<Rgb, kKinds> card_bg;   // card background colour by kind digit
+    std::array<Rgb, kKinds> card_bg;    // card background colour by kind digit
     std::array<Rgb, kLevels> board_bg;  // board background colour by storage level
 
     const std::vector<std::string>& picture_set(int kind) const { return pictures.at(kind); }

@@ -12,8 +12,9 @@ namespace {
 // nlohmann's DOM keeps only the last of two equal member names, so the table is built from SAX events, which
 // see every member.
 class TableSax : public nlohmann::json_sax<nlohmann::json> {
-public:
-    TableSax(const std::string& file, std::vector<std::string>* problems) : file_(file), problems_(problems) {}
+  public:
+    TableSax(const std::string& file, std::vector<std::string>* problems)
+        : file_(file), problems_(problems) {}
 
     Table table;
     bool top_is_object = false;
@@ -55,7 +56,8 @@ public:
         }
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         error = ex.what();
         error_position = position;
         return false;
@@ -64,7 +66,7 @@ public:
     std::string error;
     std::size_t error_position = 0;
 
-private:
+  private:
     bool scalar(const char* what) {
         if (depth_ == 1) report(std::string("is ") + what + ", not a string");
         return true;
@@ -83,7 +85,8 @@ private:
 
 }  // namespace
 
-std::optional<Table> parse_table(const std::string& text, const std::string& file, std::vector<std::string>* problems) {
+std::optional<Table> parse_table(const std::string& text, const std::string& file,
+                                 std::vector<std::string>* problems) {
     std::vector<std::string> local;
     TableSax sax(file, &local);
     bool ok = nlohmann::json::sax_parse(text, &sax);
@@ -100,7 +103,8 @@ std::optional<Table> parse_table(const std::string& text, const std::string& fil
     return std::move(sax.table);
 }
 
-std::optional<Table> load_table(const eng::Assets& assets, const std::string& name, std::vector<std::string>* problems) {
+std::optional<Table> load_table(const eng::Assets& assets, const std::string& name,
+                                std::vector<std::string>* problems) {
     auto text = assets.text(name);
     if (!text) {
         eng::log::warn(" -- cannot find locale {}", name);

@@ -2,12 +2,11 @@
 // its file and key.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
@@ -38,7 +37,8 @@ std::string join(const std::vector<std::string>& lines) {
 }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& want) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(want) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(want) != std::string::npos; });
 }
 
 // The real content, loaded once; fixtures below are small edits of it.
@@ -94,8 +94,8 @@ TEST(RealContentTest, FoodCanBeGrownWithoutEnd) {
         auto ings = fog::split(key);
         auto f = fog::split(value);
         bool unlimited = f[0] == "0" && std::all_of(ings.begin(), ings.end(), [&](const std::string& id) {
-            return id[1] == '0' && reach.count(id);
-        });
+                             return id[1] == '0' && reach.count(id);
+                         });
         bool food = false;
         for (size_t i = 1; i + 1 < f.size(); i += 2) food |= f[i][0] == '5';
         renewable |= unlimited && food;
@@ -139,10 +139,20 @@ TEST_P(ParseTableTest, LoadsOrRejects) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseTableTest,
     ::testing::Values(
-        TableCase{"DocumentOrder", R"({"b": "1", "a": "2", "c": "3"})", true, {{"b", "1"}, {"a", "2"}, {"c", "3"}}, {}},
-        TableCase{"DuplicateKeepsFirst", R"({"a": "1", "b": "2", "a": "3"})", true, {{"a", "1"}, {"b", "2"}},
+        TableCase{"DocumentOrder",
+                  R"({"b": "1", "a": "2", "c": "3"})",
+                  true,
+                  {{"b", "1"}, {"a", "2"}, {"c", "3"}},
+                  {}},
+        TableCase{"DuplicateKeepsFirst",
+                  R"({"a": "1", "b": "2", "a": "3"})",
+                  true,
+                  {{"a", "1"}, {"b", "2"}},
                   {"Rule.json: a: given twice"}},
-        TableCase{"NonStrings", R"({"n": 5, "o": {"x": "y"}, "l": ["z"], "t": true, "s": "ok"})", true, {{"s", "ok"}},
+        TableCase{"NonStrings",
+                  R"({"n": 5, "o": {"x": "y"}, "l": ["z"], "t": true, "s": "ok"})",
+                  true,
+                  {{"s", "ok"}},
                   {"Rule.json: n: is a number, not a string", "Rule.json: o: is an object, not a string",
                    "Rule.json: l: is an array, not a string", "Rule.json: t: is a boolean, not a string"}},
         TableCase{"NotAnObject", R"(["a", "b"])", false, {}, {"Rule.json: not a JSON object"}},
@@ -182,10 +192,13 @@ TEST_P(BrokenContentTest, IsReported) {
     SceneValues s = rc.scene;
     GetParam().edit(t, s);
     auto lines = fog::check_content(t, s);
-    EXPECT_TRUE(has_line(lines, GetParam().want)) << "wanted: " << GetParam().want << "\ngot:\n" << join(lines);
+    EXPECT_TRUE(has_line(lines, GetParam().want)) << "wanted: " << GetParam().want << "\ngot:\n"
+                                                  << join(lines);
 }
 
-void set(Table& t, const std::string& key, std::optional<std::string> value) { t = with(t, key, std::move(value)); }
+void set(Table& t, const std::string& key, std::optional<std::string> value) {
+    t = with(t, key, std::move(value));
+}
 
 const std::string V = "10050111505102";
 const std::string kTreeRecipe = "10050111505102,44010000000001";
@@ -196,25 +209,31 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RecipeIngredientNotAnId",
                    [](auto& t, auto&) { set(t.rule, V + ",4301", "0,71010000000001,100,5"); },
                    "Rule.json: 10050111505102,4301: ingredient '4301' is not a card id"},
-        BrokenCase{"RecipeBoundsFall",
-                   [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,80,51010200000001,60,12"); },
-                   "Rule.json: " + kTreeRecipe + ": bound 60 does not rise above 80"},
+        BrokenCase{
+            "RecipeBoundsFall",
+            [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,80,51010200000001,60,12"); },
+            "Rule.json: " + kTreeRecipe + ": bound 60 does not rise above 80"},
         BrokenCase{"RecipeBoundAbove100",
                    [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,120,12"); },
                    "Rule.json: " + kTreeRecipe + ": bound 120 is outside 1 to 100"},
         BrokenCase{"RecipeResultWithoutBound",
                    [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,50,51010200000001,12"); },
                    "Rule.json: " + kTreeRecipe + ": an odd number of fields"},
-        BrokenCase{"RecipeTimeZero", [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,100,0"); },
+        BrokenCase{"RecipeTimeZero",
+                   [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,100,0"); },
                    "Rule.json: " + kTreeRecipe + ": time must be at least 1 second"},
-        BrokenCase{"RecipeTimeNotInteger", [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,100,1.5"); },
+        BrokenCase{"RecipeTimeNotInteger",
+                   [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71010000000001,100,1.5"); },
                    "Rule.json: " + kTreeRecipe + ": time '1.5' is not an integer"},
-        BrokenCase{"RecipeUnknownMode", [](auto& t, auto&) { set(t.rule, kTreeRecipe, "7,71010000000001,100,12"); },
+        BrokenCase{"RecipeUnknownMode",
+                   [](auto& t, auto&) { set(t.rule, kTreeRecipe, "7,71010000000001,100,12"); },
                    "Rule.json: " + kTreeRecipe + ": mode '7' is not 0 to 4"},
-        BrokenCase{"RecipeShadowedByReorderedTwin",
-                   [](auto& t, auto&) { set(t.rule, "44010000000001,10050111505102", "0,51010200000001,100,3"); },
-                   "Rule.json: 44010000000001,10050111505102: same cards as '" + kTreeRecipe + "'"},
-        BrokenCase{"RecipeResultUnnamed", [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71990000000001,100,12"); },
+        BrokenCase{
+            "RecipeShadowedByReorderedTwin",
+            [](auto& t, auto&) { set(t.rule, "44010000000001,10050111505102", "0,51010200000001,100,3"); },
+            "Rule.json: 44010000000001,10050111505102: same cards as '" + kTreeRecipe + "'"},
+        BrokenCase{"RecipeResultUnnamed",
+                   [](auto& t, auto&) { set(t.rule, kTreeRecipe, "0,71990000000001,100,12"); },
                    "English.json: 71990000000001: missing: this card can be made but has no name"},
         BrokenCase{"SpecialResultUnreachable",
                    [](auto& t, auto&) { set(t.rule, V + ",71030000000009,71030000000009", std::nullopt); },
@@ -222,13 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"SpecialStackMissing",
                    [](auto& t, auto&) { set(t.rule, "10060111306104,80000000000001", std::nullopt); },
                    "Rule.json: 10060111306104,80000000000001: no reachable recipe for this pair, so task 21"},
-        BrokenCase{"RecipeNeedsUnobtainableCard",
-                   [](auto& t, auto& s) {
-                       set(t.english, "79010000000001", "Moon Dust");
-                       set(t.english, "79010000000001_desc", "Nowhere to be found.");
-                       set(t.rule, V + ",79010000000001", "0,71010000000001,100,5");
-                   },
-                   "Rule.json: " + V + ",79010000000001: can never run: 79010000000001 cannot be had in play"},
+        BrokenCase{
+            "RecipeNeedsUnobtainableCard",
+            [](auto& t, auto& s) {
+                set(t.english, "79010000000001", "Moon Dust");
+                set(t.english, "79010000000001_desc", "Nowhere to be found.");
+                set(t.rule, V + ",79010000000001", "0,71010000000001,100,5");
+            },
+            "Rule.json: " + V + ",79010000000001: can never run: 79010000000001 cannot be had in play"},
         BrokenCase{"PackLastBoundNot100",
                    [](auto& t, auto&) { set(t.array, "1", "3,44010000000001,50,43010000000002,90,3"); },
                    "Array.json: 1: last bound is 90, not 100"},
@@ -244,14 +264,18 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"PackWithoutTexts", [](auto& t, auto&) { set(t.english, "pack_3_desc", std::nullopt); },
                    "English.json: pack_3_desc: missing"},
         BrokenCase{"ShopButtonWithoutPack",
-                   [](auto&, auto& s) { s.shop_buttons.push_back({"9", 3, 0, 1}); },
+                   [](auto&, auto& s) {
+                       s.shop_buttons.push_back({"9", 3, 0, 1});
+                   },
                    "scene.json: shop_buttons.9: no pack of that kind in Array.json"},
-        BrokenCase{"LootBoundsShort",
-                   [](auto& t, auto&) { set(t.fight, "30040011404101", "01000000000001,50,71010000000010,80"); },
-                   "Fight.json: 30040011404101: last bound is 80, not 100"},
-        BrokenCase{"LootUnnamed",
-                   [](auto& t, auto&) { set(t.fight, "30040011404101", "01000000000001,50,71880000000010,100"); },
-                   "Fight.json: 30040011404101: loot 71880000000010 has no name in English.json"},
+        BrokenCase{
+            "LootBoundsShort",
+            [](auto& t, auto&) { set(t.fight, "30040011404101", "01000000000001,50,71010000000010,80"); },
+            "Fight.json: 30040011404101: last bound is 80, not 100"},
+        BrokenCase{
+            "LootUnnamed",
+            [](auto& t, auto&) { set(t.fight, "30040011404101", "01000000000001,50,71880000000010,100"); },
+            "Fight.json: 30040011404101: loot 71880000000010 has no name in English.json"},
         BrokenCase{"EnemyWithoutLoot", [](auto& t, auto&) { set(t.fight, "30990034508106", std::nullopt); },
                    "Fight.json: 30990034508106: missing: this creature drops no loot"},
         BrokenCase{"RewardIdeaWithoutText",
@@ -267,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "English.json: task_book_title: keys starting with \"task\""},
         BrokenCase{"KeyLooksLikeAnIdea", [](auto& t, auto&) { set(t.english, "ui_new_idea", "New idea!"); },
                    "English.json: ui_new_idea: an idea key must be a card id followed by _idea"},
-        BrokenCase{"DescriptionMissing", [](auto& t, auto&) { set(t.english, "71040000000014_desc", std::nullopt); },
+        BrokenCase{"DescriptionMissing",
+                   [](auto& t, auto&) { set(t.english, "71040000000014_desc", std::nullopt); },
                    "English.json: 71040000000014_desc: missing"},
         BrokenCase{"TipMissing", [](auto& t, auto&) { set(t.english, "tips_desc_2", std::nullopt); },
                    "English.json: tips_desc_2: missing"},
@@ -300,47 +325,108 @@ TEST_P(SceneValuesTest, IsRejected) {
     std::string text = GetParam().edit(doc);
     std::vector<std::string> problems;
     EXPECT_FALSE(fog::parse_scene_values(text, &problems));
-    EXPECT_TRUE(has_line(problems, GetParam().want)) << "wanted: " << GetParam().want << "\ngot:\n" << join(problems);
+    EXPECT_TRUE(has_line(problems, GetParam().want)) << "wanted: " << GetParam().want << "\ngot:\n"
+                                                     << join(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneValuesTest,
-    ::testing::Values(
-        SceneCase{"DuplicateKey",
-                  [](auto& d) {
-                      std::string s = d.dump();
-                      return s.substr(0, s.size() - 1) + R"(,"day_length":10})";
-                  },
-                  "scene.json: day_length: given twice"},
-        SceneCase{"MissingKey", [](auto& d) { d.erase("fog_countdown"); return d.dump(); },
-                  "scene.json: fog_countdown: missing"},
-        SceneCase{"UnknownKey", [](auto& d) { d["day_lenght"] = 5; return d.dump(); }, "scene.json: day_lenght: unknown key"},
-        SceneCase{"DayNotPositive", [](auto& d) { d["day_length"] = 0; return d.dump(); },
-                  "scene.json: day_length: must be above 0"},
-        SceneCase{"NotACodePoint", [](auto& d) { d["pictures"]["food"][2] = "U+1F963"; return d.dump(); },
-                  "scene.json: pictures.food[2]: not emoji code points"},
-        SceneCase{"SurrogateCodePoint", [](auto& d) { d["pictures"]["coin"][0] = "D83E"; return d.dump(); },
-                  "scene.json: pictures.coin[0]: not emoji code points"},
-        SceneCase{"KindKeyMissing", [](auto& d) { d["pictures"].erase("idea"); return d.dump(); },
-                  "scene.json: pictures.idea: missing"},
-        SceneCase{"ColourOutOfRange", [](auto& d) { d["card_bg"][3][1] = 300; return d.dump(); },
-                  "scene.json: card_bg[3]: colour parts must be integers 0 to 255"},
-        SceneCase{"TooFewBoardColours", [](auto& d) { d["board_bg"].erase(3); return d.dump(); },
-                  "scene.json: board_bg: not a list of 4 colours"},
-        SceneCase{"FogGroupWithHuman", [](auto& d) { d["fog_groups"][0][1] = "10050111505102"; return d.dump(); },
-                  "scene.json: fog_groups[0][1]: not an enemy (kind 3)"},
-        SceneCase{"FiveFogGroups", [](auto& d) { d["fog_groups"].erase(5); return d.dump(); },
-                  "scene.json: fog_groups: not a list of 6 groups"},
-        SceneCase{"StarterIdTooShort", [](auto& d) { d["starter_pack"][0] = "1005011150510"; return d.dump(); },
-                  "scene.json: starter_pack[0]: not a 14-digit card id"},
-        SceneCase{"FogCardNotALocation", [](auto& d) { d["fog_card_id"] = "30040011404101"; return d.dump(); },
-                  "scene.json: fog_card_id: must be a location"},
-        SceneCase{"TwoButtonsOneFlag", [](auto& d) { d["shop_buttons"][1]["flag"] = "1"; return d.dump(); },
-                  "scene.json: shop_buttons[1].flag: used by two buttons"},
-        SceneCase{"BoundsUpsideDown", [](auto& d) { d["start_bounds"]["min_x"] = 9; return d.dump(); },
-                  "scene.json: start_bounds: min must lie below max"},
-        SceneCase{"StorageLevelTooHigh", [](auto& d) { d["start_storage_level"] = 4; return d.dump(); },
-                  "scene.json: start_storage_level: must be 0 to 3"}),
+    ::testing::Values(SceneCase{"DuplicateKey",
+                                [](auto& d) {
+                                    std::string s = d.dump();
+                                    return s.substr(0, s.size() - 1) + R"(,"day_length":10})";
+                                },
+                                "scene.json: day_length: given twice"},
+                      SceneCase{"MissingKey",
+                                [](auto& d) {
+                                    d.erase("fog_countdown");
+                                    return d.dump();
+                                },
+                                "scene.json: fog_countdown: missing"},
+                      SceneCase{"UnknownKey",
+                                [](auto& d) {
+                                    d["day_lenght"] = 5;
+                                    return d.dump();
+                                },
+                                "scene.json: day_lenght: unknown key"},
+                      SceneCase{"DayNotPositive",
+                                [](auto& d) {
+                                    d["day_length"] = 0;
+                                    return d.dump();
+                                },
+                                "scene.json: day_length: must be above 0"},
+                      SceneCase{"NotACodePoint",
+                                [](auto& d) {
+                                    d["pictures"]["food"][2] = "U+1F963";
+                                    return d.dump();
+                                },
+                                "scene.json: pictures.food[2]: not emoji code points"},
+                      SceneCase{"SurrogateCodePoint",
+                                [](auto& d) {
+                                    d["pictures"]["coin"][0] = "D83E";
+                                    return d.dump();
+                                },
+                                "scene.json: pictures.coin[0]: not emoji code points"},
+                      SceneCase{"KindKeyMissing",
+                                [](auto& d) {
+                                    d["pictures"].erase("idea");
+                                    return d.dump();
+                                },
+                                "scene.json: pictures.idea: missing"},
+                      SceneCase{"ColourOutOfRange",
+                                [](auto& d) {
+                                    d["card_bg"][3][1] = 300;
+                                    return d.dump();
+                                },
+                                "scene.json: card_bg[3]: colour parts must be integers 0 to 255"},
+                      SceneCase{"TooFewBoardColours",
+                                [](auto& d) {
+                                    d["board_bg"].erase(3);
+                                    return d.dump();
+                                },
+                                "scene.json: board_bg: not a list of 4 colours"},
+                      SceneCase{"FogGroupWithHuman",
+                                [](auto& d) {
+                                    d["fog_groups"][0][1] = "10050111505102";
+                                    return d.dump();
+                                },
+                                "scene.json: fog_groups[0][1]: not an enemy (kind 3)"},
+                      SceneCase{"FiveFogGroups",
+                                [](auto& d) {
+                                    d["fog_groups"].erase(5);
+                                    return d.dump();
+                                },
+                                "scene.json: fog_groups: not a list of 6 groups"},
+                      SceneCase{"StarterIdTooShort",
+                                [](auto& d) {
+                                    d["starter_pack"][0] = "1005011150510";
+                                    return d.dump();
+                                },
+                                "scene.json: starter_pack[0]: not a 14-digit card id"},
+                      SceneCase{"FogCardNotALocation",
+                                [](auto& d) {
+                                    d["fog_card_id"] = "30040011404101";
+                                    return d.dump();
+                                },
+                                "scene.json: fog_card_id: must be a location"},
+                      SceneCase{"TwoButtonsOneFlag",
+                                [](auto& d) {
+                                    d["shop_buttons"][1]["flag"] = "1";
+                                    return d.dump();
+                                },
+                                "scene.json: shop_buttons[1].flag: used by two buttons"},
+                      SceneCase{"BoundsUpsideDown",
+                                [](auto& d) {
+                                    d["start_bounds"]["min_x"] = 9;
+                                    return d.dump();
+                                },
+                                "scene.json: start_bounds: min must lie below max"},
+                      SceneCase{"StorageLevelTooHigh",
+                                [](auto& d) {
+                                    d["start_storage_level"] = 4;
+                                    return d.dump();
+                                },
+                                "scene.json: start_storage_level: must be 0 to 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneValuesTest, RealSceneReadsBack) {

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     std::ostringstream have;
     have << in.rdbuf();
     if (have.str() != text) {
-        std::cerr << file << " is out of date: run fogbound-cardtable " << argv[1] << " --write " << file << "\n";
+        std::cerr << file << " is out of date: run fogbound-cardtable " << argv[1] << " --write " << file
+                  << "\n";
         return 1;
     }
     return 0;
