@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
-#include <unordered_set>
 
 #include "engine/camera.h"
 #include "engine/log.h"
