@@ -56,9 +56,6 @@ void Card::Eat_Food(int num) {
         for (eng::Transform* r : riders) r->set_parent(nullptr);
         f->cards.erase(f->cards.begin() + 1, f->cards.end());
         f->cards_id.erase(f->cards_id.begin() + 1, f->cards_id.end());
-        f->Check_List();
-        for (eng::Transform* r : riders)
-            if (Card* c = r->game_object().get<Card>()) c->Check_List();
     }
 
     // In flight it must not be picked up: a card taken away mid-air would never land and feeding would stall.
