@@ -56,10 +56,10 @@ eng::Vec2 anchor_of(BannerPosition pos) {
 HouseAdOverlayPresenter::HouseAdOverlayPresenter(std::function<eng::Scene*()> currentScene)
     : scene(std::move(currentScene)) {}
 
-void HouseAdOverlayPresenter::Show(HouseAdFormat format, const std::string& unitId) {
+bool HouseAdOverlayPresenter::Show(HouseAdFormat format, const std::string& unitId, std::uint64_t showId) {
     Hide();
     eng::Scene* s = scene ? scene() : nullptr;
-    if (!s) return;
+    if (!s) return false;
     eng::GameObject& root = s->create(OVERLAY_NAME);
     auto& rect = root.add<eng::ScreenRect>();
     rect.anchor = {0.5f, 0.5f};
@@ -86,16 +86,21 @@ void HouseAdOverlayPresenter::Show(HouseAdFormat format, const std::string& unit
     label(close, "X", 40, {0.1f, 0.1f, 0.12f, 1});
     close.add<HouseAdCloseControl>();
 
-    auto& view = root.add<HouseAdOverlayView>();
-    view.format = format;
-    view.countdown = &count;
+    auto& v = root.add<HouseAdOverlayView>();
+    v.format = format;
+    v.showId = showId;
+    v.countdown = &count;
     s->awake_tree(root);
     overlay = &root;
+    view = &v;
+    return true;
 }
 
 void HouseAdOverlayPresenter::Hide() {
+    if (HouseAdOverlayView* v = view.get()) v->showId = 0;  // hidden on purpose: nothing to abandon
     if (eng::GameObject* o = overlay.get()) o->scene().destroy(*o);
     overlay = nullptr;
+    view = nullptr;
 }
 
 void HouseAdOverlayPresenter::ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) {
@@ -122,6 +127,10 @@ void HouseAdOverlayPresenter::ShowBanner(const std::string& unitId, BannerPositi
 void HouseAdOverlayPresenter::HideBanner(const std::string&) {
     if (eng::GameObject* b = banner.get()) b->scene().destroy(*b);
     banner = nullptr;
+}
+
+HouseAdOverlayView::~HouseAdOverlayView() {
+    if (showId) HouseAds::instance().abandon_current(showId);
 }
 
 void HouseAdOverlayView::update(float) {

@@ -11,6 +11,8 @@ class Scene;
 
 namespace ZindoNameSpace {
 
+class HouseAdOverlayView;
+
 // The desktop face of the house network: a full-screen overlay in the current scene with the advert's
 // countdown and a close control, and a banner strip at its anchor. Built from engine screen objects, so it
 // also exists (undrawn) in headless runs, where scripts end it through HouseAds::finish_current.
@@ -23,7 +25,7 @@ public:
 
     explicit HouseAdOverlayPresenter(std::function<eng::Scene*()> currentScene);
 
-    void Show(HouseAdFormat format, const std::string& unitId) override;
+    bool Show(HouseAdFormat format, const std::string& unitId, std::uint64_t showId) override;
     void Hide() override;
     void ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) override;
     void HideBanner(const std::string& unitId) override;
@@ -31,6 +33,7 @@ public:
 private:
     std::function<eng::Scene*()> scene;
     eng::Ref<eng::GameObject> overlay;
+    eng::Ref<HouseAdOverlayView> view;
     eng::Ref<eng::GameObject> banner;
 };
 
@@ -38,7 +41,11 @@ private:
 class HouseAdOverlayView : public eng::Behaviour {
 public:
     HouseAdFormat format = HouseAdFormat::Rewarded;
+    std::uint64_t showId = 0;  // set once the network has accepted the show
     eng::Ref<eng::GameObject> countdown;
+
+    // A scene load removes the overlay with its scene; the advert must not stay open without a face.
+    ~HouseAdOverlayView() override;
 
     void update(float dt) override;
     bool wants_pointer() const override { return true; }

@@ -183,6 +183,12 @@ void HouseAds::show_ad(HouseAdFormat format, const std::string& unitId) {
             if (h.displayFailed) h.displayFailed(unitId, err, info);
         return;
     }
+    if (presenter_ && !presenter_->Show(format, unitId, nextShowId_)) {
+        HouseErrorInfo err{kDisplayFailed, "there is no screen to show the advert on"};
+        for (auto& h : handlers)
+            if (h.displayFailed) h.displayFailed(unitId, err, info);
+        return;
+    }
     current_ = std::make_unique<Showing>(Showing{nextShowId_++, format, unitId, info});
     std::uint64_t id = current_->id;
     if (format == HouseAdFormat::Rewarded) {
@@ -194,7 +200,6 @@ void HouseAds::show_ad(HouseAdFormat format, const std::string& unitId) {
             },
             settings_.countdownSeconds);
     }
-    if (presenter_) presenter_->Show(format, unitId);
     for (auto& h : handlers) {
         if (h.displayed) h.displayed(unitId, info);
         if (h.revenuePaid) h.revenuePaid(unitId, info);
@@ -211,12 +216,20 @@ void HouseAds::finish_countdown(std::uint64_t showId) {
         if (h.receivedReward) h.receivedReward(unitId, HouseReward{"coin", 1}, info);
 }
 
-bool HouseAds::finish_current(bool rewarded) {
+bool HouseAds::finish_current(bool rewarded) { return end_current(rewarded, true); }
+
+void HouseAds::abandon_current(std::uint64_t showId) {
+    if (current_ && current_->id == showId) end_current(false, false);
+}
+
+std::uint64_t HouseAds::current_show_id() const { return current_ ? current_->id : 0; }
+
+bool HouseAds::end_current(bool rewarded, bool hidePresenter) {
     if (!current_) return false;
     if (rewarded && current_->format == HouseAdFormat::Rewarded) finish_countdown(current_->id);
     if (!current_) return true;  // a reward handler may already have closed it
     std::unique_ptr<Showing> done = std::move(current_);
-    if (presenter_) presenter_->Hide();
+    if (presenter_ && hidePresenter) presenter_->Hide();
     auto handlers = events(done->format);
     for (auto& h : handlers)
         if (h.hidden) h.hidden(done->unitId, done->info);

@@ -58,7 +58,9 @@ struct HouseAdsSettings {
 class HouseAdPresenter {
 public:
     virtual ~HouseAdPresenter() = default;
-    virtual void Show(HouseAdFormat format, const std::string& unitId) = 0;
+    // False when the advert cannot be drawn now (no scene): the show then fails to display.
+    // showId names this show for abandon_current.
+    virtual bool Show(HouseAdFormat format, const std::string& unitId, std::uint64_t showId) = 0;
     virtual void Hide() = 0;
     virtual void ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) = 0;
     virtual void HideBanner(const std::string& unitId) = 0;
@@ -108,7 +110,10 @@ public:
     // (a rewarded advert earns its reward unless it already has), false closes it early. Both hide it.
     // Returns false when no advert is showing. Headless scripts and the overlay's close control call it.
     bool finish_current(bool rewarded);
+    // The overlay of the showing advert went away with its scene: end the advert as closed.
+    void abandon_current(std::uint64_t showId);
     bool showing() const { return current_ != nullptr; }
+    std::uint64_t current_show_id() const;
     HouseAdFormat showing_format() const;
     // Seconds left until a showing rewarded advert earns its reward (0 once earned or when none shows).
     double countdown_left() const;
@@ -124,6 +129,7 @@ private:
     HouseAdInfo make_info(const std::string& unitId) const;
     void answer_load(HouseAdFormat format, const std::string& unitId);
     void finish_countdown(std::uint64_t showId);
+    bool end_current(bool rewarded, bool hidePresenter);
     double roll();
 
     HouseAdsSettings settings_;

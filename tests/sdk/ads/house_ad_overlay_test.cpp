@@ -12,7 +12,7 @@ class OverlayTest : public sdktest::AdsTest {
 protected:
     void SetUp() override {
         AdsTest::SetUp();
-        house().set_presenter(std::make_shared<HouseAdOverlayPresenter>([this] { return &scene; }));
+        house().set_presenter(std::make_shared<HouseAdOverlayPresenter>([this] { return scenePtr.get(); }));
         HouseAdsSettings s;
         s.latencySeconds = 0;
         s.countdownSeconds = 3;
@@ -29,7 +29,8 @@ protected:
         return scene.find(HouseAdOverlayPresenter::COUNTDOWN_NAME)->get<eng::TextLabel>()->text();
     }
 
-    eng::Scene scene{"Game", eng::Services{}, 1};
+    std::unique_ptr<eng::Scene> scenePtr = std::make_unique<eng::Scene>("Game", eng::Services{}, 1);
+    eng::Scene& scene = *scenePtr;
 };
 
 TEST_F(OverlayTest, RewardedOverlayCountsDownAndItsCloseControlEndsTheAdvert) {
@@ -64,6 +65,29 @@ TEST_F(OverlayTest, ClosingEarlyGivesNoReward) {
     for (int i = 0; i < 300; ++i) frame();
     EXPECT_EQ(rewards, 0);
     EXPECT_EQ(hides, 1);
+}
+
+TEST_F(OverlayTest, AdvertShowingWhenItsSceneGoesAwayEndsAsClosed) {
+    int rewards = 0, hides = 0;
+    rewarded().ShowRewardedAd([&] { ++rewards; }, [&] { ++hides; });
+    frame();
+    scenePtr = std::make_unique<eng::Scene>("Main", eng::Services{}, 2);  // a scene load
+    EXPECT_FALSE(house().showing());
+    frames.seconds(2);
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(rewards, 0);
+    ASSERT_TRUE(rewarded().IsRewardedAdReady()) << "loaded again";
+    rewarded().ShowRewardedAd([&] { ++rewards; }, [&] { ++hides; });
+    EXPECT_TRUE(scenePtr->find(HouseAdOverlayPresenter::OVERLAY_NAME)) << "the next advert shows in the new scene";
+}
+
+TEST_F(OverlayTest, NoSceneMeansTheAdvertFailsToDisplay) {
+    scenePtr.reset();
+    int calls = 0;
+    rewarded().ShowRewardedAd([&] { ++calls; }, [&] { ++calls; });
+    EXPECT_FALSE(house().showing());
+    frames.seconds(2);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
