@@ -1,0 +1,12 @@
+# Save file writing, reading, the fallback for broken files and the round trip of a whole board.
+add_executable(save_tests
+  ${CMAKE_CURRENT_LIST_DIR}/save_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_board_test.cpp)
+target_link_libraries(save_tests PRIVATE game test_common GTest::gtest_main)
+gtest_discover_tests(save_tests DISCOVERY_TIMEOUT 60)
+
+# A child that saves in a loop, for the test that kills it mid-write.
+add_executable(save_writer_child ${CMAKE_CURRENT_LIST_DIR}/save_writer_child.cpp)
+target_link_libraries(save_writer_child PRIVATE game)
+target_compile_definitions(save_tests PRIVATE SAVE_WRITER_CHILD="$<TARGET_FILE:save_writer_child>")
+add_dependencies(save_tests save_writer_child)

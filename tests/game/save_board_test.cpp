@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+#include <fstream>
+
+#include "common/game_fixture.h"
+#include "game/board/progress_bar.h"
+#include "game/flow/export_scene_info.h"
+#include "game/progress/card_array.h"
+#include "game/progress/progress_lookup.h"
+
+namespace {
+
+using fog::Card;
+using fogtest::GameFixture;
+
+struct CardState {
+    std::string id;
+    std::vector<std::string> cards_id;
+    int health, food_value, trans_count, price;
+    float x, y;
+    bool bar;
+    float bar_current, bar_load;
+};
+
+std::vector<CardState> board(fog::GameController& gc) {
+    std::vector<CardState> out;
+    for (auto& ref : gc.all_card_list) {
+        Card& c = *ref;
+        const fog::ProgressBar* bar = c.progress_bar->get<fog::ProgressBar>();
+        eng::Vec3 p = c.transform().position();
+        out.push_back({c.objectID, c.cards_id, c.health, c.food_value, c.trans_count, c.price, p.x, p.y, c.bar_shown(),
+                       bar->current_time, bar->load_time});
+    }
+    // The registry follows the file, where stacks come root first: compare the board, not the order.
+    std::sort(out.begin(), out.end(), [](const CardState& a, const CardState& b) {
+        return std::tie(a.id, a.x) < std::tie(b.id, b.x);
+    });
+    return out;
+}
+
+class SaveBoardTest : public GameFixture {
+protected:
+    std::string save_path() { return (data_dir / "my.xml").string(); }
+    void clear_starter_pack() {
+        for (fog::CardArray* p : fog::board_packs(scene())) scene().destroy(p->game_object());
+        frames(1);
+    }
+};
+
+TEST_F(SaveBoardTest, ABoardComesBackAsItWasSaved) {
+    start_game(5);
+    clear_starter_pack();
+    Card& villager = spawn("10050111505102", {-2, -1, 0});
+    Card& bush = spawn("43010000000003", {2, -1, 0});
+    stack(villager, bush);
+    ASSERT_TRUE(bush.bar_shown()) << "the tutorial pair produces";
+    Card& chest = spawn("60010000000005", {4, 0, 0});
+    chest.price = 11;
+    Card& food = spawn("51030500000005", {-4, 0, 0});
+    food.udpateValues(food.trans_count, 0, 2);
+    Card& enemy = spawn("30040011404101", {0, 1, 0});
+    enemy.health = 3;
+    gc().day_num = 3;
+    gc().current_load_value = 40.5f;
+    gc().is_day_start = false;  // hold the board still while it is saved
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+    auto before = board(gc());
+    ASSERT_TRUE(std::filesystem::exists(save_path()));
+
+    engine->load_scene_now("Game");
+    gc().is_day_start = false;
+    auto after = board(gc());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].id);
+        EXPECT_EQ(after[i].id, before[i].id);
+        EXPECT_EQ(after[i].cards_id, before[i].cards_id);
+        EXPECT_EQ(after[i].food_value, before[i].food_value);
+        EXPECT_EQ(after[i].trans_count, before[i].trans_count);
+        EXPECT_EQ(after[i].price, before[i].price);
+        EXPECT_EQ(after[i].bar, before[i].bar);
+        if (before[i].bar) {
+            EXPECT_NEAR(after[i].bar_current, before[i].bar_current, 1e-3);
+            EXPECT_NEAR(after[i].bar_load, before[i].bar_load, 1e-3);
+        }
+        if (after[i].id[0] != '1') EXPECT_EQ(after[i].health, before[i].health);
+    }
+    EXPECT_EQ(gc().day_num, 3);
+    EXPECT_NEAR(gc().current_load_value, 40.5f, 1e-3);
+    EXPECT_EQ(gc().coin_count, 11);
+    EXPECT_TRUE(fog::board_packs(scene()).empty()) << "a restored board gets no starter pack";
+}
+
+TEST_F(SaveBoardTest, AnUnreadableFileFallsBackToTheLastGoodCopy) {
+    start_game(5);
+    clear_starter_pack();
+    spawn("10050111505102", {-2, -1, 0});
+    gc().is_day_start = false;
+    fog::ExportSceneInfoToXML::instance->ExportXML();  // the first save
+    spawn("43010000000003", {2, -1, 0});
+    fog::ExportSceneInfoToXML::instance->ExportXML();  // the second keeps the first as the backup
+    { std::ofstream(save_path(), std::ios::trunc) << "<gameObjects><scenes><current_ti"; }
+
+    engine->load_scene_now("Game");
+    ASSERT_EQ(gc().all_card_list.size(), 1u);
+    EXPECT_EQ(gc().all_card_list[0]->objectID, "10050111505102");
+    bool moved_aside = false;
+    for (auto& e : std::filesystem::directory_iterator(data_dir))
+        moved_aside |= e.path().filename().string().rfind("my.xml.broken-", 0) == 0;
+    EXPECT_TRUE(moved_aside);
+}
+
+TEST_F(SaveBoardTest, AnUnreadableFileWithoutACopyStartsANewGame) {
+    { std::ofstream(save_path()) << std::string(300, '\0'); }
+    start_game(5);
+    EXPECT_TRUE(gc().all_card_list.empty());
+    EXPECT_EQ(fog::board_packs(scene()).size(), 1u);
+    EXPECT_EQ(gc().day_num, 1);
+    EXPECT_FALSE(std::filesystem::exists(save_path()));
+}
+
+TEST_F(SaveBoardTest, NothingIsSavedBeforeTheFirstDayOrAfterTheGameEnds) {
+    start_game(5);
+    seconds(7);
+    EXPECT_FALSE(std::filesystem::exists(save_path())) << "the starter pack is still closed";
+    spawn("10050111505102", {-2, -1, 0});
+    gc().is_day_start = true;
+    gc().is_gameover = true;
+    seconds(7);
+    EXPECT_FALSE(std::filesystem::exists(save_path()));
+    gc().is_gameover = false;
+    seconds(4);
+    EXPECT_TRUE(std::filesystem::exists(save_path()));
+}
+
+}  // namespace

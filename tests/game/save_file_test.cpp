@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "game/core/table.h"
+#include "game/flow/save_file.h"
+
+namespace {
+
+using fog::SavedCard;
+using fog::SaveFile;
+
+SaveFile sample() {
+    SaveFile s;
+    s.current_time = 40.5f;
+    s.day_num = 3;
+    SavedCard human;
+    human.position = {1.5f, -2, 0};
+    human.id_list = {"10050111505102,999,4,1"};
+    human.health = 4;
+    human.trans_count = 999;
+    human.food_count = 1;
+    SavedCard stack;
+    stack.position = {-3.25f, 0.5f, 0.05f};
+    stack.id_list = {"10050111505102,999,5,1", "43010000000003,2,0,0", "51010100000002"};
+    stack.bar_list = {"4", "10", "0"};
+    stack.health = 5;
+    stack.trans_count = 999;
+    stack.food_count = 1;
+    s.cards = {human, stack};
+    return s;
+}
+
+fog::Table names() {
+    fog::Table t;
+    for (const char* id : {"10050111505102", "43010000000003", "51010100000002"}) t.add(id, "x");
+    return t;
+}
+
+TEST(SaveFileTest, RoundTripKeepsEveryField) {
+    fog::Table n = names();
+    std::string why;
+    auto back = fog::parse_save_text(fog::write_save_text(sample()), &n, &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_FLOAT_EQ(back->current_time, 40.5f);
+    EXPECT_EQ(back->day_num, 3);
+    ASSERT_EQ(back->cards.size(), 2u);
+    EXPECT_EQ(back->cards[0].position, (eng::Vec3{1.5f, -2, 0}));
+    EXPECT_TRUE(back->cards[0].bar_list.empty());
+    EXPECT_EQ(back->cards[1].id_list, sample().cards[1].id_list);
+    EXPECT_EQ(back->cards[1].bar_list, (std::vector<std::string>{"4", "10", "0"}));
+    EXPECT_EQ(back->cards[0].health, 4);
+}
+
+TEST(SaveFileTest, WritesTheLayoutOfTheFile) {
+    std::string text = fog::write_save_text(sample());
+    for (const char* part : {"<gameObjects>", "<scenes>", "<current_time>40.5</current_time>", "<day_num>3</day_num>",
+                             "<gameObjects name=\"Card\" asset=", "<id10050111505102>10050111505102,999,4,1<",
+                             "<bar_current>4</bar_current>", "<bar_max>10</bar_max>", "<bar_card_num>0</bar_card_num>",
+                             "<food_count>1</food_count>", "<x>-3.25</x>"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    // In a card element the bar comes first, the four numbers last.
+    size_t second = text.find("<gameObjects name", text.find("<gameObjects name") + 1);
+    EXPECT_LT(text.find("<bar_list>", second), text.find("<transform>", second));
+    EXPECT_LT(text.find("<id_list>", second), text.find("<health>", second));
+}
+
+TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {
+    std::string text = fog::write_save_text(sample());
+    for (size_t at = text.find("<x>-3.25"); at != std::string::npos; at = std::string::npos) text[at + 5] = ',';
+    size_t t = text.find("40.5");
+    text[t + 2] = ',';
+    std::string why;
+    auto back = fog::parse_save_text(text, nullptr, &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_FLOAT_EQ(back->current_time, 40.5f);
+    EXPECT_FLOAT_EQ(back->cards[1].position.x, -3.25f);
+}
+
+struct Broken {
+    const char* name;
+    std::string text;
+};
+
+std::vector<Broken> broken_files() {
+    std::string good = fog::write_save_text(sample());
+    std::vector<Broken> out;
+    for (size_t cut : {size_t{0}, size_t{10}, good.size() / 3, good.size() / 2, good.size() - 12, good.size() - 2})
+        out.push_back({"cut", good.substr(0, cut)});
+    out.push_back({"zeroed", std::string(good.size(), '\0')});
+    std::mt19937 gen(7);
+    for (int i = 0; i < 40; ++i) {
+        std::string flipped = good;
+        flipped[gen() % flipped.size()] ^= static_cast<char>(1 << (gen() % 8));
+        out.push_back({"flipped", flipped});
+    }
+    std::string deep = "<gameObjects><scenes>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    out.push_back({"deep", deep});
+    out.push_back({"huge", "<gameObjects><scenes><current_time>" + std::string(fog::kMaxSaveBytes, '1') + "</current_time>"});
+    std::string unknown = good;
+    unknown.replace(unknown.find("43010000000003,2"), 14, "43019999999999");
+    out.push_back({"unknown id", unknown});
+    std::string range = good;
+    range.replace(range.find("<health>4</health>"), 18, "<health>99999999999999</health>");
+    out.push_back({"out of range", range});
+    out.push_back({"entity", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><gameObjects><scenes>"
+                             "<current_time>&b;</current_time><day_num>1</day_num></scenes></gameObjects>"});
+    std::string nan = good;
+    nan.replace(nan.find("<x>1.5</x>"), 10, "<x>nan</x>");
+    out.push_back({"not a number", nan});
+    return out;
+}
+
+TEST(SaveFileTest, BrokenFilesAreRefusedWholeNeverHalfRead) {
+    fog::Table n = names();
+    int refused = 0, parsed = 0;
+    for (const Broken& b : broken_files()) {
+        std::string why;
+        auto save = fog::parse_save_text(b.text, &n, &why);
+        if (!save) {
+            ++refused;
+            EXPECT_FALSE(why.empty()) << b.name;
+            continue;
+        }
+        // A bit flip can land in a name text or a digit and still leave a sound file: then every id is
+        // known and every number parsed.
+        ++parsed;
+        for (const auto& c : save->cards)
+            for (const auto& entry : c.id_list) EXPECT_TRUE(n.contains(entry.substr(0, 14))) << b.name;
+    }
+    EXPECT_GT(refused, 20);
+    (void)parsed;
+}
+
+TEST(SaveFileTest, ReplaceKeepsThePreviousFileAsTheBackup) {
+    auto dir = std::filesystem::temp_directory_path() / ("fogbound_save_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "my.xml").string();
+    std::string why;
+    ASSERT_TRUE(fog::replace_file_durably(path, "first", &why)) << why;
+    ASSERT_TRUE(fog::replace_file_durably(path, "second", &why)) << why;
+    std::ifstream a(path), b(path + ".bak");
+    std::string sa, sb;
+    a >> sa;
+    b >> sb;
+    EXPECT_EQ(sa, "second");
+    EXPECT_EQ(sb, "first");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SaveFileTest, KillingTheWriterAtAnyMomentLeavesAFileThatLoads) {
+    auto dir = std::filesystem::temp_directory_path() / ("fogbound_kill_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "my.xml").string();
+    std::mt19937 gen(11);
+    int checked = 0;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(SAVE_WRITER_CHILD, SAVE_WRITER_CHILD, path.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::usleep(2000 + gen() % 30000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!std::filesystem::exists(path)) continue;  // killed before its first rename
+        std::string why;
+        EXPECT_TRUE(fog::read_save_file(path, nullptr, &why)) << "round " << round << ": " << why;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
