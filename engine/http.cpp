@@ -83,12 +83,17 @@ struct Http::Impl {
 
     Impl(Dispatcher& d, Options o) : dispatcher(d), options(o) {}
 
+    struct Delivery {
+        std::shared_ptr<Request> req;
+        HttpResponse response;
+    };
+
     HttpRequestId submit(std::shared_ptr<Request> req);
     void loop();
-    void start_transfer(const std::shared_ptr<Request>& req);
-    void finish(CURL* easy, CURLcode result);
-    void drop(CURL* easy);
-    void deliver(const std::shared_ptr<Request>& req, HttpResponse r);
+    bool start_transfer(const std::shared_ptr<Request>& req);
+    std::shared_ptr<Request> release(CURL* easy);
+    static HttpResponse response_of(CURL* easy, Request& req, CURLcode result);
+    void post_batch(std::vector<Delivery> batch);
 };
 
 static size_t write_body(char* data, size_t size, size_t count, void* user) {
@@ -116,18 +121,9 @@ HttpRequestId Http::Impl::submit(std::shared_ptr<Request> req) {
     return id;
 }
 
-void Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
+bool Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
     CURL* e = curl_easy_init();
-    if (!e) {
-        HttpResponse r;
-        r.error = "cannot create transfer";
-        {
-            std::lock_guard lock(mutex);
-            live.erase(req->id);
-        }
-        deliver(req, std::move(r));
-        return;
-    }
+    if (!e) return false;
     req->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, req->url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -155,11 +151,12 @@ void Http::Impl::start_transfer(const std::shared_ptr<Request>& req) {
     if (req->header_list) curl_easy_setopt(e, CURLOPT_HTTPHEADER, req->header_list);
     running.emplace(e, req);
     curl_multi_add_handle(multi, e);
+    return true;
 }
 
-void Http::Impl::drop(CURL* easy) {
+std::shared_ptr<Request> Http::Impl::release(CURL* easy) {
     auto it = running.find(easy);
-    if (it == running.end()) return;
+    if (it == running.end()) return nullptr;
     auto req = it->second;
     running.erase(it);
     curl_multi_remove_handle(multi, easy);
@@ -167,47 +164,44 @@ void Http::Impl::drop(CURL* easy) {
     curl_slist_free_all(req->header_list);
     req->header_list = nullptr;
     req->easy = nullptr;
-    std::lock_guard lock(mutex);
-    live.erase(req->id);
+    return req;
 }
 
-void Http::Impl::finish(CURL* easy, CURLcode result) {
-    auto it = running.find(easy);
-    if (it == running.end()) return;
-    auto req = it->second;
+HttpResponse Http::Impl::response_of(CURL* easy, Request& req, CURLcode result) {
     HttpResponse r;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-    if (req->too_big || result == CURLE_FILESIZE_EXCEEDED) {
-        r.error = "reply longer than " + std::to_string(req->max_body) + " bytes";
+    if (req.too_big || result == CURLE_FILESIZE_EXCEEDED) {
+        r.error = "reply longer than " + std::to_string(req.max_body) + " bytes";
     } else if (result != CURLE_OK) {
         r.error = curl_easy_strerror(result);
     }
-    if (r.error.empty()) r.body = std::move(req->reply);
-    req->reply.clear();
-    drop(easy);
-    deliver(req, std::move(r));
+    if (r.error.empty()) r.body = std::move(req.reply);
+    req.reply.clear();
+    return r;
 }
 
-void Http::Impl::deliver(const std::shared_ptr<Request>& req, HttpResponse r) {
-    if (req->cancelled) return;
-    {
-        std::lock_guard lock(mutex);
-        delivering.emplace(req->id, req);
-    }
-    // Runs on the main thread, as do cancel() and the destructor, so a live flag means a live client.
-    dispatcher.post([alive_flag = alive, this, req, r = std::move(r)] {
+// One job per batch of replies, run on the main thread, as are cancel() and the destructor; so a live flag
+// there means a live client, checked again after every callback in case one of them ended the client.
+void Http::Impl::post_batch(std::vector<Delivery> batch) {
+    dispatcher.post([alive_flag = alive, this, batch = std::move(batch)] {
         if (!*alive_flag) return;
         {
             std::lock_guard lock(mutex);
-            delivering.erase(req->id);
+            for (const auto& d : batch) delivering.erase(d.req->id);
         }
-        if (!req->cancelled) req->cb(r);
+        for (const auto& d : batch) {
+            if (!*alive_flag) return;
+            if (!d.req->cancelled) d.req->cb(d.response);
+        }
     });
 }
 
+// The shared state is locked twice per round, not per transfer, so the main thread rarely waits for it.
 void Http::Impl::loop() {
     std::vector<std::shared_ptr<Request>> adds;
     std::vector<HttpRequestId> cancel_now;
+    std::vector<HttpRequestId> gone;
+    std::vector<Delivery> out;
     for (;;) {
         {
             std::lock_guard lock(mutex);
@@ -221,17 +215,18 @@ void Http::Impl::loop() {
         }
         for (auto& req : adds) {
             if (req->cancelled) {
-                std::lock_guard lock(mutex);
-                live.erase(req->id);
-                continue;
+                gone.push_back(req->id);
+            } else if (!start_transfer(req)) {
+                gone.push_back(req->id);
+                out.push_back({req, HttpResponse{0, {}, "cannot create transfer"}});
             }
-            start_transfer(req);
         }
         adds.clear();
         for (HttpRequestId id : cancel_now) {
             for (auto& [easy, req] : running) {
                 if (req->id == id) {
-                    drop(easy);
+                    release(easy);
+                    gone.push_back(id);
                     break;
                 }
             }
@@ -242,18 +237,34 @@ void Http::Impl::loop() {
         curl_multi_perform(multi, &still_running);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode result = msg->data.result;
+            auto it = running.find(easy);
+            if (it == running.end()) continue;
+            HttpResponse r = response_of(easy, *it->second, result);
+            auto req = release(easy);
+            gone.push_back(req->id);
+            if (!req->cancelled) out.push_back({std::move(req), std::move(r)});
         }
+
         bool waiting = false;
         {
             std::lock_guard lock(mutex);
+            for (HttpRequestId id : gone) live.erase(id);
+            for (const auto& d : out) delivering.emplace(d.req->id, d.req);
             waiting = !incoming.empty() && running.size() < kMaxRunning;
+        }
+        gone.clear();
+        if (!out.empty()) {
+            post_batch(std::move(out));
+            out.clear();
         }
         // Requests waiting for a free slot start at once; otherwise sleep until a socket or a wake-up.
         if (!waiting) curl_multi_poll(multi, nullptr, 0, 500, nullptr);
     }
     // Shutting down: whatever is still running is abandoned; its callbacks never run.
-    while (!running.empty()) drop(running.begin()->first);
+    while (!running.empty()) release(running.begin()->first);
 }
 
 Http::Http(Dispatcher& dispatcher) : Http(dispatcher, Options{}) {}
