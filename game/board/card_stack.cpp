@@ -32,6 +32,14 @@ void show(const eng::Ref<eng::GameObject>& obj, bool on) {
 
 Card* card_of(eng::GameObject* obj) { return obj ? obj->get<Card>() : nullptr; }
 
+// The overlap callbacks run for every touching pair at every physics step: look among the object's few
+// behaviours rather than all its components.
+Card* card_on(const eng::GameObject& obj) {
+    for (eng::Behaviour* b : obj.behaviours())
+        if (auto* c = dynamic_cast<Card*>(b)) return c;
+    return nullptr;
+}
+
 eng::GameObject& root_object(eng::GameObject& obj) { return Card::Find_Parent(obj.transform()).game_object(); }
 
 // Box around every area of the dragged stack, grown by a margin for the frame's movement. A card whose
@@ -330,14 +338,14 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
 }
 
 void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
-    Card* o = other.game_object().get<Card>();
-    if (!o || game_object().tag == "Fog") return;
-    if (index_of(o->cards, this) >= 0 || index_of(cards, o) >= 0) return;
+    if (game_object().tag == "Fog") return;
+    Card* o = card_on(other.game_object());
+    if (!o || index_of(o->cards, this) >= 0 || index_of(cards, o) >= 0) return;
     eng::Vec3 v = transform().position() - o->transform().position();
     float len = v.length();
     v = len > 0.00001f ? v / len : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
-    Card& root = root_card();
+    Card& root = transform().parent() ? root_card() : *this;
     if (root.rb) root.rb->velocity = {2 * v.x / n, 2 * v.y / n};
 }
 
