@@ -156,6 +156,25 @@ TEST_F(CoinTest, FreeCoinWithoutAnAdvertShowsTheNote) {
     EXPECT_FALSE(note);
 }
 
+TEST_F(CoinTest, AWatchedAdvertGivesOneCoinAClosedOneNone) {
+    eng::GameObject* btn = scene().find("Ad_Coin");
+    make_advert_ready();
+    btn->get<fog::Control>()->on_click();
+    finish_advert(false);
+    EXPECT_EQ(count_of(kCoin), 0);
+    EXPECT_TRUE(logged("on reward hiden callback "));
+    EXPECT_TRUE(reports("Finish_Ad_Coin").empty());
+
+    make_advert_ready();
+    btn->get<fog::Control>()->on_click();
+    finish_advert(true);
+    frames(40);
+    EXPECT_EQ(count_of(kCoin), 1);
+    EXPECT_EQ(gc().coin_count, 1);
+    EXPECT_EQ(reports("Finish_Ad_Coin"), std::vector<std::string>{"1"});
+    EXPECT_EQ(btn->transform().child_count(), 1);  // no note when an advert was ready
+}
+
 TEST_F(CoinTest, OneFreeCoinLandsOnTheBoard) {
     eng::GameObject* btn = scene().find("Ad_Coin");
     btn->get<fog::Ad>()->Spawn_Card();

@@ -15,6 +15,9 @@
 #include "game/progress/task_lists.h"
 #include "game/progress/task_window.h"
 #include "game/scenes/ui.h"
+#include "sdk/ads/house_ads.h"
+#include "sdk/ads/zindo_max_manager.h"
+#include "sdk/core/zindo_common.h"
 
 namespace progresstest {
 
@@ -52,6 +55,8 @@ protected:
     virtual void before_start() {}
 
     void TearDown() override {
+        ZindoNameSpace::ZindoMaxManager::Reset();
+        ZindoNameSpace::ZindoCommon::Reset();
         spdlog::set_default_logger(previous);
         GameFixture::TearDown();
     }
@@ -159,6 +164,34 @@ protected:
             if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
         return out;
     }
+    // A rewarded advert loaded and ready on the house network, with no countdown.
+    void make_advert_ready() {
+        using namespace ZindoNameSpace;
+        ZindoMaxManager::Reset();
+        ZindoCommon::Reset();
+        HouseAdsSettings settings;
+        settings.latencySeconds = 0;
+        settings.countdownSeconds = 1;
+        settings.seed = 1;
+        HouseAds::instance().configure(settings);
+        HouseAds::instance().initialize_sdk();
+        advance_sdk();
+        ZindoMaxManager::instance().zindoRewardedAd.InitializeRewardedAds("progress_reward");
+        advance_sdk();
+        ASSERT_TRUE(ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady());
+    }
+    // The viewer watches the showing advert to its end, or closes it early; its actions run a frame later.
+    void finish_advert(bool rewarded) {
+        ASSERT_TRUE(ZindoNameSpace::HouseAds::instance().finish_current(rewarded));
+        advance_sdk();
+    }
+    void advance_sdk() {
+        for (int i = 0; i < 3; ++i) {
+            ZindoNameSpace::ZindoCommon::Advance(fogtest::kFrame);
+            frames(1);
+        }
+    }
+
     bool logged(const std::string& line) const {
         for (const auto& l : sink->lines)
             if (l == line) return true;

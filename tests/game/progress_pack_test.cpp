@@ -23,6 +23,8 @@ struct EntryCase {
     int cost;
 };
 
+EntryCase rejected(const char* value) { return {value, false, 0, {}, {}, 0}; }
+
 class PackEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(PackEntryTest, ParsesOrRejects) {
@@ -41,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EntryCase{"3,A,25,B,50,C,100,4", true, 3, {"A", "B", "C"}, {25, 50, 100}, 4},
                       // An odd middle leaves the last id without a bound.
                       EntryCase{"2,A,40,B,7", true, 2, {"A", "B"}, {40}, 7},
-                      EntryCase{"x,A,100,3", false}, EntryCase{"3,A,1o0,3", false}, EntryCase{"3,A,100,3.5", false},
-                      EntryCase{"3,A,100,", false}, EntryCase{"3, A,100 ,3", false},
+                      rejected("x,A,100,3"), rejected("3,A,1o0,3"), rejected("3,A,100,3.5"),
+                      rejected("3,A,100,"), rejected("3, A,100 ,3"),
                       // A pack that could only take coins: no cards, no candidate, a negative price.
-                      EntryCase{"0,A,100,3", false}, EntryCase{"3,5", false}, EntryCase{"3,A,100,-1", false},
-                      EntryCase{"", false}));
+                      rejected("0,A,100,3"), rejected("3,5"), rejected("3,A,100,-1"),
+                      rejected("")));
 
 TEST(PackDraw, TakesTheFirstBoundAtLeastTheRoll) {
     std::vector<std::string> ids{"A", "B", "C"};

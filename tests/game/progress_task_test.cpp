@@ -257,6 +257,24 @@ TEST_F(BookTest, IdeaPageTellsKnownFromUndiscovered) {
     EXPECT_EQ(w.formula_icon->picture, set[static_cast<size_t>(Card::Get_icon(known))]);
 }
 
+TEST_F(BookTest, AnAdvertRevealsTheIdeaInTheStoredSettingsOnly) {
+    TaskWindow& w = open_book();
+    w.Click_Show_Formula();
+    const std::string id = w.formula_id;
+    ASSERT_EQ(gc().formula_prefs.at(id), 0);
+    make_advert_ready();
+    w.Click_Ad_Unlock();
+    finish_advert(true);
+    EXPECT_EQ(reports("Finish_Ad_Unlock"), std::vector<std::string>{"1"});
+    EXPECT_EQ(stored(id), 1);
+    EXPECT_EQ(w.formula_desc->text(), gc().Get(id + "_desc"));
+    EXPECT_EQ(w.formula_text->text(), gc().Get(id + "_idea"));
+    EXPECT_FALSE(shown(w.ad_btn));
+    EXPECT_EQ(row(w.formula_item, 0).label()->color, (eng::Color{1, 1, 1, 1}));
+    // The idea draw keeps the old state until the scene loads again.
+    EXPECT_EQ(gc().formula_prefs.at(id), 0);
+}
+
 TEST_F(BookTest, RevealingWithoutAnAdvertShowsTheNoteAtTheButton) {
     TaskWindow& w = open_book();
     w.Click_Show_Formula();
