@@ -23,6 +23,7 @@ std::shared_ptr<ZindoData>& holder() {
 std::int32_t ZindoData::maxBatchSize = 100;
 
 struct ZindoData::Batch {
+    std::string origin;
     std::string url;
     std::string body;
     int attempts = 0;
@@ -127,6 +128,7 @@ void ZindoData::SendOneBatch() {
     if (records.empty()) return;
 
     auto batch = std::make_shared<Batch>();
+    batch->origin = postHost;
     batch->url = postHost + TRACK_PATH;
     batch->body = BatchBody(records);
     batch->inFlight = inFlight;
@@ -159,7 +161,7 @@ void ZindoData::Attempt(std::shared_ptr<Batch> batch) {
         finish(false, "0 no HTTP client");
         return;
     }
-    if (!eng::origin_allowed(batch->url.substr(0, batch->url.size() - std::char_traits<char>::length(TRACK_PATH)))) {
+    if (!eng::origin_allowed(batch->origin)) {
         finish(false, "0 the log origin is not HTTPS");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log.h"
 #include "sdk/core/zindo_common.h"
 
 namespace ZindoNameSpace {
@@ -67,7 +68,8 @@ ZindoSDKConfig ZindoSDKConfig::parse(const std::string& data, bool usingServer, 
         ZindoCommon::ErrorLog(std::string(e.what()) + "; the SDK is not started");
         throw;
     }
-    ZindoCommon::DebugLog("appName " + config.zindoInput.appName);
+    // The debug flag reaches ZindoCommon only in Init, so this line follows the flag given here.
+    if (debug || ZindoCommon::IsDebug()) eng::log::info("[zindo] appName {}", config.zindoInput.appName);
     config.usingServer = usingServer;
     config.pos = pos;
     config.debug = debug;
