@@ -1,0 +1,87 @@
+// Saving and loading a board of 2,000 stacks of 3 cards.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/dispatch.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/flow/export_scene_info.h"
+#include "game/flow/save_file.h"
+#include "game/scenes/game_scene.h"
+
+namespace {
+
+struct Board {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_save";
+    std::unique_ptr<eng::Assets> assets;
+    std::unique_ptr<eng::Prefs> prefs;
+    eng::SilentAudio audio;
+    eng::Dispatcher dispatcher;
+    fog::SceneValues values;
+    std::unique_ptr<eng::Engine> engine;
+
+    Board() {
+        spdlog::set_level(spdlog::level::warn);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
+        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
+        std::vector<std::string> problems;
+        values = *fog::load_scene_values(*assets, &problems);
+        engine = std::make_unique<eng::Engine>(eng::Services{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr}, 1);
+        fog::register_scenes(*engine, values, {});
+    }
+    ~Board() {
+        engine.reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::string path() const { return (dir / "my.xml").string(); }
+
+    // 2,000 stacks of villager, bush and berry, written straight to the save file.
+    void write_file() {
+        fog::SaveFile save;
+        save.day_num = 4;
+        for (int i = 0; i < 2000; ++i) {
+            fog::SavedCard c;
+            c.position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
+            c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
+            c.trans_count = 3;
+            c.bar_list = {"4", "10", "0"};
+            save.cards.push_back(c);
+        }
+        std::string why;
+        fog::replace_file_durably(path(), fog::write_save_text(save), &why);
+    }
+};
+
+void BM_Load2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file();
+    for (auto _ : state) {
+        b.engine->load_scene_now("Game");
+        benchmark::DoNotOptimize(fog::GameController::instance->all_card_list.size());
+    }
+}
+BENCHMARK(BM_Load2000Stacks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Save2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file();
+    b.engine->load_scene_now("Game");
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    for (auto _ : state) writer->ExportXML();
+    state.counters["writes_per_save"] = static_cast<double>(writer->writes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Save2000Stacks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
