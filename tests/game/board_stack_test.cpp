@@ -140,6 +140,32 @@ TEST_F(StackTest, ACardDestroyedWhileDraggedEndsTheDrag) {
     EXPECT_FALSE(other.frame->active_self());
 }
 
+TEST_F(StackTest, ACardDrawnIntoAFightMidDragIsStillPutDown) {
+    Card& enemy = spawn(kEnemy, {-5, -3, 0});
+    Card& v = spawn(kVillager, {3, -1, 0});
+    press({3, -1, 0});
+    move({2, -1, 0});
+    v.fight_target = &enemy.game_object();
+    release({2, -1, 0});
+    EXPECT_EQ(v.game_object().layer, "Card");
+    EXPECT_FALSE(v.isClick);
+    EXPECT_FALSE(v.shadow->active_self());
+    EXPECT_FALSE(gc().isClick);
+    EXPECT_EQ(gc().click_card.get(), nullptr);
+    v.fight_target = nullptr;
+}
+
+TEST_F(StackTest, RemovingACardTwiceCountsItOutOnce) {
+    Card& w = spawn(kWood, {3, -1, 0});
+    int held = gc().had_card_value;
+    size_t registered = gc().all_card_list.size();
+    w.Destroy_Card(w.transform(), true, false);
+    w.Destroy_Card(w.transform(), true, false);
+    EXPECT_EQ(gc().had_card_value, held - 1);
+    EXPECT_EQ(gc().all_card_list.size(), registered - 1);
+    frames(1);
+}
+
 // Highlight while a card is dragged: which cards frame themselves.
 struct HighlightCase {
     const char* dragged;
