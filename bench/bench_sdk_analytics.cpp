@@ -26,8 +26,9 @@ void common_fields() {
 void BM_Log(benchmark::State& state) {
     ZindoData::Reset();
     for (auto _ : state) {
-        ZindoData::instance().Log("ad_load", ZindoParams{{"mediationType", "house"}, {"unitId", "house-rewarded"},
-                                                         {"adtype", "reward"}});
+        ZindoData::instance().Log(
+            "ad_load",
+            ZindoParams{{"mediationType", "house"}, {"unitId", "house-rewarded"}, {"adtype", "reward"}});
         if (ZindoData::instance().QueueCount() >= 1000) {
             state.PauseTiming();
             ZindoData::Reset();
@@ -46,8 +47,10 @@ void BM_BuildBatchOf100(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
-            ZindoData::instance().Log("ad_show", ZindoParams{{"mediationType", "house"}, {"unitId", "house-rewarded"},
-                                                             {"adtype", "reward"}, {"network_firm_id", "house"},
+            ZindoData::instance().Log("ad_show", ZindoParams{{"mediationType", "house"},
+                                                             {"unitId", "house-rewarded"},
+                                                             {"adtype", "reward"},
+                                                             {"network_firm_id", "house"},
                                                              {"ecpm", "0.01"}});
         auto start = std::chrono::steady_clock::now();
         auto records = ZindoData::instance().BuildBatch();

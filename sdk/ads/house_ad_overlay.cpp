@@ -12,7 +12,8 @@ namespace {
 constexpr float kScreenW = 1280;
 constexpr float kScreenH = 720;
 
-eng::GameObject& screen_child(eng::Scene& s, const char* name, eng::Transform& parent, eng::Vec2 pos, eng::Vec2 size) {
+eng::GameObject& screen_child(eng::Scene& s, const char* name, eng::Transform& parent, eng::Vec2 pos,
+                              eng::Vec2 size) {
     eng::GameObject& obj = s.create(name, &parent);
     obj.transform().set_local_position({pos.x, pos.y, 0});
     auto& rect = obj.add<eng::ScreenRect>();
@@ -38,15 +39,24 @@ std::string countdown_text(HouseAdFormat format) {
 
 eng::Vec2 anchor_of(BannerPosition pos) {
     switch (pos) {
-        case BannerPosition::TopLeft: return {0, 1};
-        case BannerPosition::TopCenter: return {0.5f, 1};
-        case BannerPosition::TopRight: return {1, 1};
-        case BannerPosition::Centered: return {0.5f, 0.5f};
-        case BannerPosition::CenterLeft: return {0, 0.5f};
-        case BannerPosition::CenterRight: return {1, 0.5f};
-        case BannerPosition::BottomLeft: return {0, 0};
-        case BannerPosition::BottomCenter: return {0.5f, 0};
-        case BannerPosition::BottomRight: return {1, 0};
+        case BannerPosition::TopLeft:
+            return {0, 1};
+        case BannerPosition::TopCenter:
+            return {0.5f, 1};
+        case BannerPosition::TopRight:
+            return {1, 1};
+        case BannerPosition::Centered:
+            return {0.5f, 0.5f};
+        case BannerPosition::CenterLeft:
+            return {0, 0.5f};
+        case BannerPosition::CenterRight:
+            return {1, 0.5f};
+        case BannerPosition::BottomLeft:
+            return {0, 0};
+        case BannerPosition::BottomCenter:
+            return {0.5f, 0};
+        case BannerPosition::BottomRight:
+            return {1, 0};
     }
     return {0.5f, 0};
 }
@@ -70,14 +80,16 @@ bool HouseAdOverlayPresenter::Show(HouseAdFormat format, const std::string& unit
     back.size = {kScreenW, kScreenH};
 
     eng::GameObject& title = screen_child(*s, "HouseAdTitle", root.transform(), {0, 120}, {900, 80});
-    label(title, format == HouseAdFormat::Rewarded ? "House advert: watch to earn your reward" : "House advert", 44,
+    label(title,
+          format == HouseAdFormat::Rewarded ? "House advert: watch to earn your reward" : "House advert", 44,
           {1, 1, 1, 1});
     eng::GameObject& unit = screen_child(*s, "HouseAdUnit", root.transform(), {0, 60}, {900, 40});
     label(unit, unitId, 22, {0.7f, 0.75f, 0.8f, 1});
     eng::GameObject& count = screen_child(*s, COUNTDOWN_NAME, root.transform(), {0, -40}, {900, 60});
     label(count, countdown_text(format), 36, {1, 0.85f, 0.3f, 1});
 
-    eng::GameObject& close = screen_child(*s, CLOSE_NAME, root.transform(), {kScreenW / 2 - 60, kScreenH / 2 - 60}, {72, 72});
+    eng::GameObject& close =
+        screen_child(*s, CLOSE_NAME, root.transform(), {kScreenW / 2 - 60, kScreenH / 2 - 60}, {72, 72});
     auto& closeBack = close.add<eng::SpriteRenderer>();
     closeBack.picture = "shape:round";
     closeBack.color = {0.85f, 0.85f, 0.88f, 1};
@@ -103,7 +115,8 @@ void HouseAdOverlayPresenter::Hide() {
     view = nullptr;
 }
 
-void HouseAdOverlayPresenter::ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) {
+void HouseAdOverlayPresenter::ShowBanner(const std::string& unitId, BannerPosition pos,
+                                         std::array<float, 4> background) {
     HideBanner(unitId);
     eng::Scene* s = scene ? scene() : nullptr;
     if (!s) return;
@@ -138,6 +151,8 @@ void HouseAdOverlayView::update(float) {
         if (auto* l = c->get<eng::TextLabel>()) l->set_text(countdown_text(format));
 }
 
-void HouseAdCloseControl::on_pointer_up(const eng::PointerEvent&) { HouseAds::instance().finish_current(false); }
+void HouseAdCloseControl::on_pointer_up(const eng::PointerEvent&) {
+    HouseAds::instance().finish_current(false);
+}
 
 }  // namespace ZindoNameSpace

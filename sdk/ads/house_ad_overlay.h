@@ -17,7 +17,7 @@ class HouseAdOverlayView;
 // countdown and a close control, and a banner strip at its anchor. Built from engine screen objects, so it
 // also exists (undrawn) in headless runs, where scripts end it through HouseAds::finish_current.
 class HouseAdOverlayPresenter : public HouseAdPresenter {
-public:
+  public:
     static constexpr const char* OVERLAY_NAME = "HouseAdOverlay";
     static constexpr const char* CLOSE_NAME = "HouseAdClose";
     static constexpr const char* COUNTDOWN_NAME = "HouseAdCountdown";
@@ -30,7 +30,7 @@ public:
     void ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) override;
     void HideBanner(const std::string& unitId) override;
 
-private:
+  private:
     std::function<eng::Scene*()> scene;
     eng::Ref<eng::GameObject> overlay;
     eng::Ref<HouseAdOverlayView> view;
@@ -39,7 +39,7 @@ private:
 
 // Shows the seconds left to the reward; swallows presses so the board beneath stays still.
 class HouseAdOverlayView : public eng::Behaviour {
-public:
+  public:
     HouseAdFormat format = HouseAdFormat::Rewarded;
     std::uint64_t showId = 0;  // set once the network has accepted the show
     eng::Ref<eng::GameObject> countdown;
@@ -53,7 +53,7 @@ public:
 
 // The close control: ends the advert as a viewer closing it (the reward stands if it was earned).
 class HouseAdCloseControl : public eng::Behaviour {
-public:
+  public:
     bool wants_pointer() const override { return true; }
     void on_pointer_up(const eng::PointerEvent&) override;
 };

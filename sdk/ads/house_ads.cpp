@@ -15,7 +15,9 @@ constexpr std::int32_t kNotReady = -24;
 constexpr std::int32_t kAlreadyShowing = -23;
 constexpr const char* kNetworkName = "house";
 
-int index(HouseAdFormat f) { return static_cast<int>(f); }
+int index(HouseAdFormat f) {
+    return static_cast<int>(f);
+}
 
 std::unique_ptr<HouseAds>& holder() {
     static std::unique_ptr<HouseAds> h = std::make_unique<HouseAds>();
@@ -49,9 +51,13 @@ struct HouseAds::Banner {
 };
 
 HouseAds::HouseAds() = default;
-HouseAds::~HouseAds() { *alive_ = false; }
+HouseAds::~HouseAds() {
+    *alive_ = false;
+}
 
-HouseAds& HouseAds::instance() { return *holder(); }
+HouseAds& HouseAds::instance() {
+    return *holder();
+}
 
 void HouseAds::Reset() {
     auto& h = holder();
@@ -66,13 +72,18 @@ void HouseAds::configure(const HouseAdsSettings& settings) {
     settings_.latencySeconds = std::max(0.0, settings_.latencySeconds);
     settings_.countdownSeconds = std::max(0.0, settings_.countdownSeconds);
     std::uint64_t seed = settings_.seed;
-    if (seed == 0) seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (seed == 0)
+        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     random_.seed(seed);
 }
 
-double HouseAds::roll() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+double HouseAds::roll() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+}
 
-void HouseAds::subscribe_initialized(std::function<void()> handler) { initHandlers_.push_back(std::move(handler)); }
+void HouseAds::subscribe_initialized(std::function<void()> handler) {
+    initHandlers_.push_back(std::move(handler));
+}
 
 void HouseAds::initialize_sdk() {
     if (initialized_ || initializing_) return;
@@ -96,9 +107,13 @@ void HouseAds::show_mediation_debugger() {
     ZindoCommon::DebugLog(line);
 }
 
-std::vector<HouseAdEvents>& HouseAds::events(HouseAdFormat format) { return events_[index(format)]; }
+std::vector<HouseAdEvents>& HouseAds::events(HouseAdFormat format) {
+    return events_[index(format)];
+}
 
-void HouseAds::subscribe(HouseAdFormat format, HouseAdEvents e) { events(format).push_back(std::move(e)); }
+void HouseAds::subscribe(HouseAdFormat format, HouseAdEvents e) {
+    events(format).push_back(std::move(e));
+}
 
 HouseAds::Slot& HouseAds::slot(HouseAdFormat format, const std::string& unitId) {
     for (auto& s : slots_)
@@ -216,13 +231,17 @@ void HouseAds::finish_countdown(std::uint64_t showId) {
         if (h.receivedReward) h.receivedReward(unitId, HouseReward{"coin", 1}, info);
 }
 
-bool HouseAds::finish_current(bool rewarded) { return end_current(rewarded, true); }
+bool HouseAds::finish_current(bool rewarded) {
+    return end_current(rewarded, true);
+}
 
 void HouseAds::abandon_current(std::uint64_t showId) {
     if (current_ && current_->id == showId) end_current(false, false);
 }
 
-std::uint64_t HouseAds::current_show_id() const { return current_ ? current_->id : 0; }
+std::uint64_t HouseAds::current_show_id() const {
+    return current_ ? current_->id : 0;
+}
 
 bool HouseAds::end_current(bool rewarded, bool hidePresenter) {
     if (!current_) return false;
@@ -236,14 +255,18 @@ bool HouseAds::end_current(bool rewarded, bool hidePresenter) {
     return true;
 }
 
-HouseAdFormat HouseAds::showing_format() const { return current_ ? current_->format : HouseAdFormat::Rewarded; }
+HouseAdFormat HouseAds::showing_format() const {
+    return current_ ? current_->format : HouseAdFormat::Rewarded;
+}
 
 double HouseAds::countdown_left() const {
     if (!current_ || current_->format != HouseAdFormat::Rewarded || current_->rewarded) return 0;
     return std::max(0.0, current_->rewardAt - ZindoCommon::GameTime());
 }
 
-std::uint64_t HouseAds::loads_started(HouseAdFormat format) const { return loadsStarted_[index(format)]; }
+std::uint64_t HouseAds::loads_started(HouseAdFormat format) const {
+    return loadsStarted_[index(format)];
+}
 
 void HouseAds::create_banner(const std::string& unitId, BannerPosition pos) {
     if (unitId.empty()) return;

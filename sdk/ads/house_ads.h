@@ -50,19 +50,20 @@ struct HouseAdsSettings {
     double latencySeconds = 1.0;  // game time from a load to its answer
     double failRate = 0.0;        // share of shows of a loaded advert that fail to display
     double countdownSeconds = 5.0;
-    double revenue = 0.01;        // per impression, in dollars
-    std::uint64_t seed = 0;       // 0 seeds from the clock
+    double revenue = 0.01;   // per impression, in dollars
+    std::uint64_t seed = 0;  // 0 seeds from the clock
 };
 
 // Draws the showing advert; the desktop build shows a full-screen overlay (house_ad_overlay.h).
 class HouseAdPresenter {
-public:
+  public:
     virtual ~HouseAdPresenter() = default;
     // False when the advert cannot be drawn now (no scene): the show then fails to display.
     // showId names this show for abandon_current.
     virtual bool Show(HouseAdFormat format, const std::string& unitId, std::uint64_t showId) = 0;
     virtual void Hide() = 0;
-    virtual void ShowBanner(const std::string& unitId, BannerPosition pos, std::array<float, 4> background) = 0;
+    virtual void ShowBanner(const std::string& unitId, BannerPosition pos,
+                            std::array<float, 4> background) = 0;
     virtual void HideBanner(const std::string& unitId) = 0;
 };
 
@@ -71,7 +72,7 @@ public:
 // reward when its countdown ends. Every event is delivered on the main thread. At most one load per
 // format and unit is in flight, and one advert shows at a time.
 class HouseAds {
-public:
+  public:
     HouseAds();
     ~HouseAds();
     HouseAds(const HouseAds&) = delete;
@@ -119,7 +120,7 @@ public:
     double countdown_left() const;
     std::uint64_t loads_started(HouseAdFormat format) const;
 
-private:
+  private:
     struct Slot;
     struct Showing;
     struct Banner;

@@ -20,7 +20,9 @@ void ZindoAppOpenAd::InitializeAppOpenAds(const std::string& aid) {
     LoadAppOpenAd();
 }
 
-void ZindoAppOpenAd::LoadAppOpenAd() { HouseAds::instance().load_ad(HouseAdFormat::AppOpen, adUnitId); }
+void ZindoAppOpenAd::LoadAppOpenAd() {
+    HouseAds::instance().load_ad(HouseAdFormat::AppOpen, adUnitId);
+}
 
 void ZindoAppOpenAd::ShowAppOpenAd(std::function<void()> action) {
     if (!appOpenReady) {

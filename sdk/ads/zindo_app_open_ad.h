@@ -9,7 +9,7 @@ namespace ZindoNameSpace {
 
 // Keeps its own readiness flag: set on load, cleared when the advert is hidden or fails to display.
 class ZindoAppOpenAd {
-public:
+  public:
     std::string adtype = "appopen";
     std::string adUnitId;
     std::int32_t retryAttempt = 0;

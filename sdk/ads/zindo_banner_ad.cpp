@@ -15,8 +15,12 @@ void ZindoBannerAd::InitializeBannerAds(const std::string& unitId, BannerPositio
     HouseAds::instance().set_banner_background_color(bannerAdUnitId, 1, 1, 1, 1);
 }
 
-void ZindoBannerAd::ShowBanner() { HouseAds::instance().show_banner(bannerAdUnitId); }
-void ZindoBannerAd::HideBanner() { HouseAds::instance().hide_banner(bannerAdUnitId); }
+void ZindoBannerAd::ShowBanner() {
+    HouseAds::instance().show_banner(bannerAdUnitId);
+}
+void ZindoBannerAd::HideBanner() {
+    HouseAds::instance().hide_banner(bannerAdUnitId);
+}
 
 void ZindoBannerAd::OnBannerAdLoadedEvent(const std::string& unitId, const HouseAdInfo&) {
     ZindoMaxManager::LogAdLoad(adtype, unitId);

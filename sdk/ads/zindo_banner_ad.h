@@ -8,7 +8,7 @@ namespace ZindoNameSpace {
 
 // Banners reload by themselves in the network layer, so a failure is only recorded.
 class ZindoBannerAd {
-public:
+  public:
     std::string adtype = "banner";
     std::string bannerAdUnitId;
     BannerPosition pos = BannerPosition::BottomCenter;

@@ -10,7 +10,9 @@ void ZindoInterstitialAd::InitializeInterstitialAds(const std::string& unitId) {
     retryAttempt = 0;
     HouseAdEvents e;
     e.loaded = [this](const std::string& u, const HouseAdInfo& i) { OnInterstitialLoadedEvent(u, i); };
-    e.loadFailed = [this](const std::string& u, const HouseErrorInfo& i) { OnInterstitialLoadFailedEvent(u, i); };
+    e.loadFailed = [this](const std::string& u, const HouseErrorInfo& i) {
+        OnInterstitialLoadFailedEvent(u, i);
+    };
     e.displayed = [this](const std::string& u, const HouseAdInfo& i) { OnInterstitialDisplayedEvent(u, i); };
     e.displayFailed = [this](const std::string& u, const HouseErrorInfo& err, const HouseAdInfo& i) {
         OnInterstitialFailedToDisplayEvent(u, err, i);
@@ -20,7 +22,9 @@ void ZindoInterstitialAd::InitializeInterstitialAds(const std::string& unitId) {
     LoadInterstitial();
 }
 
-void ZindoInterstitialAd::LoadInterstitial() { HouseAds::instance().load_ad(HouseAdFormat::Interstitial, adUnitId); }
+void ZindoInterstitialAd::LoadInterstitial() {
+    HouseAds::instance().load_ad(HouseAdFormat::Interstitial, adUnitId);
+}
 
 bool ZindoInterstitialAd::IsInterstitialReady() const {
     return !adUnitId.empty() && HouseAds::instance().is_ad_ready(HouseAdFormat::Interstitial, adUnitId);
@@ -36,7 +40,8 @@ void ZindoInterstitialAd::OnInterstitialLoadedEvent(const std::string& unitId, c
     retryAttempt = 0;
 }
 
-void ZindoInterstitialAd::OnInterstitialLoadFailedEvent(const std::string& unitId, const HouseErrorInfo& errorInfo) {
+void ZindoInterstitialAd::OnInterstitialLoadFailedEvent(const std::string& unitId,
+                                                        const HouseErrorInfo& errorInfo) {
     ZindoMaxManager::LogAdLoadFail(adtype, unitId, errorInfo);
     ++retryAttempt;
     ZindoMaxManager::RetryLater([this] { LoadInterstitial(); }, retryAttempt);
@@ -47,7 +52,8 @@ void ZindoInterstitialAd::OnInterstitialDisplayedEvent(const std::string& unitId
     ZindoMaxManager::LogAdShow(adtype, unitId, adInfo);
 }
 
-void ZindoInterstitialAd::OnInterstitialFailedToDisplayEvent(const std::string&, const HouseErrorInfo& errorInfo,
+void ZindoInterstitialAd::OnInterstitialFailedToDisplayEvent(const std::string&,
+                                                             const HouseErrorInfo& errorInfo,
                                                              const HouseAdInfo&) {
     ZindoCommon::DebugLog("interstitial advert failed to display: " + errorInfo.message);
     LoadInterstitial();

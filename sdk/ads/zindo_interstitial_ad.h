@@ -8,7 +8,7 @@
 namespace ZindoNameSpace {
 
 class ZindoInterstitialAd {
-public:
+  public:
     std::string adtype = "interstitial";
     std::string adUnitId;
     std::int32_t retryAttempt = 0;

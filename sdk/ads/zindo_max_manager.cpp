@@ -27,7 +27,9 @@ std::string decimal(double value) {
 
 }  // namespace
 
-ZindoMaxManager& ZindoMaxManager::instance() { return *holder(); }
+ZindoMaxManager& ZindoMaxManager::instance() {
+    return *holder();
+}
 
 void ZindoMaxManager::Reset() {
     // The network layer holds handlers into the old wrappers, so it goes with them.
@@ -69,10 +71,12 @@ void ZindoMaxManager::RetryLater(std::function<void()> load, int retryAttempt) {
 }
 
 void ZindoMaxManager::LogAdLoad(const std::string& adtype, const std::string& unitId) {
-    ZindoData::instance().Log("ad_load", ZindoParams{{"mediationType", MEDIATION_TYPE}, {"unitId", unitId}, {"adtype", adtype}});
+    ZindoData::instance().Log(
+        "ad_load", ZindoParams{{"mediationType", MEDIATION_TYPE}, {"unitId", unitId}, {"adtype", adtype}});
 }
 
-void ZindoMaxManager::LogAdLoadFail(const std::string& adtype, const std::string& unitId, const HouseErrorInfo& info) {
+void ZindoMaxManager::LogAdLoadFail(const std::string& adtype, const std::string& unitId,
+                                    const HouseErrorInfo& info) {
     ZindoData::instance().Log("ad_load_fail", ZindoParams{{"mediationType", MEDIATION_TYPE},
                                                           {"unitId", unitId},
                                                           {"adtype", adtype},
@@ -80,7 +84,8 @@ void ZindoMaxManager::LogAdLoadFail(const std::string& adtype, const std::string
                                                           {"message", info.message}});
 }
 
-void ZindoMaxManager::LogAdShow(const std::string& adtype, const std::string& unitId, const HouseAdInfo& adInfo) {
+void ZindoMaxManager::LogAdShow(const std::string& adtype, const std::string& unitId,
+                                const HouseAdInfo& adInfo) {
     ZindoData::instance().Log("ad_show", ZindoParams{{"mediationType", MEDIATION_TYPE},
                                                      {"unitId", unitId},
                                                      {"adtype", adtype},

@@ -14,7 +14,7 @@ namespace ZindoNameSpace {
 // Owns the four advert formats. Usable before Init: no advert is ready until the start-up chain has set
 // the formats up.
 class ZindoMaxManager {
-public:
+  public:
     static ZindoMaxManager& instance();
     // Fresh wrappers and a fresh network layer (process shutdown and tests).
     static void Reset();
@@ -25,12 +25,14 @@ public:
     ZindoAppOpenAd zindoAppOpenAd;
 
     // Calls finishCallback("finish") once the network layer reports that it is initialised.
-    void Init(const std::string& maxKey, const std::string& rid, const std::string& iid, const std::string& bid,
-              const std::string& oid, BannerPosition pos, bool debug, std::function<void(std::string)> finishCallback);
+    void Init(const std::string& maxKey, const std::string& rid, const std::string& iid,
+              const std::string& bid, const std::string& oid, BannerPosition pos, bool debug,
+              std::function<void(std::string)> finishCallback);
 
     static constexpr const char* MEDIATION_TYPE = "house";
     static void LogAdLoad(const std::string& adtype, const std::string& unitId);
-    static void LogAdLoadFail(const std::string& adtype, const std::string& unitId, const HouseErrorInfo& info);
+    static void LogAdLoadFail(const std::string& adtype, const std::string& unitId,
+                              const HouseErrorInfo& info);
     static void LogAdShow(const std::string& adtype, const std::string& unitId, const HouseAdInfo& adInfo);
 
     // Load retries wait 2 ^ min(6, attempt) seconds of game time.

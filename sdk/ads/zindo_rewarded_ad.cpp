@@ -11,7 +11,9 @@ void ZindoRewardedAd::InitializeRewardedAds(const std::string& unitId) {
     retryAttempt = 0;
     HouseAdEvents e;
     e.loaded = [this](const std::string& u, const HouseAdInfo& i) { OnRewardedAdLoadedEvent(u, i); };
-    e.loadFailed = [this](const std::string& u, const HouseErrorInfo& i) { OnRewardedAdLoadFailedEvent(u, i); };
+    e.loadFailed = [this](const std::string& u, const HouseErrorInfo& i) {
+        OnRewardedAdLoadFailedEvent(u, i);
+    };
     e.displayed = [this](const std::string& u, const HouseAdInfo& i) { OnRewardedAdDisplayedEvent(u, i); };
     e.displayFailed = [this](const std::string& u, const HouseErrorInfo& err, const HouseAdInfo& i) {
         OnRewardedAdFailedToDisplayEvent(u, err, i);
@@ -24,13 +26,16 @@ void ZindoRewardedAd::InitializeRewardedAds(const std::string& unitId) {
     LoadRewardedAd();
 }
 
-void ZindoRewardedAd::LoadRewardedAd() { HouseAds::instance().load_ad(HouseAdFormat::Rewarded, adUnitId); }
+void ZindoRewardedAd::LoadRewardedAd() {
+    HouseAds::instance().load_ad(HouseAdFormat::Rewarded, adUnitId);
+}
 
 bool ZindoRewardedAd::IsRewardedAdReady() const {
     return !adUnitId.empty() && HouseAds::instance().is_ad_ready(HouseAdFormat::Rewarded, adUnitId);
 }
 
-void ZindoRewardedAd::ShowRewardedAd(std::function<void()> OnRewardedAction, std::function<void()> AdHiddenEventAction) {
+void ZindoRewardedAd::ShowRewardedAd(std::function<void()> OnRewardedAction,
+                                     std::function<void()> AdHiddenEventAction) {
     onRewardedAdReceivedRewardEventAction = std::move(OnRewardedAction);
     onRewardedAdHiddenEventAction = std::move(AdHiddenEventAction);
     rewardGranted = false;
@@ -42,7 +47,8 @@ void ZindoRewardedAd::OnRewardedAdLoadedEvent(const std::string& unitId, const H
     ZindoMaxManager::LogAdLoad(adtype, unitId);
 }
 
-void ZindoRewardedAd::OnRewardedAdLoadFailedEvent(const std::string& unitId, const HouseErrorInfo& errorInfo) {
+void ZindoRewardedAd::OnRewardedAdLoadFailedEvent(const std::string& unitId,
+                                                  const HouseErrorInfo& errorInfo) {
     ZindoMaxManager::LogAdLoadFail(adtype, unitId, errorInfo);
     ++retryAttempt;
     ZindoMaxManager::RetryLater([this] { LoadRewardedAd(); }, retryAttempt);
@@ -64,10 +70,12 @@ void ZindoRewardedAd::OnRewardedAdHiddenEvent(const std::string&, const HouseAdI
     LoadRewardedAd();
 }
 
-void ZindoRewardedAd::OnRewardedAdReceivedRewardEvent(const std::string&, const HouseReward&, const HouseAdInfo&) {
+void ZindoRewardedAd::OnRewardedAdReceivedRewardEvent(const std::string&, const HouseReward&,
+                                                      const HouseAdInfo&) {
     if (rewardGranted) return;
     rewardGranted = true;
-    if (onRewardedAdReceivedRewardEventAction) ZindoCommon::DelayRunActionNext(onRewardedAdReceivedRewardEventAction);
+    if (onRewardedAdReceivedRewardEventAction)
+        ZindoCommon::DelayRunActionNext(onRewardedAdReceivedRewardEventAction);
 }
 
 }  // namespace ZindoNameSpace

@@ -9,7 +9,7 @@ namespace ZindoNameSpace {
 
 // The rewarded format. Before it is set up (or with an empty unit id) no advert is ever ready.
 class ZindoRewardedAd {
-public:
+  public:
     std::string adtype = "reward";
     std::string adUnitId;
     std::int32_t retryAttempt = 0;
@@ -32,7 +32,7 @@ public:
     void OnRewardedAdReceivedRewardEvent(const std::string& unitId, const HouseReward& reward,
                                          const HouseAdInfo& adInfo);
 
-private:
+  private:
     bool rewardGranted = false;  // for the current show: the network may report a reward twice
 };
 

@@ -7,7 +7,7 @@ namespace ZindoNameSpace {
 // Device ids that only a phone has: the advertising id and ANDROID_ID. A phone build installs its own
 // implementation; desktop answers with empty texts, which the records leave out.
 class PhoneIds {
-public:
+  public:
     virtual ~PhoneIds() = default;
     virtual std::string AdvertisingId() = 0;
     virtual std::string AndroidId() = 0;
@@ -17,7 +17,7 @@ public:
 };
 
 class DesktopPhoneIds : public PhoneIds {
-public:
+  public:
     std::string AdvertisingId() override { return ""; }
     std::string AndroidId() override { return ""; }
 };

@@ -30,7 +30,9 @@ struct ZindoData::Batch {
     std::weak_ptr<std::size_t> inFlight;
 };
 
-ZindoData& ZindoData::instance() { return *holder(); }
+ZindoData& ZindoData::instance() {
+    return *holder();
+}
 
 void ZindoData::Reset() {
     holder() = std::make_shared<ZindoData>();
@@ -49,9 +51,12 @@ std::string ZindoDataOne::ValueText() const {
         for (const auto& [key, value] : *paramsMap) {
             if (!value) continue;
             // A key given twice keeps its first place and its last value.
-            auto same = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
-            if (same != pairs.end()) same->second = *value;
-            else pairs.emplace_back(key, *value);
+            auto same =
+                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+            if (same != pairs.end())
+                same->second = *value;
+            else
+                pairs.emplace_back(key, *value);
         }
     }
     return ascii_json::object(pairs);
@@ -168,9 +173,10 @@ void ZindoData::Attempt(std::shared_ptr<Batch> batch) {
     eng::HttpHeaders headers{{"Content-Type", "application/json;charset=utf-8"},
                              {"x-log-apiversion", "0.6.0"},
                              {"x-log-bodyrawsize", std::to_string(batch->body.size())}};
-    auto id = http->post(batch->url, headers, batch->body, POST_TIMEOUT_SECONDS, [finish](const eng::HttpResponse& r) {
-        finish(r.ok(), std::to_string(r.status) + " " + (r.error.empty() ? r.body : r.error));
-    });
+    auto id = http->post(
+        batch->url, headers, batch->body, POST_TIMEOUT_SECONDS, [finish](const eng::HttpResponse& r) {
+            finish(r.ok(), std::to_string(r.status) + " " + (r.error.empty() ? r.body : r.error));
+        });
     if (id == 0) finish(false, "0 too many requests in flight");
 }
 

@@ -18,7 +18,7 @@ using ZindoParams = std::vector<std::pair<std::string, std::optional<std::string
 using ZindoRecord = ascii_json::Object;
 
 class ZindoDataOne {
-public:
+  public:
     std::string eventName;
     std::optional<ZindoParams> paramsMap;  // absent for a record without parameters
 
@@ -32,7 +32,7 @@ public:
 // The analytics queue: records from any thread, uploaded from the main thread in batches of up to 100
 // about every five seconds, each batch posted with up to three retries 3 s apart and then dropped.
 class ZindoData {
-public:
+  public:
     static ZindoData& instance();
     // A fresh queue and record counter (process shutdown and tests). Posts still in flight are ignored.
     static void Reset();
@@ -63,7 +63,7 @@ public:
     // The upload body of a batch: {"__logs__":[records]}, pure ASCII.
     static std::string BatchBody(const std::vector<ZindoRecord>& records);
 
-private:
+  private:
     struct Batch;
     static void Attempt(std::shared_ptr<Batch> batch);
 

@@ -8,7 +8,7 @@ namespace ZindoNameSpace {
 
 // The common fields of every analytics record, collected once per start-up chain.
 class ZindoLogInfo {
-public:
+  public:
     std::string gameName;
     std::string pn;
     std::string appVersion;

@@ -15,7 +15,9 @@ std::unique_ptr<ZindoSDKHeartbeat>& holder() {
 }
 }  // namespace
 
-ZindoSDKHeartbeat& ZindoSDKHeartbeat::instance() { return *holder(); }
+ZindoSDKHeartbeat& ZindoSDKHeartbeat::instance() {
+    return *holder();
+}
 
 void ZindoSDKHeartbeat::Reset() {
     *holder()->alive = false;

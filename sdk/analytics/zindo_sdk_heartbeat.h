@@ -7,7 +7,7 @@ namespace ZindoNameSpace {
 // Logs "heartbeat" at once and then after waits of 10, 20, 40, ... seconds of game time; the doubling is
 // tested against maxInterval before it is applied, so one wait of 320 s comes before 300 s for ever.
 class ZindoSDKHeartbeat {
-public:
+  public:
     static ZindoSDKHeartbeat& instance();
     static void Reset();
 
@@ -18,7 +18,7 @@ public:
 
     void StartToSend();
 
-private:
+  private:
     void Beat();
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -18,9 +18,12 @@ std::string text(const nlohmann::json& obj, const char* key) {
 
 }  // namespace
 
-HouseAttributionSource::HouseAttributionSource(std::string attributionFile) : file(std::move(attributionFile)) {}
+HouseAttributionSource::HouseAttributionSource(std::string attributionFile)
+    : file(std::move(attributionFile)) {}
 
-HouseAttributionSource::~HouseAttributionSource() { join(); }
+HouseAttributionSource::~HouseAttributionSource() {
+    join();
+}
 
 void HouseAttributionSource::start(Config config) {
     std::lock_guard lock(mutex);
@@ -65,7 +68,8 @@ void HouseAttributionSource::run() {
     ss << in.rdbuf();
     nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
     std::vector<nlohmann::json> reports;
-    if (doc.is_object()) reports.push_back(doc);
+    if (doc.is_object())
+        reports.push_back(doc);
     else if (doc.is_array())
         for (auto& r : doc)
             if (r.is_object()) reports.push_back(r);
@@ -80,8 +84,8 @@ void HouseAttributionSource::run() {
         }
         HouseAttribution a{text(r, "network"), text(r, "campaign"), text(r, "adgroup"), text(r, "creative")};
         if (verbose)
-            eng::log::info("house attribution ({}): network {}", c.environment == Environment::Sandbox ? "sandbox" : "production",
-                           a.network);
+            eng::log::info("house attribution ({}): network {}",
+                           c.environment == Environment::Sandbox ? "sandbox" : "production", a.network);
         if (c.attributionChanged) c.attributionChanged(a);
     }
 }

@@ -19,7 +19,7 @@ struct HouseAttribution {
 // one JSON object {"adid", "network", "campaign", "adgroup", "creative"} or an array of them (reported in
 // order, the way an attribution changes); no file or an empty path reports nothing.
 class HouseAttributionSource {
-public:
+  public:
     static constexpr const char* NAME = "house";
     static constexpr const char* PACKAGE = "fogbound-house-attribution-1.0";
 
@@ -48,7 +48,7 @@ public:
     // Blocks until the reading thread has reported everything (tests and shutdown).
     void join();
 
-private:
+  private:
     void run();
 
     std::string file;

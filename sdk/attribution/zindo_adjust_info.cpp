@@ -7,8 +7,11 @@
 namespace ZindoNameSpace {
 
 std::string ZindoAdjustInfo::ToJson() const {
-    return ascii_json::object(
-        {{"adid", adid}, {"network", network}, {"campaign", campaign}, {"adgroup", adgroup}, {"createive", createive}});
+    return ascii_json::object({{"adid", adid},
+                               {"network", network},
+                               {"campaign", campaign},
+                               {"adgroup", adgroup},
+                               {"createive", createive}});
 }
 
 std::optional<ZindoAdjustInfo> ZindoAdjustInfo::FromJson(const std::string& json) {
@@ -18,7 +21,8 @@ std::optional<ZindoAdjustInfo> ZindoAdjustInfo::FromJson(const std::string& json
         auto it = doc.find(key);
         return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
-    return ZindoAdjustInfo{text("adid"), text("network"), text("campaign"), text("adgroup"), text("createive")};
+    return ZindoAdjustInfo{text("adid"), text("network"), text("campaign"), text("adgroup"),
+                           text("createive")};
 }
 
 }  // namespace ZindoNameSpace

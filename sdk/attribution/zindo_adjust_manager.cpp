@@ -15,7 +15,9 @@ std::unique_ptr<ZindoAdjustManager>& holder() {
 
 }  // namespace
 
-ZindoAdjustManager& ZindoAdjustManager::instance() { return *holder(); }
+ZindoAdjustManager& ZindoAdjustManager::instance() {
+    return *holder();
+}
 
 void ZindoAdjustManager::Reset() {
     if (auto* s = holder()->Source()) s->join();
@@ -31,7 +33,8 @@ void ZindoAdjustManager::start(const std::string& name, const std::string& adjus
         config.appToken = adjustAppkey;
         config.environment = debug ? HouseAttributionSource::Environment::Sandbox
                                    : HouseAttributionSource::Environment::Production;
-        config.logLevel = debug ? HouseAttributionSource::LogLevel::Verbose : HouseAttributionSource::LogLevel::Info;
+        config.logLevel =
+            debug ? HouseAttributionSource::LogLevel::Verbose : HouseAttributionSource::LogLevel::Info;
         config.attributionChanged = [this](const HouseAttribution& a) { AttributionChangedDelegate(a); };
         config.receiverName = name;
         source->start(std::move(config));
@@ -41,7 +44,8 @@ void ZindoAdjustManager::start(const std::string& name, const std::string& adjus
 
 void ZindoAdjustManager::AttributionChangedDelegate(const HouseAttribution& adjustAttribution) {
     // Runs on the source's thread: only the copy crosses over.
-    ZindoCommon::DelayRunActionNext([adjustAttribution] { ZindoAdjustManager::instance().OnAttribution(adjustAttribution); });
+    ZindoCommon::DelayRunActionNext(
+        [adjustAttribution] { ZindoAdjustManager::instance().OnAttribution(adjustAttribution); });
 }
 
 void ZindoAdjustManager::OnAttribution(const HouseAttribution& a) {
@@ -49,13 +53,15 @@ void ZindoAdjustManager::OnAttribution(const HouseAttribution& a) {
     std::string attrId = source ? source->adid() : "";
     info = ZindoAdjustInfo{adid, a.network, a.campaign, a.adgroup, a.creative};
     SaveInfo();
-    ZindoData::instance().Log("attr_on", ZindoParams{{"attr_name", HouseAttributionSource::NAME},
-                                                     {"attr_version", HouseAttributionSource::PACKAGE},
-                                                     {"attr_id", attrId.empty() ? std::nullopt : std::optional<std::string>(attrId)},
-                                                     {"network", a.network},
-                                                     {"campaign", a.campaign},
-                                                     {"adgroup", a.adgroup},
-                                                     {"creative", a.creative}});
+    ZindoData::instance().Log(
+        "attr_on",
+        ZindoParams{{"attr_name", HouseAttributionSource::NAME},
+                    {"attr_version", HouseAttributionSource::PACKAGE},
+                    {"attr_id", attrId.empty() ? std::nullopt : std::optional<std::string>(attrId)},
+                    {"network", a.network},
+                    {"campaign", a.campaign},
+                    {"adgroup", a.adgroup},
+                    {"creative", a.creative}});
     if (infoFinish) infoFinish();
 }
 

@@ -13,7 +13,7 @@ namespace ZindoNameSpace {
 // and hands it on to the host. The source reports on its own thread; everything past the hand-over runs
 // on the main thread.
 class ZindoAdjustManager {
-public:
+  public:
     static ZindoAdjustManager& instance();
     // Waits for the source's thread and forgets the attribution (process shutdown and tests).
     static void Reset();
@@ -27,7 +27,8 @@ public:
     // The file the attribution source reads; a setting of the build.
     void SetAttributionFile(const std::string& path) { attributionFile = path; }
 
-    void start(const std::string& name, const std::string& adjustAppkey, bool debug, std::function<void(int)> nextOne);
+    void start(const std::string& name, const std::string& adjustAppkey, bool debug,
+               std::function<void(int)> nextOne);
     // Any thread.
     void AttributionChangedDelegate(const HouseAttribution& adjustAttribution);
     void ReadOldInfo();
@@ -35,7 +36,7 @@ public:
 
     HouseAttributionSource* Source() { return source.get(); }
 
-private:
+  private:
     void OnAttribution(const HouseAttribution& attribution);
 
     std::string attributionFile;

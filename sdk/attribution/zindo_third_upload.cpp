@@ -28,9 +28,13 @@ void ZindoThirdAdjust::IncRevenue(float revenue) {
     ++impressions;
 }
 
-ZindoThirdUpload& ZindoThirdUpload::instance() { return *holder(); }
+ZindoThirdUpload& ZindoThirdUpload::instance() {
+    return *holder();
+}
 
-void ZindoThirdUpload::Reset() { holder() = std::make_unique<ZindoThirdUpload>(); }
+void ZindoThirdUpload::Reset() {
+    holder() = std::make_unique<ZindoThirdUpload>();
+}
 
 void ZindoThirdUpload::RegisterUploader(const std::string& name,
                                         std::function<std::unique_ptr<ZindoThirdUploader>()> factory) {

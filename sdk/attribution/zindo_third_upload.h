@@ -11,7 +11,7 @@ namespace ZindoNameSpace {
 
 // Receives the revenue of rewarded advert impressions.
 class ZindoThirdUploader {
-public:
+  public:
     virtual ~ZindoThirdUploader() = default;
     virtual void Init(const PlatformInfo& pinfo) = 0;
     virtual void IncRevenue(float revenue) = 0;
@@ -20,7 +20,7 @@ public:
 // The attribution uploader: takes every impression's revenue and sends nothing, since our attribution
 // source has no revenue endpoint.
 class ZindoThirdAdjust : public ZindoThirdUploader {
-public:
+  public:
     PlatformInfo pinfo;
     double revenueTotal = 0;
     int impressions = 0;
@@ -30,13 +30,14 @@ public:
 };
 
 class ZindoThirdUpload {
-public:
+  public:
     static ZindoThirdUpload& instance();
     static void Reset();
 
     static constexpr const char* HELPER_NAME = "ZindoNameSpace.ZindoThirdHelper";
     // A build that carries a further uploader registers its factory under HELPER_NAME.
-    static void RegisterUploader(const std::string& name, std::function<std::unique_ptr<ZindoThirdUploader>()> factory);
+    static void RegisterUploader(const std::string& name,
+                                 std::function<std::unique_ptr<ZindoThirdUploader>()> factory);
 
     std::vector<std::unique_ptr<ZindoThirdUploader>> uploaders;
 

@@ -11,7 +11,9 @@ void append_unit(std::string& out, unsigned unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex[(unit >> shift) & 0xF]);
 }
 
-bool plain(char c) { return c >= 32 && c <= 126 && c != '"' && c != '\\'; }
+bool plain(char c) {
+    return c >= 32 && c <= 126 && c != '"' && c != '\\';
+}
 
 }  // namespace
 
@@ -28,14 +30,29 @@ void append_string(std::string& out, std::string_view text) {
         }
         char32_t cp = utf8::next(text, i);
         switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            default:
+                break;
         }
         if (cp >= 32 && cp <= 126) {
             out.push_back(static_cast<char>(cp));

@@ -11,7 +11,7 @@ class Serialization;
 // A list wrapped in an object, for serialisers that cannot write a bare list.
 template <class T>
 class Serialization<T> {
-public:
+  public:
     std::vector<T> target;
 
     Serialization() = default;
@@ -22,7 +22,7 @@ public:
 // A map kept as two parallel lists for serialisers that cannot write maps.
 template <class TKey, class TValue>
 class Serialization<TKey, TValue> {
-public:
+  public:
     std::map<TKey, TValue> target;
     std::vector<TKey> keys;
     std::vector<TValue> values;

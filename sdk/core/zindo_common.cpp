@@ -56,16 +56,24 @@ void ZindoCommon::SetPlatform(const ZindoPlatform& platform) {
     state().platform = platform;
 }
 
-const ZindoPlatform& ZindoCommon::Platform() { return state().platform; }
+const ZindoPlatform& ZindoCommon::Platform() {
+    return state().platform;
+}
 
-void ZindoCommon::SetDebug(bool debug) { g_debug = debug; }
-bool ZindoCommon::IsDebug() { return g_debug; }
+void ZindoCommon::SetDebug(bool debug) {
+    g_debug = debug;
+}
+bool ZindoCommon::IsDebug() {
+    return g_debug;
+}
 
 void ZindoCommon::DebugLog(const std::string& log) {
     if (g_debug) eng::log::info("[zindo] {}", log);
 }
 
-void ZindoCommon::ErrorLog(const std::string& log) { eng::log::warn("[zindo] {}", log); }
+void ZindoCommon::ErrorLog(const std::string& log) {
+    eng::log::warn("[zindo] {}", log);
+}
 
 std::int32_t ZindoCommon::NowTimestamp() {
     auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -104,7 +112,9 @@ void ZindoCommon::Advance(double deltaTime) {
         s.delta = deltaTime;
         s.time += deltaTime;
         ++s.frame;
-        auto ready = [&](const Delayed& d) { return d.afterFrame < s.frame && d.deadline <= s.time + kTolerance; };
+        auto ready = [&](const Delayed& d) {
+            return d.afterFrame < s.frame && d.deadline <= s.time + kTolerance;
+        };
         for (auto& d : s.delayed)
             if (ready(d)) due.push_back(std::move(d));
         std::erase_if(s.delayed, [&](const Delayed& d) { return !d.action || ready(d); });
@@ -163,7 +173,8 @@ std::optional<std::string> ZindoAesCipher::Decrypt(const std::string& cipher, st
     return out;
 }
 
-std::optional<std::string> ZindoCommon::AesEncryptorBase64(const std::string& EncryptStr, const std::string& Key) {
+std::optional<std::string> ZindoCommon::AesEncryptorBase64(const std::string& EncryptStr,
+                                                           const std::string& Key) {
     std::string error;
     if (!utf8::valid(EncryptStr)) {
         ErrorLog("aes encryptor error: the text is not UTF-8");
@@ -177,7 +188,8 @@ std::optional<std::string> ZindoCommon::AesEncryptorBase64(const std::string& En
     return eng::crypto::base64_encode(*cipher);
 }
 
-std::optional<std::string> ZindoCommon::AesDecryptorBase64(const std::string& DecryptStr, const std::string& Key) {
+std::optional<std::string> ZindoCommon::AesDecryptorBase64(const std::string& DecryptStr,
+                                                           const std::string& Key) {
     auto bytes = eng::crypto::base64_decode(DecryptStr);
     if (!bytes) {
         ErrorLog("aes decryptor error: the text is not Base64");

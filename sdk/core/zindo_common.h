@@ -27,18 +27,18 @@ struct ZindoPlatform {
 
 // AES-128/192/256 in ECB mode with PKCS#7 padding, keyed by a key text padded with "0" to 16 characters.
 class ZindoAesCipher {
-public:
+  public:
     explicit ZindoAesCipher(std::string keyBytes) : key(std::move(keyBytes)) {}
     const std::string& Key() const { return key; }
     std::optional<std::string> Encrypt(const std::string& plain, std::string* error) const;
     std::optional<std::string> Decrypt(const std::string& cipher, std::string* error) const;
 
-private:
+  private:
     std::string key;
 };
 
 class ZindoCommon {
-public:
+  public:
     static void SetPlatform(const ZindoPlatform& platform);
     static const ZindoPlatform& Platform();
 
@@ -63,8 +63,10 @@ public:
     static std::size_t PendingDelays();
 
     static ZindoAesCipher GetRijndaelManaged(const std::string& key);
-    static std::optional<std::string> AesEncryptorBase64(const std::string& EncryptStr, const std::string& Key);
-    static std::optional<std::string> AesDecryptorBase64(const std::string& DecryptStr, const std::string& Key);
+    static std::optional<std::string> AesEncryptorBase64(const std::string& EncryptStr,
+                                                         const std::string& Key);
+    static std::optional<std::string> AesDecryptorBase64(const std::string& DecryptStr,
+                                                         const std::string& Key);
 
     // Drops pending delays, the clock and the platform: process shutdown and test isolation.
     static void Reset();

@@ -70,13 +70,15 @@ void ZindoMain::Init(const ZindoSDKConfig& config, std::function<void(std::strin
     adjust.infoFinish = [] {
         if (ZindoMain::instance) ZindoMain::instance->AdjustInfoFinish();
     };
-    adjust.start(OBJECT_NAME, config.GetPlatformInfo().adjustAppkey, config.debug, [this](int status) { NextMax(status); });
+    adjust.start(OBJECT_NAME, config.GetPlatformInfo().adjustAppkey, config.debug,
+                 [this](int status) { NextMax(status); });
 }
 
 void ZindoMain::NextMax(int) {
     zindoLogInfo = std::make_shared<ZindoLogInfo>(zindoSDKConfig.zindoInput.appName);
     const PlatformInfo& p = zindoSDKConfig.GetPlatformInfo();
-    ZindoMaxManager::instance().Init(p.maxKey, p.rid, p.iid, p.bid, p.aid, zindoSDKConfig.pos, zindoSDKConfig.debug,
+    ZindoMaxManager::instance().Init(p.maxKey, p.rid, p.iid, p.bid, p.aid, zindoSDKConfig.pos,
+                                     zindoSDKConfig.debug,
                                      [this](std::string result) { SDKInitFinish(result); });
 }
 

@@ -22,7 +22,7 @@ struct ZindoHostSettings {
 // The SDK host: one per process, kept across scene loads. The app creates it at start-up and calls
 // Update once per frame (an engine frame hook); Update drives the game-time delays and the uploads.
 class ZindoMain {
-public:
+  public:
     static ZindoMain* instance;
     static std::shared_ptr<ZindoLogInfo>& zindoLogInfo;
     static ZindoSDKConfig zindoSDKConfig;
@@ -50,7 +50,7 @@ public:
     bool ChainStarted() const { return chainStarted; }
     bool ChainFinished() const { return chainFinished; }
 
-private:
+  private:
     ZindoMain() = default;
 
     bool chainStarted = false;

@@ -15,7 +15,8 @@ namespace {
 std::string text_member(const nlohmann::json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return "";
-    if (!it->is_string()) throw ZindoConfigError(std::string("configuration key \"") + key + "\" is not a text");
+    if (!it->is_string())
+        throw ZindoConfigError(std::string("configuration key \"") + key + "\" is not a text");
     return it->get<std::string>();
 }
 
@@ -23,7 +24,8 @@ PlatformInfo read_platform(const nlohmann::json& root, const char* key) {
     PlatformInfo info;
     auto it = root.find(key);
     if (it == root.end() || it->is_null()) return info;
-    if (!it->is_object()) throw ZindoConfigError(std::string("configuration key \"") + key + "\" is not an object");
+    if (!it->is_object())
+        throw ZindoConfigError(std::string("configuration key \"") + key + "\" is not an object");
     info.adjustAppkey = text_member(*it, "adjustAppkey");
     info.adjustGameStart = text_member(*it, "adjustGameStart");
     info.maxKey = text_member(*it, "maxKey");
@@ -54,7 +56,8 @@ std::string ZindoSDKConfig::Encipher(const std::string& json, const std::string&
     return *text;
 }
 
-ZindoSDKConfig ZindoSDKConfig::parse(const std::string& data, bool usingServer, BannerPosition pos, bool debug) {
+ZindoSDKConfig ZindoSDKConfig::parse(const std::string& data, bool usingServer, BannerPosition pos,
+                                     bool debug) {
     secretKey = data;
     auto json = ZindoCommon::AesDecryptorBase64(data, configKey);
     if (!json) {

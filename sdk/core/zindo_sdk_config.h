@@ -35,12 +35,12 @@ struct ZindoInput {
 
 // Raised by parse when the configuration text does not decipher or does not hold the expected JSON.
 class ZindoConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class ZindoSDKConfig {
-public:
+  public:
     ZindoInput zindoInput;
     bool usingServer = false;
     BannerPosition pos = BannerPosition::BottomCenter;

@@ -13,7 +13,7 @@ namespace sdktest {
 
 // An in-process log service on 127.0.0.1 that records every upload and answers with a chosen status.
 class LogServer {
-public:
+  public:
     struct Upload {
         std::string body;
         std::string contentType;
@@ -25,7 +25,8 @@ public:
         server.Post("/logstores/sdklog/track", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex);
-                uploads.push_back({req.body, req.get_header_value("Content-Type"), req.get_header_value("x-log-apiversion"),
+                uploads.push_back({req.body, req.get_header_value("Content-Type"),
+                                   req.get_header_value("x-log-apiversion"),
                                    req.get_header_value("x-log-bodyrawsize")});
             }
             if (hold) {
@@ -38,7 +39,8 @@ public:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 400 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 400 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~LogServer() {
         release();
@@ -62,7 +64,7 @@ public:
     std::atomic<int> status{200};
     std::atomic<bool> hold{false};
 
-private:
+  private:
     httplib::Server server;
     int port = 0;
     std::thread thread;

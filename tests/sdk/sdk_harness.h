@@ -18,7 +18,7 @@ namespace sdktest {
 
 // Captures every log line so tests can check order and wording.
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     std::vector<std::string> lines() {
         std::lock_guard lock(mutex_);
         return captured;
@@ -41,13 +41,13 @@ public:
         return -1;
     }
 
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         captured.emplace_back(msg.payload.data(), msg.payload.size());
     }
     void flush_() override {}
 
-private:
+  private:
     std::vector<std::string> captured;
 };
 

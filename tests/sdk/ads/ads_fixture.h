@@ -17,7 +17,7 @@ inline std::string field(const ZindoNameSpace::ZindoRecord& r, const std::string
 
 // The advert manager over the house network, with a fixed frame clock and no uploads.
 class AdsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         using namespace ZindoNameSpace;
         ZindoCommon::Reset();
@@ -36,8 +36,8 @@ protected:
         ZindoCommon::Reset();
     }
 
-    void init(ZindoNameSpace::HouseAdsSettings settings, const std::string& rid = "r1", const std::string& iid = "",
-              const std::string& bid = "", const std::string& oid = "") {
+    void init(ZindoNameSpace::HouseAdsSettings settings, const std::string& rid = "r1",
+              const std::string& iid = "", const std::string& bid = "", const std::string& oid = "") {
         using namespace ZindoNameSpace;
         settings.seed = 11;
         HouseAds::instance().configure(settings);
@@ -55,7 +55,9 @@ protected:
         return out;
     }
 
-    ZindoNameSpace::ZindoRewardedAd& rewarded() { return ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd; }
+    ZindoNameSpace::ZindoRewardedAd& rewarded() {
+        return ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd;
+    }
     ZindoNameSpace::HouseAds& house() { return ZindoNameSpace::HouseAds::instance(); }
 
     eng::Dispatcher dispatcher;

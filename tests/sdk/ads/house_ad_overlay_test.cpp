@@ -9,7 +9,7 @@ using namespace ZindoNameSpace;
 namespace {
 
 class OverlayTest : public sdktest::AdsTest {
-protected:
+  protected:
     void SetUp() override {
         AdsTest::SetUp();
         house().set_presenter(std::make_shared<HouseAdOverlayPresenter>([this] { return scenePtr.get(); }));
@@ -78,7 +78,8 @@ TEST_F(OverlayTest, AdvertShowingWhenItsSceneGoesAwayEndsAsClosed) {
     EXPECT_EQ(rewards, 0);
     ASSERT_TRUE(rewarded().IsRewardedAdReady()) << "loaded again";
     rewarded().ShowRewardedAd([&] { ++rewards; }, [&] { ++hides; });
-    EXPECT_TRUE(scenePtr->find(HouseAdOverlayPresenter::OVERLAY_NAME)) << "the next advert shows in the new scene";
+    EXPECT_TRUE(scenePtr->find(HouseAdOverlayPresenter::OVERLAY_NAME))
+        << "the next advert shows in the new scene";
 }
 
 TEST_F(OverlayTest, NoSceneMeansTheAdvertFailsToDisplay) {

@@ -5,7 +5,7 @@ using namespace ZindoNameSpace;
 namespace {
 
 class AdFormatsTest : public sdktest::AdsTest {
-protected:
+  protected:
     // Frame numbers at which a new rewarded load started, over the given seconds.
     std::vector<int> load_frames(double seconds) {
         std::vector<int> at;
@@ -39,8 +39,9 @@ TEST_F(AdFormatsTest, LoadRetriesWaitTwoToSixtyFourSecondsAndResetAfterALoad) {
 
     auto fails = records("ad_load_fail");
     ASSERT_FALSE(fails.empty());
-    EXPECT_EQ(sdktest::field(fails[0], "value"),
-              R"({"mediationType":"house","unitId":"r1","adtype":"reward","code":"204","message":"No Fill"})");
+    EXPECT_EQ(
+        sdktest::field(fails[0], "value"),
+        R"({"mediationType":"house","unitId":"r1","adtype":"reward","code":"204","message":"No Fill"})");
 
     // A success resets the count, so the failure after the next show waits 2 s again.
     HouseAdsSettings working;
@@ -63,7 +64,11 @@ TEST_F(AdFormatsTest, OnlyRewardedShowsPassRevenueOn) {
     s.latencySeconds = 0;
     init(s, "r1", "i1", "", "o1");
     auto& mgr = ZindoMaxManager::instance();
-    ASSERT_TRUE(frames.until([&] { return mgr.zindoInterstitialAd.IsInterstitialReady() && mgr.zindoAppOpenAd.IsAppOpenAdReady(); }, 5));
+    ASSERT_TRUE(frames.until(
+        [&] {
+            return mgr.zindoInterstitialAd.IsInterstitialReady() && mgr.zindoAppOpenAd.IsAppOpenAdReady();
+        },
+        5));
     int hidden = 0;
     mgr.zindoInterstitialAd.ShowInterstitial([&] { ++hidden; });
     EXPECT_TRUE(house().finish_current(true));

@@ -5,7 +5,7 @@ using namespace ZindoNameSpace;
 namespace {
 
 class RewardedAdTest : public sdktest::AdsTest {
-protected:
+  protected:
     void SetUp() override {
         AdsTest::SetUp();
         HouseAdsSettings s;
@@ -28,7 +28,8 @@ TEST(RewardedAdBeforeInitTest, NoAdvertIsReadyAndShowingDoesNothing) {
     ZindoMaxManager::Reset();
     EXPECT_FALSE(ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady());
     bool called = false;
-    ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd([&] { called = true; }, [&] { called = true; });
+    ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd([&] { called = true; },
+                                                               [&] { called = true; });
     EXPECT_FALSE(HouseAds::instance().showing());
     EXPECT_FALSE(called);
 }
@@ -76,7 +77,7 @@ TEST_F(RewardedAdTest, RewardIsGrantedOnceEvenWhenReportedTwice) {
     HouseAdInfo info{"r1", "house", "", 0};
     rewarded().OnRewardedAdReceivedRewardEvent("r1", {}, info);
     rewarded().OnRewardedAdReceivedRewardEvent("r1", {}, info);
-    frames.seconds(6);                       // the countdown reports the reward a third time
+    frames.seconds(6);                          // the countdown reports the reward a third time
     EXPECT_TRUE(house().finish_current(true));  // and the script a fourth
     frames.run(2);
     EXPECT_EQ(rewards, 1);

@@ -1,8 +1,8 @@
 #include "sdk/analytics/zindo_data.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -28,7 +28,7 @@ std::vector<std::string> keys(const ZindoRecord& r) {
 }
 
 class ZindoDataTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ZindoCommon::Reset();
         ZindoData::Reset();
@@ -61,7 +61,8 @@ TEST_F(ZindoDataTest, LogFromManyThreadsKeepsTheBoundAndNumbersEachRecordOnce) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 250; ++i) accepted += ZindoData::instance().Log("e", ZindoParams{{"i", std::to_string(i)}});
+            for (int i = 0; i < 250; ++i)
+                accepted += ZindoData::instance().Log("e", ZindoParams{{"i", std::to_string(i)}});
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(accepted, 1000);
@@ -101,7 +102,8 @@ TEST_F(ZindoDataTest, RecordValueAndKeys) {
     const RecordCase cases[] = {
         {"no parameters", "a", std::nullopt, "{}"},
         {"empty parameters", "a", ZindoParams{}, "{}"},
-        {"null left out, empty kept", "a", ZindoParams{{"n", std::nullopt}, {"e", ""}, {"k", "v"}}, R"({"e":"","k":"v"})"},
+        {"null left out, empty kept", "a", ZindoParams{{"n", std::nullopt}, {"e", ""}, {"k", "v"}},
+         R"({"e":"","k":"v"})"},
         {"order of adding", "a", ZindoParams{{"z", "1"}, {"a", "2"}}, R"({"z":"1","a":"2"})"},
         {"escapes", "a", ZindoParams{{"q", "\"\\\n\t"}}, R"({"q":"\"\\\n\t"})"},
     };
@@ -126,17 +128,21 @@ TEST_F(ZindoDataTest, CommonFieldsComeFirstInUploadOrderAndOnlyWhenSet) {
     info->sessionId = "d_1_2";
     ZindoLogInfo::Current = info;
     auto r = ZindoDataOne{"ev", std::nullopt}.getDict();
-    EXPECT_EQ(keys(r), (std::vector<std::string>{"gameName", "deviceId", "package", "appVersion", "platform", "attrid",
-                                                 "sessionId", "value", "ev", "clientTs", "logIndex"}));
+    EXPECT_EQ(keys(r),
+              (std::vector<std::string>{"gameName", "deviceId", "package", "appVersion", "platform", "attrid",
+                                        "sessionId", "value", "ev", "clientTs", "logIndex"}));
     EXPECT_EQ(field(r, "platform"), "android");
     EXPECT_NEAR(std::stoll(field(r, "clientTs")), ZindoCommon::NowTimestamp(), 2);
 }
 
 TEST_F(ZindoDataTest, BodyIsPureAsciiWithUtf16Escapes) {
-    std::vector<ZindoRecord> records{{{"gameName", "Brum\xC3\xA9 \xE9\x9C\xA7 \xF0\x9F\x8C\xAB\x01\x7F"}, {"b", "\b\f\r"}}};
+    std::vector<ZindoRecord> records{
+        {{"gameName", "Brum\xC3\xA9 \xE9\x9C\xA7 \xF0\x9F\x8C\xAB\x01\x7F"}, {"b", "\b\f\r"}}};
     std::string body = ZindoData::BatchBody(records);
-    EXPECT_EQ(body, R"({"__logs__":[{"gameName":"Brum\u00e9 \u9727 \ud83c\udf2b\u0001\u007f","b":"\b\f\r"}]})");
-    EXPECT_EQ(nlohmann::json::parse(body)["__logs__"][0]["gameName"], "Brum\xC3\xA9 \xE9\x9C\xA7 \xF0\x9F\x8C\xAB\x01\x7F");
+    EXPECT_EQ(body,
+              R"({"__logs__":[{"gameName":"Brum\u00e9 \u9727 \ud83c\udf2b\u0001\u007f","b":"\b\f\r"}]})");
+    EXPECT_EQ(nlohmann::json::parse(body)["__logs__"][0]["gameName"],
+              "Brum\xC3\xA9 \xE9\x9C\xA7 \xF0\x9F\x8C\xAB\x01\x7F");
 }
 
 TEST_F(ZindoDataTest, HeartbeatTimesInGameTime) {
@@ -158,7 +164,8 @@ TEST_F(ZindoDataTest, HeartbeatTimesInGameTime) {
     ASSERT_EQ(beats.size(), std::size(expected));
     for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], expected[i], 1.0 / 60) << i;
     auto records = ZindoData::instance().BuildBatch();
-    EXPECT_EQ(field(records[1], "value"), R"({"passTime":")" + std::to_string(static_cast<int>(start + 10 + 1e-6)) + R"("})");
+    EXPECT_EQ(field(records[1], "value"),
+              R"({"passTime":")" + std::to_string(static_cast<int>(start + 10 + 1e-6)) + R"("})");
 }
 
 }  // namespace

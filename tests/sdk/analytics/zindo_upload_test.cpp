@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/http.h"
@@ -13,7 +14,7 @@ using namespace ZindoNameSpace;
 namespace {
 
 class ZindoUploadTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ZindoCommon::Reset();
         ZindoData::Reset();

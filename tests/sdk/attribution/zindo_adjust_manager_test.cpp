@@ -21,7 +21,7 @@ std::string field(const ZindoRecord& r, const std::string& key) {
 }
 
 class AttributionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ZindoMain::Destroy();
         prefsPath = sdktest::temp_path("prefs.sqlite");
@@ -43,8 +43,8 @@ protected:
         ZindoMain::Create({.dispatcher = &dispatcher, .prefs = prefs.get()}, settings);
         ZindoMain::instance->adjustInfoCallback = onInfo;
         ZindoSDKConfig::configKey = "abc123";
-        auto text = *ZindoCommon::AesEncryptorBase64(R"({"appName":"Fogbound","androidInfo":{"adjustAppkey":"tok"}})",
-                                                     "abc123");
+        auto text = *ZindoCommon::AesEncryptorBase64(
+            R"({"appName":"Fogbound","androidInfo":{"adjustAppkey":"tok"}})", "abc123");
         bool done = false;
         ZindoMain::instance->Init(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, debug),
                                   [&](std::string) { done = true; });
@@ -66,8 +66,9 @@ protected:
 
 TEST_F(AttributionTest, FirstRunReportsSavesAndTagsLaterRecords) {
     std::thread::id publishedOn;
-    start(write_attribution(R"({"adid":"A1","network":"net","campaign":"camp","adgroup":"grp","creative":"cre"})"), false,
-          [&](const ZindoAdjustInfo&) { publishedOn = std::this_thread::get_id(); });
+    start(write_attribution(
+              R"({"adid":"A1","network":"net","campaign":"camp","adgroup":"grp","creative":"cre"})"),
+          false, [&](const ZindoAdjustInfo&) { publishedOn = std::this_thread::get_id(); });
     ASSERT_TRUE(frames.until([&] { return ZindoAdjustManager::instance().info.has_value(); }, 400, true));
     EXPECT_EQ(publishedOn, std::this_thread::get_id()) << "published on the frame thread";
 
@@ -76,7 +77,8 @@ TEST_F(AttributionTest, FirstRunReportsSavesAndTagsLaterRecords) {
     ZindoData::instance().Log("later");
     auto records = drain();
     ASSERT_EQ(records.size(), 4u);  // game_start, heartbeat, attr_on (whenever the source reported), later
-    auto attrOn = std::find_if(records.begin(), records.end(), [](const ZindoRecord& r) { return field(r, "ev") == "attr_on"; });
+    auto attrOn = std::find_if(records.begin(), records.end(),
+                               [](const ZindoRecord& r) { return field(r, "ev") == "attr_on"; });
     ASSERT_NE(attrOn, records.end());
     EXPECT_EQ(field(*attrOn, "value"),
               R"({"attr_name":"house","attr_version":"fogbound-house-attribution-1.0","attr_id":"A1",)"
@@ -117,7 +119,10 @@ TEST_F(AttributionTest, MissingAttributionIdIsLeftOut) {
 TEST_F(AttributionTest, EachReportOverwritesAndLogsOnce) {
     start(write_attribution(R"([{"adid":"A1","network":"first"},{"adid":"A2","network":"second"}])"));
     ASSERT_TRUE(frames.until(
-        [&] { return ZindoAdjustManager::instance().info && ZindoAdjustManager::instance().info->network == "second"; },
+        [&] {
+            return ZindoAdjustManager::instance().info &&
+                   ZindoAdjustManager::instance().info->network == "second";
+        },
         400, true));
     int attrOn = 0;
     for (const auto& r : drain()) attrOn += field(r, "ev") == "attr_on";

@@ -23,7 +23,8 @@ TEST(ZindoThirdUploadTest, UploadersAppendPerInitAndEachGetsEveryRevenueOnce) {
     ASSERT_TRUE(adjust);
     EXPECT_EQ(adjust->impressions, 1);
 
-    ZindoThirdUpload::RegisterUploader(ZindoThirdUpload::HELPER_NAME, [] { return std::make_unique<CountingHelper>(); });
+    ZindoThirdUpload::RegisterUploader(ZindoThirdUpload::HELPER_NAME,
+                                       [] { return std::make_unique<CountingHelper>(); });
     up.Init(PlatformInfo{});
     EXPECT_EQ(up.uploaders.size(), 3u) << "a second Init appends again, with the registered helper";
     EXPECT_EQ(CountingHelper::inits, 1);

@@ -13,7 +13,7 @@ using namespace ZindoNameSpace;
 namespace {
 
 class ZindoCommonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ZindoCommon::Reset();
         ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
@@ -35,8 +35,9 @@ struct AesCase {
 
 TEST_F(ZindoCommonTest, AesMatchesIndependentVectorsWithKeyPadding) {
     const AesCase cases[] = {
-        {"abc123", "{\"appName\":\"Fog\"}", "QWqxhA38UOwPrTyDjO5IBKPtjklHcwJA4PkCeNsdSJc="},  // padded with "0"
-        {"0123456789abcdef", "hello", "Z0x+8454yr2c7JwSWCOmOQ=="},                       // 16: used unchanged
+        {"abc123", "{\"appName\":\"Fog\"}",
+         "QWqxhA38UOwPrTyDjO5IBKPtjklHcwJA4PkCeNsdSJc="},           // padded with "0"
+        {"0123456789abcdef", "hello", "Z0x+8454yr2c7JwSWCOmOQ=="},  // 16: used unchanged
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -50,7 +51,7 @@ TEST_F(ZindoCommonTest, AesMatchesIndependentVectorsWithKeyPadding) {
 TEST_F(ZindoCommonTest, AesFailuresReturnNothingAndSayWhy) {
     EXPECT_FALSE(ZindoCommon::AesDecryptorBase64("not base64 !!", "abc123"));
     EXPECT_FALSE(ZindoCommon::AesDecryptorBase64("Z0x+8454yr2c7JwSWCOmOQ==", "wrongkey"));  // bad padding
-    EXPECT_FALSE(ZindoCommon::AesEncryptorBase64("x", "a key of seventeen"));             // 18 bytes: no AES size
+    EXPECT_FALSE(ZindoCommon::AesEncryptorBase64("x", "a key of seventeen"));  // 18 bytes: no AES size
     EXPECT_TRUE(log->contains("aes decryptor error"));
     EXPECT_TRUE(log->contains("aes encryptor error"));
 }
@@ -106,15 +107,16 @@ TEST(ZindoSDKConfigTest, BadConfigurationTextsRaise) {
     auto log = sdktest::capture_log();
     ZindoSDKConfig::configKey = "k3y";
     const std::string bad[] = {
-        "garbage",                                               // not Base64
-        *ZindoCommon::AesEncryptorBase64("{}", "other"),         // another key
-        *ZindoCommon::AesEncryptorBase64("not json", "k3y"),     // deciphers, not JSON
-        *ZindoCommon::AesEncryptorBase64("[1,2]", "k3y"),        // JSON, not an object
+        "garbage",                                            // not Base64
+        *ZindoCommon::AesEncryptorBase64("{}", "other"),      // another key
+        *ZindoCommon::AesEncryptorBase64("not json", "k3y"),  // deciphers, not JSON
+        *ZindoCommon::AesEncryptorBase64("[1,2]", "k3y"),     // JSON, not an object
         *ZindoCommon::AesEncryptorBase64(R"({"appName":5})", "k3y"),
     };
     for (const auto& text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, false), ZindoConfigError);
+        EXPECT_THROW(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, false),
+                     ZindoConfigError);
     }
     EXPECT_TRUE(log->contains("the SDK is not started"));
 }
@@ -122,7 +124,8 @@ TEST(ZindoSDKConfigTest, BadConfigurationTextsRaise) {
 TEST(ZindoSDKConfigTest, EncipherMakesATextThatParseReads) {
     ZindoSDKConfig::configKey = "s1x";
     std::string text = ZindoSDKConfig::Encipher(R"({"appName":"Fog","androidInfo":{"rid":"r"}})", "s1x");
-    EXPECT_EQ(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, false).GetPlatformInfo().rid, "r");
+    EXPECT_EQ(ZindoSDKConfig::parse(text, true, BannerPosition::BottomCenter, false).GetPlatformInfo().rid,
+              "r");
     EXPECT_THROW(ZindoSDKConfig::Encipher("[]", "s1x"), ZindoConfigError);
     EXPECT_THROW(ZindoSDKConfig::Encipher("{}", "a key text of 17 c"), ZindoConfigError);
 }

@@ -17,7 +17,7 @@ std::string field(const ZindoRecord& r, const std::string& key) {
 }
 
 class ZindoMainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ZindoMain::Destroy();
         log = sdktest::capture_log();
@@ -30,8 +30,9 @@ protected:
 
     ZindoSDKConfig config(bool debug, const std::string& rid = "reward-unit") {
         ZindoSDKConfig::configKey = "abc123";
-        std::string json = R"({"appName":"Fogbound","androidInfo":{"adjustAppkey":"tok","maxKey":"mk","rid":")" + rid +
-                           R"("}})";
+        std::string json =
+            R"({"appName":"Fogbound","androidInfo":{"adjustAppkey":"tok","maxKey":"mk","rid":")" + rid +
+            R"("}})";
         configText = *ZindoCommon::AesEncryptorBase64(json, "abc123");
         return ZindoSDKConfig::parse(configText, true, BannerPosition::BottomCenter, debug);
     }
@@ -54,8 +55,11 @@ TEST_F(ZindoMainTest, ChainRunsInStrictOrderAndEndsWithOk) {
     EXPECT_EQ(results, std::vector<std::string>{"ok"});
     EXPECT_EQ(queuedAtCallback, 2u) << "game_start and the first heartbeat come before the callback";
 
-    const char* order[] = {"ready to init ZindoAdjustManager", "ready init the ZindoMaxManager", "SDKInitFinish",
-                           "ZindoThirdUpload bridgeInit 1 uploaders", "add log to queue game_start",
+    const char* order[] = {"ready to init ZindoAdjustManager",
+                           "ready init the ZindoMaxManager",
+                           "SDKInitFinish",
+                           "ZindoThirdUpload bridgeInit 1 uploaders",
+                           "add log to queue game_start",
                            "add log to queue heartbeat"};
     int last = -1;
     for (const char* line : order) {
@@ -84,7 +88,8 @@ TEST_F(ZindoMainTest, GameStartRecordOfAReleaseBuild) {
 TEST_F(ZindoMainTest, SecondInitDoesNotRunTheChainAgain) {
     int first = 0, second = 0, third = 0;
     ZindoMain::instance->Init(config(true), [&](std::string) { ++first; });
-    ZindoMain::instance->Init(config(true), [&](std::string r) { second += r == "ok"; });  // before it finished
+    ZindoMain::instance->Init(config(true),
+                              [&](std::string r) { second += r == "ok"; });  // before it finished
     ASSERT_TRUE(frames.until([&] { return first && second; }, 10));
     ZindoMain::instance->Init(config(true), [&](std::string r) { third += r == "ok"; });  // after
     EXPECT_EQ(third, 0) << "the callback comes in a later frame";

@@ -29,8 +29,9 @@ TEST(SdkDevServerTest, GameStartBatchThenHeartbeatsReachTheLogEndpoint) {
     ZindoMain::Create({.dispatcher = &dispatcher, .http = &http, .assets = &assets}, host);
     ZindoSDKConfig::configKey = settings.sdk_config_key;
     bool done = false;
-    ZindoMain::instance->Init(ZindoSDKConfig::parse(settings.sdk_config_text, true, BannerPosition::BottomCenter, false),
-                              [&](std::string) { done = true; });
+    ZindoMain::instance->Init(
+        ZindoSDKConfig::parse(settings.sdk_config_text, true, BannerPosition::BottomCenter, false),
+        [&](std::string) { done = true; });
     sdktest::Frames frames{dispatcher, [](float dt) { ZindoMain::instance->Update(dt); }};
     // Heartbeats at 0, 10 and 30 s; uploads every 5 s. Each post is answered before game time moves on,
     // as it would be at 60 frames a second, so the batches arrive in order.
