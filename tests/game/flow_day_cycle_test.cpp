@@ -212,17 +212,27 @@ TEST_F(FlowDayFixture, AdvertSkipWithoutAnAdvertLeavesTheStepOpen) {
     EXPECT_TRUE(reports("Finish_Ad_Skip_Sell").empty());
 }
 
-TEST_F(FlowDayFixture, TheDayEndControlAnswersAPressOnScreen) {
+TEST_F(FlowDayFixture, NoticeControlsAnswerPressesOnScreenThroughClosedNotices) {
+    auto press = [&](const std::string& name) {
+        frames(20);  // the notice pops in
+        eng::GameObject* control = scene().find(name);
+        ASSERT_NE(control, nullptr);
+        eng::Vec2 at = eng::screen_position(*control, scene().main_camera()->viewport());
+        scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
+        frames(1);
+        scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
+        frames(2);
+    };
     run_day();
-    frames(20);  // the notice pops in
-    eng::GameObject* control = scene().find("Human_Eat");
-    ASSERT_NE(control, nullptr);
-    eng::Vec2 viewport = scene().main_camera()->viewport();
-    eng::Vec2 at = eng::screen_position(*control, viewport);
-    scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
-    frames(1);
-    scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
-    frames(2);
+    press("Human_Eat");
+    EXPECT_FALSE(open(gc().notice_day_end));
+    ASSERT_TRUE(open(gc().notice_feed_end));
+    press("Click_Day_Load");
+    EXPECT_FALSE(open(gc().notice_feed_end));
+    EXPECT_EQ(reports("Day_Start").size(), 2u);
+    // The closed feeding notice still lies in front of the day-end notice, shrunk away.
+    ASSERT_TRUE(run_until(120, [&] { return open(gc().notice_day_end); }));
+    press("Human_Eat");
     EXPECT_FALSE(open(gc().notice_day_end));
     EXPECT_TRUE(open(gc().notice_feed_end));
 }
