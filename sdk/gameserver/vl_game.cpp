@@ -1,6 +1,7 @@
 #include "sdk/gameserver/vl_game.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <stdexcept>
 
@@ -128,21 +129,29 @@ std::string VlGame::_decrypt(const std::string& text, const std::string& key) {
 std::string VlGame::_md5(const std::string& text) { return eng::crypto::md5_hex(text); }
 
 std::string VlGame::_makesign(const std::string& str, const std::string& secret) {
-    std::vector<std::string_view> pieces;
+    // Every report is signed on the main thread: the pieces of a usual query fit on the stack.
+    constexpr size_t kOnStack = 24;
+    size_t count = static_cast<size_t>(std::count(str.begin(), str.end(), '&')) + 1;
+    std::array<std::string_view, kOnStack> small;
+    std::vector<std::string_view> large;
+    std::string_view* pieces = small.data();
+    if (count > kOnStack) {
+        large.resize(count);
+        pieces = large.data();
+    }
+    size_t n = 0;
     size_t start = 0;
     for (;;) {
         size_t amp = str.find('&', start);
-        if (amp == std::string::npos) {
-            pieces.emplace_back(str.data() + start, str.size() - start);
-            break;
-        }
-        pieces.emplace_back(str.data() + start, amp - start);
+        size_t end = amp == std::string::npos ? str.size() : amp;
+        pieces[n++] = std::string_view(str).substr(start, end - start);
+        if (amp == std::string::npos) break;
         start = amp + 1;
     }
-    std::sort(pieces.begin(), pieces.end());
+    std::sort(pieces, pieces + n);
     std::string joined;
-    joined.reserve(str.size() + secret.size() + 1);
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    joined.reserve(str.size() + secret.size());
+    for (size_t i = 0; i < n; ++i) {
         if (i) joined.push_back('&');
         joined.append(pieces[i]);
     }
