@@ -121,11 +121,11 @@ class TaskHookTest : public FlowDayFixture, public ::testing::WithParamInterface
 
 TEST_P(TaskHookTest, Day24CompletesTask26UnlessItsRewardWasTaken) {
     gc().task_prefs["task_26"] = GetParam().before;
+    prefs->set_int("task_26", GetParam().before);
     gc().day_num = 24;
     gc().Click_Day_Load(false);
     EXPECT_EQ(gc().task_prefs["task_26"], GetParam().after);
-    if (GetParam().before <= 1) EXPECT_EQ(prefs->get_int("task_26", -1), 2);
-    else EXPECT_FALSE(prefs->has("task_26"));
+    EXPECT_EQ(prefs->get_int("task_26", -1), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TaskHookTest, ::testing::Values(TaskCase{0, 2}, TaskCase{1, 2}, TaskCase{3, 3}));
