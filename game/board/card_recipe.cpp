@@ -184,7 +184,24 @@ void Card::Destroy_Card(eng::Transform& a, bool is_destroy, bool check_die) {
     for (size_t k = 0; k < children.size() && k < 2; ++k) scene().destroy(children[k]->game_object());
     a.detach_children();
     if (a.parent()) a.set_parent(nullptr);
-    GameController::instance->Dis_Card_To_All(*c, check_die);
+    // Cards above a card that leaves mid-drag are no longer held by anyone: put them down.
+    GameController& gc = *GameController::instance;
+    for (size_t k = 2; k < children.size(); ++k) {
+        Card* above = children[k]->game_object().get<Card>();
+        if (!above || !above->isClick) continue;
+        for (auto& up : above->cards) {
+            if (!up) continue;
+            up->game_object().layer = "Card";
+            up->isClick = false;
+            if (up->shadow) up->shadow->set_active(false);
+        }
+    }
+    if (gc.click_card.get() == c) {
+        gc.click_card = nullptr;
+        gc.cover_card = nullptr;
+        gc.isClick = false;
+    }
+    gc.Dis_Card_To_All(*c, check_die);
     if (is_destroy) scene().destroy(a.game_object());
 }
 

@@ -128,16 +128,20 @@ TEST_F(StackTest, CancelledTouchEndsLikeAReleaseAtTheLastPosition) {
     EXPECT_FALSE(gc().isClick);
 }
 
-TEST_F(StackTest, ACardDestroyedWhileDraggedEndsTheDrag) {
-    Card& w = spawn(kWood, {3, -1, 0});
+TEST_F(StackTest, ACardDestroyedWhileDraggedEndsTheDragAndPutsDownTheCardsAbove) {
+    auto s = make_stack({kWood, kStone}, {3, -1, 0});
     Card& other = spawn(kStone, {-3, -1, 0});
-    press({3, -1, 0});
-    move({2, -1, 0});
+    press(strip(*s[0]));
+    move(strip(*s[0]) + eng::Vec3{-1, 0, 0});
     ASSERT_TRUE(gc().isClick);
-    w.Destroy_Card(w.transform(), true, false);
+    ASSERT_EQ(s[1]->game_object().layer, "Click");
+    s[0]->Destroy_Card(s[0]->transform(), true, false);
     frames(2);
     EXPECT_FALSE(gc().isClick);
     EXPECT_FALSE(other.frame->active_self());
+    EXPECT_EQ(s[1]->game_object().layer, "Card");
+    EXPECT_FALSE(s[1]->isClick);
+    EXPECT_EQ(s[1]->transform().parent(), nullptr);
 }
 
 TEST_F(StackTest, ACardDrawnIntoAFightMidDragIsStillPutDown) {
