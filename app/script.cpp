@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/render/screen.h"
@@ -251,14 +252,18 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             add_gesture({from.x, from.y, 0}, {target->x, target->y, 0}, 10);
             break;
         }
-        case K::TapPack:
+        case K::TapPack: {
+            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all fails.
+            auto tapped = std::make_shared<bool>(false);
             for (int i = 0; i < step.count; ++i) {
-                actions_.push_back({[this, step](eng::Engine& e) {
+                actions_.push_back({[this, step, tapped, first = i == 0](eng::Engine& e) {
                     std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
                     if (!pack) {
-                        fail(step, "no pack on the board");
+                        if (first) fail(step, "no pack on the board");
+                        last_screen_.reset();
                         return;
                     }
+                    *tapped = true;
                     eng::Vec2 p = world_to_screen(e, *pack);
                     push(e, eng::TouchPhase::Began, p, {});
                     last_screen_ = p;
@@ -270,6 +275,7 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 for (int k = 0; k < 5; ++k) actions_.push_back({[](eng::Engine&) {}});
             }
             break;
+        }
         case K::Spawn:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!spawn_card(step.text, {step.a.x, step.a.y, 0}))

@@ -1,0 +1,14 @@
+# The command line, scripts, dumps and recording of the fogbound program.
+add_executable(app_tests
+  ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
+target_link_libraries(app_tests PRIVATE fogbound_app test_common GTest::gtest_main)
+gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
+
+# The program itself on bad input: a broken script exits with status 2 and names the step.
+add_test(NAME app_bad_script_exits_2
+  COMMAND sh -c "echo '[{\"frames\": 1}, {\"jump\": 3}]' > bad_script.json && $<TARGET_FILE:fogbound> --headless --script bad_script.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_missing_script_exits_2
+  COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

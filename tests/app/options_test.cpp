@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+namespace {
+
+app::ParseResult parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "fogbound");
+    return app::parse_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(OptionsTest, ReadsEveryOption) {
+    auto r = parse({"--headless", "--script", "s.json", "--dump", "d.json", "--seed", "42", "--data-dir", "dd",
+                    "--settings", "st.json", "--content", "c", "--screenshot", "p.png", "--frames", "120",
+                    "--realtime", "--record", "r.json", "--scene", "Game", "--dev"});
+    ASSERT_TRUE(r.options) << r.error;
+    const app::Options& o = *r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.realtime);
+    EXPECT_TRUE(o.dev_tools);
+    EXPECT_EQ(o.script, "s.json");
+    EXPECT_EQ(o.dump, "d.json");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.data_dir, "dd");
+    EXPECT_EQ(o.settings, "st.json");
+    EXPECT_EQ(o.content_dir, "c");
+    EXPECT_EQ(o.screenshot, "p.png");
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.record, "r.json");
+    EXPECT_EQ(o.scene, "Game");
+}
+
+TEST(OptionsTest, RejectsWhatItCannotUse) {
+    for (auto args : std::vector<std::vector<const char*>>{
+             {"--seed", "x12"}, {"--frames", "-3"}, {"--script"}, {"--bogus"}, {"--scene", "Other"}}) {
+        auto r = parse(args);
+        EXPECT_FALSE(r.options) << args[0];
+        EXPECT_FALSE(r.error.empty()) << args[0];
+    }
+    EXPECT_TRUE(parse({"--help"}).help);
+}
+
+}  // namespace

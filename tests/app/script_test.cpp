@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/dump.h"
+#include "app/recorder.h"
+#include "app/script.h"
+#include "common/game_fixture.h"
+
+namespace {
+
+using fogtest::GameFixture;
+
+struct BadScript {
+    const char* text;
+    const char* says;
+};
+
+TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
+    const BadScript cases[] = {
+        {R"([{"frames": 1}, {"jump": 3}])", "step 1: unknown step \"jump\""},
+        {R"([{"frames": "ten"}])", "step 0"},
+        {R"([{"frames": 1, "seconds": 2}])", "step 0: a step has exactly one key"},
+        {R"([{"frames": 2}, {"spawn": "10050111505102"}])", "step 1"},
+        {R"([{"advert": "maybe"}])", "step 0"},
+        {R"([{"drag": {"from": [0, 0]}}])", "step 0"},
+        {R"([{"stack": {"card": "1"}}])", "step 0"},
+        {R"([{"scene": "Elsewhere"}])", "step 0"},
+        {R"([{"tap_pack": 0}])", "step 0"},
+        {R"({"frames": 1})", "array"},
+        {R"([{"frames": 1})", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::parse_script(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " gave: " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(app::load_script("/no/such/script.json", &error));
+    EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(ScriptParseTest, EveryStepKindParses) {
+    std::string error;
+    auto s = app::parse_script(R"([{"frames": 2}, {"seconds": 0.5}, {"scene": "Game"}, {"click": "Human_Eat"},
+        {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
+        {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
+        {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+                               &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->steps.size(), 17u);
+}
+
+class ScriptRunTest : public GameFixture {
+protected:
+    nlohmann::ordered_json run(const std::string& text, std::string* error = nullptr) {
+        std::string why;
+        auto script = app::parse_script(text, &why);
+        EXPECT_TRUE(script) << why;
+        app::ScriptHooks hooks;
+        hooks.dump = [this](const std::string&) {
+            last_dump = app::make_dump(*engine);
+            return true;
+        };
+        app::ScriptRunner runner(std::move(*script), hooks);
+        for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
+        if (error) *error = runner.error();
+        else EXPECT_EQ(runner.error(), "");
+        return last_dump;
+    }
+    nlohmann::ordered_json last_dump;
+};
+
+int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
+    int n = 0;
+    for (const auto& c : dump["cards"]) n += c["id"] == id;
+    return n;
+}
+
+TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
+    start_game(3, "Game");
+    // Opening the starter pack starts the first day; then the pair is stacked by hand.
+    auto d = run(R"([{"tap_pack": 12}, {"frames": 60}, {"stack": {"card": "10050111505102", "onto": "43010000000003"}},
+                    {"frames": 30}, {"dump": "-"}])");
+    ASSERT_TRUE(d["is_day_start"].get<bool>());
+    int berries = count_id(d, "51010100000002");
+    int bush_uses = -1;
+    for (const auto& c : d["cards"])
+        if (c["id"] == "43010000000003") bush_uses = c["trans_count"];
+    double t = 0;
+    for (const auto& c : d["cards"])
+        if (c["id"] == "43010000000003" && !c["bar"].is_null()) t = c["bar"]["load_time"];
+    ASSERT_GT(t, 0) << "the pair shows a running timer bar";
+
+    auto after = run(R"([{"seconds": )" + std::to_string(t + 1.0) + R"(}, {"dump": "-"}])");
+    EXPECT_EQ(count_id(after, "51010100000002"), berries + 1);
+    for (const auto& c : after["cards"])
+        if (c["id"] == "43010000000003") {
+            EXPECT_EQ(c["trans_count"].get<int>(), bush_uses - 1);
+            ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
+            EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
+        }
+}
+
+TEST_F(ScriptRunTest, AStepThatCannotBeCarriedOutStopsTheRun) {
+    start_game(3, "Game");
+    std::string error;
+    run(R"([{"frames": 1}, {"click": "No_Such_Control"}])", &error);
+    EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    run(R"([{"stack": {"card": "10050111505102", "onto": "99999999999999"}}])", &error);
+    EXPECT_NE(error.find("step 0"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRunTest, SameSeedSameScriptSameGame) {
+    const std::string script = R"([{"tap_pack": 12}, {"frames": 30},
+        {"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"seconds": 30}, {"dump": "-"}])";
+    start_game(9, "Game");
+    auto first = run(script);
+    engine.reset();
+    std::filesystem::remove_all(data_dir);
+    std::filesystem::create_directories(data_dir);
+    prefs = std::make_unique<eng::Prefs>((data_dir / "prefs.sqlite").string());
+    start_game(9, "Game");
+    auto second = run(script);
+    first.erase("frame");
+    second.erase("frame");
+    EXPECT_EQ(first.dump(), second.dump());
+}
+
+TEST_F(ScriptRunTest, ARecordedSessionReplaysToTheSameBoard) {
+    start_game(4, "Game");
+    run(R"([{"tap_pack": 12}, {"frames": 40}])");
+    fog::Card* villager = nullptr;
+    fog::Card* bush = nullptr;
+    for (auto& r : gc().all_card_list) {
+        if (r->objectID == "10050111505102") villager = r.get();
+        if (r->objectID == "43010000000003") bush = r.get();
+    }
+    ASSERT_TRUE(villager && bush);
+    auto path = data_dir / "recorded.json";
+    {
+        app::Recorder rec(path.string());
+        eng::Vec3 from = villager->transform().position(), to = bush->transform().position();
+        rec.touch(eng::TouchPhase::Began, from);
+        rec.end_frame();
+        for (int i = 1; i <= 8; ++i) {
+            rec.touch(eng::TouchPhase::Moved, eng::lerp(from, to, i / 8.0f));
+            rec.end_frame();
+        }
+        rec.touch(eng::TouchPhase::Ended, to);
+        for (int i = 0; i < 20; ++i) rec.end_frame();
+        ASSERT_TRUE(rec.finish());
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run(text);
+    frames(20);
+    EXPECT_EQ(villager->parent_card(), bush) << "the replayed drag stacked the villager onto the bush";
+}
+
+}  // namespace
