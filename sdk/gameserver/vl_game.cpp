@@ -15,7 +15,7 @@ namespace Vorlin {
 namespace {
 
 constexpr double kLoginTimeout = 5.0;
-constexpr double kReportTimeout = 5.0;
+constexpr double kMinTransferTimeout = 5.0;
 // The transfer's own time-out stays behind the frame-time one, which decides; it only ends transfers when
 // the frame clock stops (a paused app) or nobody polls.
 constexpr double kTransferGrace = 5.0;
@@ -78,6 +78,19 @@ void VlGame::configure(std::string secret, std::string secret_local, std::string
     _secretLocal = std::move(secret_local);
     _secretServer = std::move(secret_server);
     configured_origin_ = std::move(origin);
+    refresh_identity();
+}
+
+void VlGame::refresh_identity() {
+    auto who = std::make_shared<ReportSender::Identity>();
+    who->base = _hrefLog;
+    who->version = _version;
+    who->gid = _gameId;
+    who->gver = _gameVersion;
+    who->cid = _channelId;
+    who->uid = _userId;
+    who->secret = _secret;
+    identity_ = std::move(who);
 }
 
 void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatcher,
@@ -87,16 +100,17 @@ void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatc
     prefs_ = prefs;
     dispatcher_ = dispatcher;
     frame_time_ = std::move(frame_time);
+    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_);
 }
 
 void VlGame::detach() {
+    reports_.reset();
     if (http_) {
         for (auto& [token, p] : pending_) http_->cancel(p.http_id);
     }
     pending_.clear();
     deadlines_ = {};
     last_now_ = 0;
-    reports_in_flight_ = 0;
     // Jobs already on the dispatcher belong to the old attachment.
     life_ = std::make_shared<int>(0);
     poll_scheduled_ = false;
@@ -163,31 +177,37 @@ std::string VlGame::_url(const std::string& action, const std::string& ext) cons
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch())
                   .count();
-    std::string query;
-    query.reserve(96 + ext.size());
-    query += "action=";
-    query += action;
-    query += "&ver=";
-    query += _version;
-    query += "&gid=";
-    query += _gameId;
-    query += "&gver=";
-    query += _gameVersion;
-    query += "&cid=";
-    query += _channelId;
-    query += "&uid=";
-    query += _userId;
-    query += "&time=";
-    query += std::to_string(ms);
-    query += ext;
     const std::string& base = action == "report" ? _hrefLog : (_debug ? _hrefDev : _href);
+    return compose_url(base, action, _version, _gameId, _gameVersion, _channelId, _userId, ms, ext, _secret);
+}
+
+std::string VlGame::compose_url(const std::string& base, const std::string& action, const std::string& version,
+                                const std::string& gid, const std::string& gver, const std::string& cid,
+                                const std::string& uid, long long time_ms, const std::string& ext,
+                                const std::string& secret) {
     std::string url;
-    url.reserve(base.size() + query.size() + 40);
+    url.reserve(base.size() + ext.size() + 140);
     url += base;
     url += '?';
-    url += query;
+    const size_t query_at = url.size();
+    url += "action=";
+    url += action;
+    url += "&ver=";
+    url += version;
+    url += "&gid=";
+    url += gid;
+    url += "&gver=";
+    url += gver;
+    url += "&cid=";
+    url += cid;
+    url += "&uid=";
+    url += uid;
+    url += "&time=";
+    url += std::to_string(time_ms);
+    url += ext;
+    std::string sign = _makesign(url.substr(query_at), secret);
     url += "&sign=";
-    url += _makesign(query, _secret);
+    url += sign;
     return url;
 }
 
@@ -224,14 +244,16 @@ void VlGame::init(const std::string& gameId, const std::string& gameVersion, con
     if (!prefs_) {
         eng::log::debug("VlGame: init without stored settings; user id -1");
         _userId = "-1";
-        return;
+    } else {
+        std::string stored = prefs_->get_string("uid", "-1");
+        _userId = stored == "-1" ? stored : load_uid(stored, "stored user id");
     }
-    std::string stored = prefs_->get_string("uid", "-1");
-    _userId = stored == "-1" ? stored : load_uid(stored, "stored user id");
+    refresh_identity();
 }
 
 void VlGame::setuid(const std::string& uid, bool encrypted) {
     _userId = encrypted ? load_uid(uid, "given user id") : uid;
+    refresh_identity();
     if (!prefs_) {
         eng::log::debug("VlGame: setuid without stored settings; user id not stored");
         return;
@@ -297,7 +319,6 @@ void VlGame::poll_timeouts() {
         pending_.erase(it);
         if (http_) http_->cancel(p.http_id);
         switch (p.kind) {
-            case Kind::Report: --reports_in_flight_; break;
             case Kind::Login:
                 eng::log::debug("VlGame: login timed out");
                 if (p.error) p.error();
@@ -319,18 +340,13 @@ void VlGame::send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorC
                         ErrorCallback timed_out, double frame_timeout) {
     std::uint64_t token = next_token_++;
     std::weak_ptr<int> life = life_;
-    double transfer_timeout = std::max(frame_timeout, kReportTimeout) + kTransferGrace;
+    double transfer_timeout = std::max(frame_timeout, kMinTransferTimeout) + kTransferGrace;
     eng::HttpRequestId id = http_->get(url, user_agent(), transfer_timeout, [this, life, token](const eng::HttpResponse& r) {
         if (!life.expired()) on_reply(token, r);
     });
     if (id == 0) {
-        if (kind == Kind::Report) {
-            ++reports_dropped_;
-            eng::log::debug("VlGame: report dropped, the network queue is full");
-        } else {
-            eng::log::debug("VlGame: request refused, the network queue is full");
-            if (error) error();
-        }
+        eng::log::debug("VlGame: request refused, the network queue is full");
+        if (error) error();
         return;
     }
     Pending p;
@@ -340,7 +356,6 @@ void VlGame::send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorC
     p.error = std::move(error);
     p.timed_out = std::move(timed_out);
     pending_.emplace(token, std::move(p));
-    if (kind == Kind::Report) ++reports_in_flight_;
     deadlines_.emplace(clock_now() + frame_timeout, token);
     schedule_poll();
 }
@@ -351,10 +366,6 @@ void VlGame::on_reply(std::uint64_t token, const eng::HttpResponse& r) {
     Pending p = std::move(it->second);
     pending_.erase(it);
     switch (p.kind) {
-        case Kind::Report:
-            --reports_in_flight_;
-            if (!r.ok()) eng::log::debug("VlGame: report failed: {}", describe(r));
-            return;
         case Kind::Login:
             if (!r.ok()) {
                 eng::log::debug("VlGame: login failed: {}", describe(r));
@@ -425,16 +436,23 @@ void VlGame::report(const std::string& ext, const std::string& evt, const std::s
     message += "&data=";
     message += datas;
     eng::log::debug("VlGame report {}", message);
-    if (!ready_to_send("report")) return;
-    if (reports_in_flight_ >= max_reports_) {
-        ++reports_dropped_;
-        // One line per hundred drops keeps a flood from flooding the log too.
-        if (reports_dropped_ % 100 == 1)
-            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", reports_in_flight_,
-                            reports_dropped_);
+    if (!reports_ || !dispatcher_) {
+        eng::log::debug("VlGame: report before attach; nothing sent");
         return;
     }
-    send_timed(Kind::Report, _url("report", message), nullptr, nullptr, nullptr, kReportTimeout);
+    if (_hrefLog.empty()) {
+        eng::log::debug("VlGame: report without a server origin (init first); nothing sent");
+        return;
+    }
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    if (!reports_->send(identity_, ms, std::move(message), max_reports_)) {
+        auto dropped = reports_->counters().dropped.load();
+        // One line per hundred drops keeps a flood from flooding the log too.
+        if (dropped % 100 == 1)
+            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", max_reports_, dropped);
+    }
 }
 
 // ---- resumable requests ------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "engine/http.h"
 #include "engine/routine.h"
+#include "sdk/gameserver/report_sender.h"
 
 namespace eng {
 class Dispatcher;
@@ -25,6 +26,8 @@ namespace Vorlin {
 // The game's client for its own game server: login, the enciphered user id in stored settings, and signed
 // GET reports. Main thread only. Replies come back through the dispatcher in a later frame; frame-time
 // time-outs are polled once per frame by a job the client keeps on the dispatcher while anything waits.
+// Reports are signed and handed to the HTTP client by a thread of their own (ReportSender), so the game's
+// many report calls cost the frame only the queueing of a message; their transfers time out after 5 s.
 //
 // Start-up: configure(settings) and attach(http, prefs, dispatcher, frame clock), then init(...) and login.
 // Before attach or init, report() only writes a debug line and the request forms fail at once.
@@ -62,6 +65,8 @@ public:
     // Cancels everything in flight; no callback of it runs afterwards.
     void detach();
     void setMaxReportsInFlight(size_t n) { max_reports_ = n; }
+    // Takes effect at the next attach().
+    void setReportTimeout(double seconds) { report_timeout_ = seconds; }
 
     void init(const std::string& gameId, const std::string& gameVersion, const std::string& channelId,
               const std::string& domain);
@@ -92,8 +97,8 @@ public:
     std::string md5(const std::string& text) const { return _md5(text); }
 
     // Counters for tests and benchmarks.
-    size_t reportsInFlight() const { return reports_in_flight_; }
-    std::uint64_t reportsDropped() const { return reports_dropped_; }
+    size_t reportsInFlight() const { return reports_ ? reports_->counters().in_flight.load() : 0; }
+    std::uint64_t reportsDropped() const { return reports_ ? reports_->counters().dropped.load() : 0; }
     size_t requestsWaiting() const { return pending_.size(); }
 
     // The wire format. Public so that the dev server and tests speak exactly the same protocol.
@@ -104,9 +109,14 @@ public:
     static std::string _makesign(const std::string& str, const std::string& secret);
     std::string _url(const std::string& action) const { return _url(action, ""); }
     std::string _url(const std::string& action, const std::string& ext) const;
+    // The URL of one request; _url fills it from the client's fields and the current time.
+    static std::string compose_url(const std::string& base, const std::string& action, const std::string& version,
+                                   const std::string& gid, const std::string& gver, const std::string& cid,
+                                   const std::string& uid, long long time_ms, const std::string& ext,
+                                   const std::string& secret);
 
 private:
-    enum class Kind { Login, Async, Report };
+    enum class Kind { Login, Async };
     struct Pending {
         Kind kind = Kind::Async;
         eng::HttpRequestId http_id = 0;
@@ -126,6 +136,7 @@ private:
     void poll_timeouts();
     void schedule_poll();
     std::string load_uid(const std::string& stored, const std::string& what);
+    void refresh_identity();
 
     bool _debug = false;
     std::string _version = "1";
@@ -153,8 +164,9 @@ private:
     std::uint64_t next_token_ = 1;
     bool poll_scheduled_ = false;
     size_t max_reports_ = kDefaultMaxReportsInFlight;
-    size_t reports_in_flight_ = 0;
-    std::uint64_t reports_dropped_ = 0;
+    double report_timeout_ = 5.0;
+    std::unique_ptr<ReportSender> reports_;
+    std::shared_ptr<const ReportSender::Identity> identity_;
 };
 
 }  // namespace Vorlin

@@ -253,16 +253,16 @@ TEST_F(Requests, ReportsBeforeAttachOrInitDoNothing) {
 
 // While the server never answers, reports stop at the bound, and the time-outs free the slots.
 TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
+    vl.setReportTimeout(0.5);
+    vl.attach(http.get(), prefs.get(), &dispatcher, [this] { return now; });
     point_at_silent_server();
     vl.setMaxReportsInFlight(64);
     for (int i = 0; i < 5000; ++i) vl.report("", "Add_Card", "10000000000011" + std::to_string(i));
     EXPECT_EQ(vl.reportsInFlight(), 64u);
     EXPECT_EQ(vl.reportsDropped(), 5000u - 64u);
-    EXPECT_LE(http->in_flight(), 64u);
-    run_seconds(5.1);
-    EXPECT_EQ(vl.reportsInFlight(), 0u);
-    EXPECT_EQ(vl.requestsWaiting(), 0u);
-    ASSERT_TRUE(settle([&] { return http->in_flight() == 0; }));
+    ASSERT_TRUE(settle([&] { return http->in_flight() == 64; }));
+    ASSERT_TRUE(settle([&] { return vl.reportsInFlight() == 0; }));  // each transfer timed out
+    EXPECT_EQ(http->in_flight(), 0u);
     vl.report("", "Day_Start", "2");
     EXPECT_EQ(vl.reportsInFlight(), 1u);
 }
@@ -288,7 +288,9 @@ TEST_F(Requests, ShutdownWithRequestsInFlight) {
 TEST(DevServerRoundTrip, LoginAndSignedReports) {
     for (bool down : {false, true}) {
         fog::BuildSettings settings = fog::BuildSettings::generate(0);
-        fog::DevServer server(settings, {.down = down});
+        fog::DevServer::Options options;
+        options.down = down;
+        fog::DevServer server(settings, options);
         server.start(0);
         eng::Dispatcher dispatcher;
         eng::Http http(dispatcher);
