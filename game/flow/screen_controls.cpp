@@ -12,7 +12,8 @@ void GameController::Game_Stop() {
 }
 
 void GameController::Game_Continue() {
-    is_day_start = true;
+    // Not after the day has run out (the over-capacity step must still end by selling) or the game ended.
+    Resume_Day();
     if (cavans_mask) cavans_mask->set_active(false);
 }
 
@@ -50,7 +51,7 @@ void GameController::Click_Task_Hide() {
     eng::Ref<eng::GameObject> page = task_page;
     auto done = [self, page] {
         if (page) page->set_active(false);
-        if (self) self->is_day_start = true;
+        if (self) self->Resume_Day();
     };
     if (auto* img = page_image(*task_page)) {
         scene().tweens().fade(*img, 0.0f, 0.6f).on_complete(done);
