@@ -101,6 +101,13 @@ ordered_json make_dump(eng::Engine& engine) {
     for (const auto& [k, v] : gc->formula_prefs) ideas[k] = v;
     d["ideas"] = ideas;
     d["die_ids"] = gc->die_ids;
+    ordered_json poss = ordered_json::array();
+    for (const eng::Vec3& p : gc->die_poss) poss.push_back({p.x, p.y, p.z});
+    d["die_poss"] = poss;
+    if (gc->blood_time_text)
+        d["blood_time"] = {{"text", gc->blood_time_text->text()},
+                           {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
+    d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
 
     add_dump_extras(*scene, d);
     return d;
