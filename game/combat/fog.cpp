@@ -1,0 +1,110 @@
+#include "game/combat/fog.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/combat/fog_api.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace fog {
+
+namespace {
+
+constexpr float kStep = 0.05f;
+constexpr int kDrawLimit = 10000;
+constexpr float kEnemyArrivalScale = 0.4f;  // released enemies grow from this to full size as they land
+
+}  // namespace
+
+void Fog::awake() {
+    Card* c = game_object().get<Card>();
+    if (c && c->objectID.empty() && !card_id.empty()) c->Init(card_id, "0");
+}
+
+void Fog::start() {
+    current_time = load_time;
+    scene().start_routine(*this, Count_Down());
+}
+
+void Fog::update(float) {
+    if (bar) bar->set_fill_amount(load_time > 0 ? std::max(0.0f, current_time) / load_time : 0.0f);
+}
+
+eng::Routine Fog::Count_Down() {
+    GameController& gc = *GameController::instance;
+    while (current_time > 0) {
+        co_await eng::wait(kStep);
+        if (gc.is_day_start) current_time -= kStep * static_cast<float>(gc.time_scale);
+    }
+    if (const std::vector<std::string>* g = group_for(day_num))
+        Spawn_Enemy(*g);
+    else
+        eng::log::debug("fog of day {} has no group to release", day_num);
+}
+
+const std::vector<std::string>* Fog::group_for(int day) const {
+    if (day >= 8 && day <= 11) return &enemy_1;
+    if (day >= 12 && day <= 15) return &enemy_2;
+    if (day >= 16 && day <= 19) return &enemy_3;
+    if (day >= 20 && day <= 23) return &enemy_4;
+    if (day >= 24 && day <= 31) return &enemy_5;
+    if (day >= 32 && day <= 35) return &enemy_6;
+    return nullptr;
+}
+
+void Fog::Spawn_Enemy(const std::vector<std::string>& list) {
+    if (released_) return;
+    released_ = true;
+    GameController& gc = *GameController::instance;
+    eng::Scene& s = scene();
+    gc.Shake_Camera();
+    eng::Vec3 at = transform().position();
+    for (const std::string& id : list) {
+        eng::GameObject& obj = s.instantiate(card, at);
+        Card* c = obj.get<Card>();
+        if (!c) {
+            s.destroy(obj);
+            continue;
+        }
+        eng::Vec3 to = Find_Pos();
+        eng::log::debug("fog enemy {} to ({}, {}, {})", id, to.x, to.y, to.z);
+        c->spawn_pos = to;
+        obj.transform().set_local_scale({kEnemyArrivalScale, kEnemyArrivalScale, kEnemyArrivalScale});
+        c->Init(id, "0");
+    }
+    if (Card* own = game_object().get<Card>()) gc.Dis_Card_To_All(*own, true);
+    s.destroy(game_object());
+}
+
+eng::Vec3 Fog::Find_Pos() {
+    GameController& gc = *GameController::instance;
+    eng::Random& random = scene().random();
+    eng::Vec3 self = transform().position();
+    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
+        eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
+        if (eng::distance(p, self) < kReach) return p;
+    }
+    // A fog far outside a shrunken board: land on the board spot nearest to it.
+    return {std::clamp(self.x, gc.min_x, gc.max_x), std::clamp(self.y, gc.min_y, gc.max_y), 0};
+}
+
+void set_fog_day(eng::GameObject& fog, int day_num) {
+    if (auto* f = fog.get<Fog>())
+        f->day_num = day_num;
+    else
+        eng::log::warn("\"{}\" carries no fog behaviour: day number {} not set", fog.name, day_num);
+}
+
+eng::GameObject& spawn_fog(GameController& gc, eng::Vec3 at, int day_num) {
+    eng::GameObject& obj = gc.scene().instantiate(gc.fog, at);
+    set_fog_day(obj, day_num);
+    if (Card* cd = obj.get<Card>()) {
+        cd->spawn_pos = at;
+        gc.Add_Card_To_All(*cd);
+    }
+    return obj;
+}
+
+}  // namespace fog
