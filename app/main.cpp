@@ -198,6 +198,12 @@ int main(int argc, char** argv) {
     if (!opt.dump.empty() && !app::write_dump(engine, opt.dump)) exit_code = fail(1, "cannot write " + opt.dump);
     if (recorder) recorder->finish();
 
+    // Give reports still on their way a moment to land; quitting never waits longer than a second.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+         vl.reportsInFlight() > 0 && std::chrono::steady_clock::now() < until;) {
+        platform->dispatcher.run_pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     vl.detach();
     ZindoNameSpace::ZindoMain::Destroy();
     return exit_code;
