@@ -4,6 +4,7 @@
 #include "game/combat/fog.h"
 #include "game/combat/fog_api.h"
 #include "game/core/scene_values.h"
+#include "game/flow/day_support.h"
 
 namespace combattest {
 namespace {
@@ -12,14 +13,6 @@ using fog::Card;
 using fog::Fight;
 using fog::Fog;
 
-// Released enemies are not registered: find them on the board.
-std::vector<Card*> enemies(CombatFixture& f, std::vector<Card*> all) {
-    std::vector<Card*> out;
-    for (Card* c : all)
-        if (c->flag == 3) out.push_back(c);
-    (void)f;
-    return out;
-}
 
 struct GroupCase {
     const char* name;
@@ -41,7 +34,7 @@ TEST_P(FogGroups, AFogReleasesTheGroupOfItsOwnDayNumber) {
     frames(2);
     EXPECT_NEAR(f.bar->fill_amount(), 1.0f, 0.05f);
     seconds(1.2);
-    std::vector<Card*> released = enemies(*this, cards_on_board());
+    std::vector<Card*> released = fog::enemies_on_board(scene());
     if (c.group < 0) {
         EXPECT_TRUE(ref) << "a fog with no group stays";
         EXPECT_TRUE(released.empty());
@@ -68,6 +61,21 @@ INSTANTIATE_TEST_SUITE_P(Days, FogGroups,
                                            GroupCase{"Day31", 31, 4}, GroupCase{"Day34", 34, 5},
                                            GroupCase{"Day35", 35, 5}, GroupCase{"Day36", 36, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CombatFixture, TheDayCycleFogCarriesItsDayNumber) {
+    gc().day_num = 16;
+    fog::day_support::place_fog(gc(), 16);
+    frames(1);
+    Fog* placed = nullptr;
+    for (eng::GameObject* root : scene().roots())
+        if (auto* f = root->get<Fog>()) placed = f;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->day_num, 16);
+    EXPECT_EQ(placed->game_object().tag, "Fog");
+    EXPECT_EQ(placed->game_object().get<Card>()->objectID, values().fog_card_id);
+    EXPECT_EQ(placed->load_time, values().fog_countdown);
+    EXPECT_EQ(registered(values().fog_card_id), 1);
+}
 
 TEST_F(CombatFixture, FogCountdownRunsOnlyWhileTheDayRunsAndTwiceAsFastAtDoubleSpeed) {
     eng::GameObject& obj = fog::spawn_fog(gc(), {0, -1, 0}, 8);
