@@ -20,8 +20,12 @@ void* operator new(std::size_t n) {
 // The replacement new above takes its memory from malloc, so free is the matching release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -32,7 +36,7 @@ constexpr float frame_dt = 1.0f / 60.0f;
 
 // What an idle card does every frame: look at where it is and keep inside the board.
 class IdleCard : public Behaviour {
-public:
+  public:
     void update(float dt) override {
         Vec3 p = transform().position();
         if (p.x > 1000) transform().set_position({1000, p.y, p.z});
@@ -95,7 +99,8 @@ void BM_CreateAndDestroyCards(benchmark::State& state) {
     for (auto _ : state) {
         made.clear();
         for (int i = 0; i < count; ++i)
-            made.push_back(&scene.instantiate("card", {static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0}));
+            made.push_back(&scene.instantiate(
+                "card", {static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0}));
         scene.frame(frame_dt);
         for (GameObject* o : made) scene.destroy(*o);
         scene.frame(frame_dt);

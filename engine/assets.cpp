@@ -55,7 +55,9 @@ std::optional<std::string> Assets::text(const std::string& name) const {
     return t;
 }
 
-std::string Assets::version_text() const { return FOGBOUND_VERSION; }
+std::string Assets::version_text() const {
+    return FOGBOUND_VERSION;
+}
 
 std::string Assets::device_id() const {
     const fs::path file = fs::path(data_dir_) / "device_id";

@@ -12,9 +12,13 @@ Engine::Engine(Services services, std::uint64_t seed) : services_(services), see
     services_.engine = this;
 }
 
-Engine::~Engine() { scene_.reset(); }
+Engine::~Engine() {
+    scene_.reset();
+}
 
-void Engine::register_scene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+void Engine::register_scene(std::string name, SceneBuilder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
 
 void Engine::load_scene(const std::string& name) {
     if (!builders_.count(name)) throw std::invalid_argument("unknown scene '" + name + "'");

@@ -16,16 +16,24 @@ void send(GameObject& target, Call call, const PointerEvent& ev) {
         Behaviour* b = list[i];
         if (!b->wants_pointer()) continue;
         switch (call) {
-            case Call::Down: b->on_pointer_down(ev); break;
-            case Call::Drag: b->on_pointer_drag(ev); break;
-            case Call::Up: b->on_pointer_up(ev); break;
+            case Call::Down:
+                b->on_pointer_down(ev);
+                break;
+            case Call::Drag:
+                b->on_pointer_drag(ev);
+                break;
+            case Call::Up:
+                b->on_pointer_up(ev);
+                break;
         }
     }
 }
 
 }  // namespace
 
-bool Input::key_pressed(Key k) const { return std::find(keys_.begin(), keys_.end(), k) != keys_.end(); }
+bool Input::key_pressed(Key k) const {
+    return std::find(keys_.begin(), keys_.end(), k) != keys_.end();
+}
 
 bool Input::touch_captured(int touch_id) const {
     for (const Capture& c : captures_)
@@ -58,7 +66,8 @@ void Input::route(Scene& scene) {
         return ev;
     };
     auto capture_of = [&](int id) {
-        return std::find_if(captures_.begin(), captures_.end(), [id](const Capture& c) { return c.touch_id == id; });
+        return std::find_if(captures_.begin(), captures_.end(),
+                            [id](const Capture& c) { return c.touch_id == id; });
     };
     auto release = [&](std::vector<Capture>::iterator it, Vec2 px) {
         Ref<GameObject> target = it->target;
@@ -70,7 +79,8 @@ void Input::route(Scene& scene) {
     // Index loop with a copy: a pointer call may push input for the next frame, never for this one.
     for (size_t i = 0; i < touches_.size(); ++i) {
         const Touch t = touches_[i];
-        auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.touch_id == t.id; });
+        auto held =
+            std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.touch_id == t.id; });
         switch (t.phase) {
             case TouchPhase::Began: {
                 if (auto it = capture_of(t.id); it != captures_.end()) release(it, it->last_screen);

@@ -48,7 +48,8 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     // While the end-of-frame destruction runs, its subtrees are fixed: a survivor hung under a leaving
     // object, or a leaving one under a survivor, would be left pointing at freed memory.
     if (owner_.leaving_ || (new_parent && new_parent->owner_.leaving_)) {
-        log::error("set_parent: '{}' cannot move into or out of a subtree that is being destroyed", owner_.name);
+        log::error("set_parent: '{}' cannot move into or out of a subtree that is being destroyed",
+                   owner_.name);
         return;
     }
     if (new_parent) {
@@ -91,8 +92,12 @@ bool Transform::is_child_of(const Transform& ancestor) const {
     return false;
 }
 
-Transform& Component::transform() const { return object_->transform(); }
-Scene& Component::scene() const { return object_->scene(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Scene& Component::scene() const {
+    return object_->scene();
+}
 
 GameObject::GameObject(Scene& scene, std::string name_)
     : scene_(scene), name(std::move(name_)), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}

@@ -8,18 +8,23 @@ namespace eng {
 
 namespace {
 
-constexpr int max_steps_per_frame = 8;  // a long hitch drops time rather than spiralling
+constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather than spiralling
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
 
-Area* area_of(b2Fixture* f) { return reinterpret_cast<Area*>(f->GetUserData().pointer); }
+Area* area_of(b2Fixture* f) {
+    return reinterpret_cast<Area*>(f->GetUserData().pointer);
+}
 
-b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
+b2Vec2 to_b2(Vec2 v) {
+    return {v.x, v.y};
+}
 
 class PointQuery : public b2QueryCallback {
-public:
-    PointQuery(Vec2 p, std::string_view layer, std::vector<Area*>* all) : p_(to_b2(p)), layer_(layer), all_(all) {}
+  public:
+    PointQuery(Vec2 p, std::string_view layer, std::vector<Area*>* all)
+        : p_(to_b2(p)), layer_(layer), all_(all) {}
     bool ReportFixture(b2Fixture* f) override {
         if (!f->TestPoint(p_)) return true;
         Area* a = area_of(f);
@@ -34,7 +39,7 @@ public:
     }
     Area* found = nullptr;
 
-private:
+  private:
     b2Vec2 p_;
     std::string_view layer_;
     std::vector<Area*>* all_;
@@ -61,7 +66,9 @@ Body::~Body() {
     if (world_) world_->remove_body(*this);
 }
 
-Area* Physics::overlap_point(Vec2 p, std::string_view layer) const { return world_.overlap_point(p, layer); }
+Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
+    return world_.overlap_point(p, layer);
+}
 
 PhysicsWorld::PhysicsWorld() {
     world_.SetContactListener(this);
@@ -130,7 +137,9 @@ void PhysicsWorld::EndContact(b2Contact* c) {
     exits_.push_back({area_of(c->GetFixtureA()), area_of(c->GetFixtureB())});
 }
 
-bool PhysicsWorld::live(const Area& a) { return a.enabled && a.game_object().active_in_hierarchy(); }
+bool PhysicsWorld::live(const Area& a) {
+    return a.enabled && a.game_object().active_in_hierarchy();
+}
 
 void PhysicsWorld::sync_area(Area& a) {
     GameObject& o = a.game_object();
@@ -176,7 +185,8 @@ void PhysicsWorld::sync_area(Area& a) {
         moved = true;
     } else if (!(half == a.synced_half_)) {
         // Reshaped in place: a new fixture would end and restart every overlap it has.
-        static_cast<b2PolygonShape*>(static_cast<b2Fixture*>(a.fixture_)->GetShape())->SetAsBox(half.x, half.y);
+        static_cast<b2PolygonShape*>(static_cast<b2Fixture*>(a.fixture_)->GetShape())
+            ->SetAsBox(half.x, half.y);
         a.synced_half_ = half;
         moved = true;
     }

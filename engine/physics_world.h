@@ -14,7 +14,7 @@ namespace eng {
 // areas report each other; Body velocities are integrated here into their objects' world positions. Box2D
 // only ever sees positions pushed in by sync(); it never moves an object itself.
 class PhysicsWorld : private b2ContactListener {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -44,7 +44,7 @@ public:
     int steps() const { return steps_; }
     size_t area_count() const { return areas_.size(); }
 
-private:
+  private:
     void EndContact(b2Contact* contact) override;
     void sync_area(Area& a);
     void step();

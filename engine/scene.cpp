@@ -155,9 +155,13 @@ GameObject& Scene::create(std::string name, Transform* parent) {
     return ref;
 }
 
-void Scene::add_template(std::string name, Builder builder) { impl_->templates[std::move(name)] = std::move(builder); }
+void Scene::add_template(std::string name, Builder builder) {
+    impl_->templates[std::move(name)] = std::move(builder);
+}
 
-bool Scene::has_template(std::string_view name) const { return impl_->templates.find(name) != impl_->templates.end(); }
+bool Scene::has_template(std::string_view name) const {
+    return impl_->templates.find(name) != impl_->templates.end();
+}
 
 GameObject& Scene::instantiate(std::string_view template_name, Vec3 world_pos, Transform* parent) {
     auto it = impl_->templates.find(template_name);
@@ -201,12 +205,22 @@ GameObject* Scene::find(std::string_view name) const {
     return nullptr;
 }
 
-std::vector<GameObject*> Scene::roots() const { return impl_->roots; }
-const std::vector<GameObject*>& Scene::root_objects() const { return impl_->roots; }
-size_t Scene::object_count() const { return impl_->objects.size(); }
+std::vector<GameObject*> Scene::roots() const {
+    return impl_->roots;
+}
+const std::vector<GameObject*>& Scene::root_objects() const {
+    return impl_->roots;
+}
+size_t Scene::object_count() const {
+    return impl_->objects.size();
+}
 
-Camera* Scene::main_camera() const { return impl_->main_camera.get(); }
-void Scene::set_main_camera(Camera* cam) { impl_->main_camera.reset(cam); }
+Camera* Scene::main_camera() const {
+    return impl_->main_camera.get();
+}
+void Scene::set_main_camera(Camera* cam) {
+    impl_->main_camera.reset(cam);
+}
 
 // ---- hooks from objects ----
 
@@ -263,7 +277,9 @@ void Scene::stop_routine(RoutineId id) {
     if (auto* s = impl_->find_routine(id)) impl_->end_routine(*s);
 }
 
-void Scene::stop_routines(Behaviour& owner) { impl_->stop_routines_of(owner); }
+void Scene::stop_routines(Behaviour& owner) {
+    impl_->stop_routines_of(owner);
+}
 
 bool Scene::routine_running(RoutineId id) const {
     auto* s = impl_->find_routine(id);
@@ -323,7 +339,8 @@ void Scene::frame(float dt) {
     if (!m.delayed.empty()) {
         for (auto& d : m.delayed)
             if (d.object && time_ + time_tolerance >= d.at) destroy(*d.object);
-        std::erase_if(m.delayed, [](const Impl::Delayed& d) { return !d.object || d.object->destroy_pending_; });
+        std::erase_if(m.delayed,
+                      [](const Impl::Delayed& d) { return !d.object || d.object->destroy_pending_; });
     }
     if (!m.pending_destroy.empty()) destroy_pending_objects();
 }

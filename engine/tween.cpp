@@ -14,9 +14,12 @@ namespace {
 
 float eased(Ease e, float t) {
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::OutQuad: break;
+        case Ease::Linear:
+            return t;
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::OutQuad:
+            break;
     }
     return 1 - (1 - t) * (1 - t);
 }
@@ -41,12 +44,15 @@ void TweenHandle::kill() {
     if (sys_) sys_->kill(id_);
 }
 
-bool TweenHandle::active() const { return sys_ && sys_->active(id_); }
+bool TweenHandle::active() const {
+    return sys_ && sys_->active(id_);
+}
 
 // ---- starting ----
 
 TweenHandle Tweens::move(GameObject& obj, Vec3 world_to, float seconds) {
-    return {&sys_, sys_.start(TweenSystem::Kind::Move, obj, nullptr, obj.transform().position(), world_to, seconds)};
+    return {&sys_,
+            sys_.start(TweenSystem::Kind::Move, obj, nullptr, obj.transform().position(), world_to, seconds)};
 }
 
 TweenHandle Tweens::local_move(GameObject& obj, Vec3 local_to, float seconds) {
@@ -56,26 +62,29 @@ TweenHandle Tweens::local_move(GameObject& obj, Vec3 local_to, float seconds) {
 
 TweenHandle Tweens::move_x(GameObject& obj, float world_x, float seconds) {
     Vec3 from = obj.transform().position();
-    return {&sys_, sys_.start(TweenSystem::Kind::MoveX, obj, nullptr, from, {world_x, from.y, from.z}, seconds)};
+    return {&sys_,
+            sys_.start(TweenSystem::Kind::MoveX, obj, nullptr, from, {world_x, from.y, from.z}, seconds)};
 }
 
 TweenHandle Tweens::move_y(GameObject& obj, float world_y, float seconds) {
     Vec3 from = obj.transform().position();
-    return {&sys_, sys_.start(TweenSystem::Kind::MoveY, obj, nullptr, from, {from.x, world_y, from.z}, seconds)};
+    return {&sys_,
+            sys_.start(TweenSystem::Kind::MoveY, obj, nullptr, from, {from.x, world_y, from.z}, seconds)};
 }
 
 TweenHandle Tweens::scale(GameObject& obj, Vec3 to, float seconds) {
-    return {&sys_, sys_.start(TweenSystem::Kind::Scale, obj, nullptr, obj.transform().local_scale(), to, seconds)};
+    return {&sys_,
+            sys_.start(TweenSystem::Kind::Scale, obj, nullptr, obj.transform().local_scale(), to, seconds)};
 }
 
 TweenHandle Tweens::fade(SpriteRenderer& r, float alpha, float seconds) {
-    return {&sys_, sys_.start(TweenSystem::Kind::FadeSprite, r.game_object(), &r, {r.color.a, 0, 0}, {alpha, 0, 0},
-                              seconds)};
+    return {&sys_, sys_.start(TweenSystem::Kind::FadeSprite, r.game_object(), &r, {r.color.a, 0, 0},
+                              {alpha, 0, 0}, seconds)};
 }
 
 TweenHandle Tweens::fade(TextLabel& t, float alpha, float seconds) {
-    return {&sys_, sys_.start(TweenSystem::Kind::FadeText, t.game_object(), &t, {t.color.a, 0, 0}, {alpha, 0, 0},
-                              seconds)};
+    return {&sys_, sys_.start(TweenSystem::Kind::FadeText, t.game_object(), &t, {t.color.a, 0, 0},
+                              {alpha, 0, 0}, seconds)};
 }
 
 TweenHandle Tweens::fade(FillImage& img, float alpha, float seconds) {
@@ -83,16 +92,19 @@ TweenHandle Tweens::fade(FillImage& img, float alpha, float seconds) {
                               {alpha, 0, 0}, seconds)};
 }
 
-TweenHandle Tweens::shake_position(GameObject& obj, float seconds, float strength, int vibrato, float randomness,
-                                   bool fade_out) {
+TweenHandle Tweens::shake_position(GameObject& obj, float seconds, float strength, int vibrato,
+                                   float randomness, bool fade_out) {
     return {&sys_, sys_.start_shake(obj, seconds, strength, vibrato, randomness, fade_out)};
 }
 
-void Tweens::kill_all(GameObject& obj) { sys_.kill_all(obj); }
+void Tweens::kill_all(GameObject& obj) {
+    sys_.kill_all(obj);
+}
 
 // ---- system ----
 
-std::uint64_t TweenSystem::start(Kind kind, GameObject& obj, void* target, Vec3 from, Vec3 to, float seconds) {
+std::uint64_t TweenSystem::start(Kind kind, GameObject& obj, void* target, Vec3 from, Vec3 to,
+                                 float seconds) {
     Tween t;
     t.id = next_id_++;
     t.kind = kind;
@@ -119,7 +131,8 @@ std::uint64_t TweenSystem::start_shake(GameObject& obj, float seconds, float str
     t.path.reserve(static_cast<size_t>(points));
     float angle = random_.real_range(0, 360);
     for (int i = 0; i < points - 1; ++i) {
-        float magnitude = fade_out ? strength * static_cast<float>(points - i) / static_cast<float>(points) : strength;
+        float magnitude =
+            fade_out ? strength * static_cast<float>(points - i) / static_cast<float>(points) : strength;
         float rad = angle * std::numbers::pi_v<float> / 180;
         t.path.push_back({std::cos(rad) * magnitude, std::sin(rad) * magnitude, 0});
         angle += 180 + random_.real_range(-randomness, randomness);
@@ -178,8 +191,12 @@ void TweenSystem::apply(Tween& t, float p) {
     auto lerp = [&](Vec3 a, Vec3 b, float k) { return p >= 1 ? b : eng::lerp(a, b, k); };
     auto alpha = [&] { return p >= 1 ? t.to.x : t.from.x + (t.to.x - t.from.x) * e; };
     switch (t.kind) {
-        case Kind::Move: tr.set_position(lerp(t.from, t.to, e)); break;
-        case Kind::LocalMove: tr.set_local_position(lerp(t.from, t.to, e)); break;
+        case Kind::Move:
+            tr.set_position(lerp(t.from, t.to, e));
+            break;
+        case Kind::LocalMove:
+            tr.set_local_position(lerp(t.from, t.to, e));
+            break;
         case Kind::MoveX: {
             Vec3 pos = tr.position();
             pos.x = lerp(t.from, t.to, e).x;
@@ -192,17 +209,25 @@ void TweenSystem::apply(Tween& t, float p) {
             tr.set_position(pos);
             break;
         }
-        case Kind::Scale: tr.set_local_scale(lerp(t.from, t.to, e)); break;
-        case Kind::FadeSprite: static_cast<SpriteRenderer*>(t.target)->color.a = alpha(); break;
-        case Kind::FadeText: static_cast<TextLabel*>(t.target)->color.a = alpha(); break;
-        case Kind::FadeImage: static_cast<FillImage*>(t.target)->color.a = alpha(); break;
+        case Kind::Scale:
+            tr.set_local_scale(lerp(t.from, t.to, e));
+            break;
+        case Kind::FadeSprite:
+            static_cast<SpriteRenderer*>(t.target)->color.a = alpha();
+            break;
+        case Kind::FadeText:
+            static_cast<TextLabel*>(t.target)->color.a = alpha();
+            break;
+        case Kind::FadeImage:
+            static_cast<FillImage*>(t.target)->color.a = alpha();
+            break;
         case Kind::Shake: {
             float along = p * static_cast<float>(t.path.size());
             size_t seg = std::min(t.path.size() - 1, static_cast<size_t>(along));
             Vec3 a = seg == 0 ? Vec3{} : t.path[seg - 1];
-            tr.set_local_position(p >= 1 ? t.from
-                                         : t.from + eng::lerp(a, t.path[seg],
-                                                              std::min(1.0f, along - static_cast<float>(seg))));
+            tr.set_local_position(
+                p >= 1 ? t.from
+                       : t.from + eng::lerp(a, t.path[seg], std::min(1.0f, along - static_cast<float>(seg))));
             break;
         }
     }

@@ -14,7 +14,7 @@ namespace eng {
 // Runs every tween of one scene. Tweens are kept in start order (ids ascend), so a handle finds its tween by
 // binary search and the per-frame pass allocates nothing.
 class TweenSystem {
-public:
+  public:
     enum class Kind { Move, LocalMove, MoveX, MoveY, Scale, FadeSprite, FadeText, FadeImage, Shake };
 
     explicit TweenSystem(std::uint64_t seed) : random_(seed) {}
@@ -36,7 +36,7 @@ public:
     // the next frame.
     void advance(float dt);
 
-private:
+  private:
     struct Tween {
         std::uint64_t id = 0;
         Kind kind = Kind::Move;

@@ -40,7 +40,9 @@ const GameObject* screen_root(const GameObject& obj) {
     return root;
 }
 
-bool is_screen_object(const GameObject& obj) { return screen_root(obj) != nullptr; }
+bool is_screen_object(const GameObject& obj) {
+    return screen_root(obj) != nullptr;
+}
 
 Vec2 screen_position(const GameObject& obj) {
     const GameObject* root = screen_root(obj);

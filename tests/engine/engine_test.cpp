@@ -1,10 +1,11 @@
+#include "engine/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/dispatch.h"
-#include "engine/engine.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "scene_fixture.h"
 
@@ -12,7 +13,7 @@ namespace eng::test {
 namespace {
 
 class CountingRenderer : public Renderer {
-public:
+  public:
     void render(Scene& scene) override { rendered.push_back(scene.name()); }
     Vec2 viewport() const override { return {800, 600}; }
     bool screenshot(const std::string&) override { return false; }
@@ -20,7 +21,7 @@ public:
 };
 
 class Loader : public Behaviour {
-public:
+  public:
     Loader(std::vector<std::string>* log, const bool* now) : log_(log), now_(now) {}
     void update(float) override {
         log_->push_back("update:" + scene().name());
@@ -33,7 +34,7 @@ public:
         log_->push_back("still:" + scene().name());
     }
 
-private:
+  private:
     std::vector<std::string>* log_;
     const bool* now_;
 };
@@ -67,8 +68,8 @@ TEST_F(EngineTest, SceneLoadAskedDuringAFrameHappensAfterIt) {
     dispatcher.post([&] { log.push_back("posted:" + engine.scene()->name()); });
 
     engine.frame(frame_dt);
-    EXPECT_EQ(log, (std::vector<std::string>{"build:Main", "posted:Main", "update:Main", "still:Main", "hook:Main",
-                                             "build:Game"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"build:Main", "posted:Main", "update:Main", "still:Main",
+                                             "hook:Main", "build:Game"}));
     EXPECT_EQ(renderer.rendered, std::vector<std::string>{"Game"});
     EXPECT_EQ(engine.scene()->main_camera()->viewport(), (Vec2{1280, 720}));  // not yet rendered into
     engine.frame(frame_dt);

@@ -9,7 +9,7 @@ namespace eng::test {
 namespace {
 
 class InputTest : public SceneTest {
-protected:
+  protected:
     void SetUp() override {
         cam = &scene.create("camera").add<Camera>();
         cam->game_object().transform().set_position({0, 0, -50});
@@ -176,7 +176,7 @@ TEST_F(InputTest, ScreenLayoutScalesUniformlyAndAnchorsFollowTheEdges) {
         {{1280, 720}, {1180, 670}, {1180, 620}},
         {{2560, 1440}, {2360, 1340}, {2360, 1240}},
         {{2560, 720}, {2460, 670}, {2460, 620}},  // wider window: scale stays 1, the corner moves
-        {{640, 720}, {590, 695}, {590, 670}},    // narrower: scale 0.5
+        {{640, 720}, {590, 695}, {590, 670}},     // narrower: scale 0.5
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewport.x);

@@ -1,6 +1,7 @@
+#include "engine/object.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"

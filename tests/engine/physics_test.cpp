@@ -1,6 +1,7 @@
+#include "engine/physics.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/physics.h"
 #include "engine/physics_world.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"
@@ -9,7 +10,7 @@ namespace eng::test {
 namespace {
 
 class PhysicsTest : public SceneTest {
-protected:
+  protected:
     Recorder& card(const std::string& name, Vec3 pos, Transform* parent = nullptr) {
         Recorder& r = recorded(name, parent);
         r.game_object().layer = "Card";
@@ -56,7 +57,7 @@ TEST_F(PhysicsTest, DisablingDeactivatingOrDestroyingEndsTheOverlap) {
 
 // An exit handler that clings to the leaving partner must not end up under freed memory.
 class Clinger : public Behaviour {
-public:
+  public:
     void on_overlap_exit(Area& mine, Area& other) override {
         mine.transform().set_parent(&other.transform());
         other.game_object().scene().create("late", &other.transform());
@@ -134,9 +135,9 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
         const char* expect;  // nullptr: none
     };
     const Case cases[] = {
-        {{0, 0}, "Card", "a"},       {{0.5f, 0.5f}, "Card", "a"},  // the box edge counts
-        {{0, 0}, "Click", nullptr},  {{4.2f, -0.3f}, "Click", "dragged"},
-        {{4, 0}, "Card", nullptr},   {{8, 0}, "Card", nullptr},   // disabled
+        {{0, 0}, "Card", "a"},      {{0.5f, 0.5f}, "Card", "a"},  // the box edge counts
+        {{0, 0}, "Click", nullptr}, {{4.2f, -0.3f}, "Click", "dragged"},
+        {{4, 0}, "Card", nullptr},  {{8, 0}, "Card", nullptr},  // disabled
         {{2, 0}, "Card", nullptr},
     };
     for (const auto& c : cases) {

@@ -59,10 +59,11 @@ TEST(RandomTest, SeedsReplayTheSameDraws) {
 }
 
 class AssetsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("fogbound_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("fogbound_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "content");
         std::ofstream(root / "content" / "Rule.json") << R"({"a":"b"})";

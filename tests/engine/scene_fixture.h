@@ -13,7 +13,7 @@ inline constexpr float frame_dt = 1.0f / 60.0f;
 
 // A behaviour that writes what happens to it into a shared log, "<name>:<event>".
 class Recorder : public Behaviour {
-public:
+  public:
     Recorder(std::vector<std::string>* log, std::string name, bool pointer = false)
         : log_(log), name_(std::move(name)), pointer_(pointer) {}
     ~Recorder() override { note("freed"); }
@@ -42,14 +42,14 @@ public:
     PointerEvent last;
     std::function<void()> on_update;
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
     bool pointer_;
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> log;  // before the scene: recorders write to it while the scene is freed
     Scene scene{"Test", Services{}, 7};
 

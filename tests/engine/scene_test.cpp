@@ -1,6 +1,7 @@
+#include "engine/scene.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/scene.h"
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -8,7 +9,7 @@ namespace {
 
 // Owns routines for the tests; routines are member functions, as game code writes them.
 class Ticker : public Recorder {
-public:
+  public:
     using Recorder::Recorder;
     Routine tick(double every) {
         for (;;) {
@@ -52,8 +53,8 @@ TEST_F(SceneTest, OneFrameRunsItsPhasesInContractOrder) {
 
     scene.frame(0.02f);  // one fixed step in this frame
 
-    EXPECT_EQ(log, (std::vector<std::string>{"a:press", "a:stay:b", "a:start", "a:update", "a:routine", "a:tween",
-                                             "a:freed"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:press", "a:stay:b", "a:start", "a:update", "a:routine",
+                                             "a:tween", "a:freed"}));
 }
 
 TEST_F(SceneTest, ObjectMadeDuringFrameExistsAtOnceAndStartsNextFrame) {
@@ -72,8 +73,8 @@ TEST_F(SceneTest, ObjectMadeDuringFrameExistsAtOnceAndStartsNextFrame) {
     EXPECT_FALSE(child->started());
 
     frames(1);
-    EXPECT_EQ(entries("spawned:"),
-              (std::vector<std::string>{"spawned:awake", "spawned:enable", "spawned:start", "spawned:update"}));
+    EXPECT_EQ(entries("spawned:"), (std::vector<std::string>{"spawned:awake", "spawned:enable",
+                                                             "spawned:start", "spawned:update"}));
 }
 
 TEST_F(SceneTest, UpdatesOnlyWhileActiveInHierarchyAndStartsWhenFirstActive) {
@@ -182,7 +183,8 @@ TEST_F(SceneTest, DestroyWaitsForFrameEndAndTakesTheSubtree) {
     killer.on_update = [&] {
         if (!ref_doomed) return;
         scene.destroy(*ref_doomed);
-        seen_after_destroy = scene.find("grandchild") != nullptr && ref_grandchild && ref_doomed->destroy_pending();
+        seen_after_destroy =
+            scene.find("grandchild") != nullptr && ref_grandchild && ref_doomed->destroy_pending();
     };
     frames(1);
     EXPECT_TRUE(seen_after_destroy);

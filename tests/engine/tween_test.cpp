@@ -20,21 +20,39 @@ struct TweenCase {
 // Every kind, 0.5 s: reaches its target exactly on the 30th frame and completes once.
 TEST_F(TweenTest, EveryKindReachesItsTargetAndCompletesOnce) {
     const std::vector<TweenCase> cases = {
-        {"move", [](Scene& s, GameObject& o) { return s.tweens().move(o, {3, 4, -1}, 0.5f); },
-         [](GameObject& o) { return o.transform().position() == Vec3{3, 4, -1}; }},
-        {"local_move", [](Scene& s, GameObject& o) { return s.tweens().local_move(o, {0, -0.3f, -0.01f}, 0.5f); },
-         [](GameObject& o) { return o.transform().local_position() == Vec3{0, -0.3f, -0.01f}; }},
+        {"move",
+         [](Scene& s, GameObject& o) {
+             return s.tweens().move(o, {3, 4, -1}, 0.5f);
+         },
+         [](GameObject& o) {
+             return o.transform().position() == Vec3{3, 4, -1};
+         }},
+        {"local_move",
+         [](Scene& s, GameObject& o) {
+             return s.tweens().local_move(o, {0, -0.3f, -0.01f}, 0.5f);
+         },
+         [](GameObject& o) {
+             return o.transform().local_position() == Vec3{0, -0.3f, -0.01f};
+         }},
         {"move_x", [](Scene& s, GameObject& o) { return s.tweens().move_x(o, 7, 0.5f); },
-         [](GameObject& o) { return o.transform().position() == Vec3{7, 1, 0}; }},
+         [](GameObject& o) {
+             return o.transform().position() == Vec3{7, 1, 0};
+         }},
         {"move_y", [](Scene& s, GameObject& o) { return s.tweens().move_y(o, -2, 0.5f); },
-         [](GameObject& o) { return o.transform().position() == Vec3{1, -2, 0}; }},
+         [](GameObject& o) {
+             return o.transform().position() == Vec3{1, -2, 0};
+         }},
         {"scale", [](Scene& s, GameObject& o) { return s.tweens().scale(o, 1.1f, 0.5f); },
-         [](GameObject& o) { return o.transform().local_scale() == Vec3{1.1f, 1.1f, 1.1f}; }},
-        {"fade sprite", [](Scene& s, GameObject& o) { return s.tweens().fade(*o.get<SpriteRenderer>(), 0.5f, 0.5f); },
+         [](GameObject& o) {
+             return o.transform().local_scale() == Vec3{1.1f, 1.1f, 1.1f};
+         }},
+        {"fade sprite",
+         [](Scene& s, GameObject& o) { return s.tweens().fade(*o.get<SpriteRenderer>(), 0.5f, 0.5f); },
          [](GameObject& o) { return o.get<SpriteRenderer>()->color.a == 0.5f; }},
         {"fade text", [](Scene& s, GameObject& o) { return s.tweens().fade(*o.get<TextLabel>(), 0, 0.5f); },
          [](GameObject& o) { return o.get<TextLabel>()->color.a == 0; }},
-        {"fade image", [](Scene& s, GameObject& o) { return s.tweens().fade(*o.get<FillImage>(), 0.25f, 0.5f); },
+        {"fade image",
+         [](Scene& s, GameObject& o) { return s.tweens().fade(*o.get<FillImage>(), 0.25f, 0.5f); },
          [](GameObject& o) { return o.get<FillImage>()->color.a == 0.25f; }},
     };
     for (const auto& c : cases) {
