@@ -13,7 +13,8 @@ namespace BezierUtils {
 eng::Vec3 CalculateCubicBezierPoint(float t, eng::Vec3 p0, eng::Vec3 p1, eng::Vec3 p2);
 
 // segmentNum points at t = 1/segmentNum .. 1: the start point is left out, the last one is endPoint.
-std::vector<eng::Vec3> GetBeizerList(eng::Vec3 startPoint, eng::Vec3 controlPoint, eng::Vec3 endPoint, int segmentNum);
+std::vector<eng::Vec3> GetBeizerList(eng::Vec3 startPoint, eng::Vec3 controlPoint, eng::Vec3 endPoint,
+                                     int segmentNum);
 
 }  // namespace BezierUtils
 }  // namespace fog

@@ -19,7 +19,8 @@ eng::GameObject& child(eng::Scene& scene, const std::string& name, eng::GameObje
     return obj;
 }
 
-eng::SpriteRenderer& sprite(eng::GameObject& obj, const std::string& picture, eng::Vec2 size, eng::Color color) {
+eng::SpriteRenderer& sprite(eng::GameObject& obj, const std::string& picture, eng::Vec2 size,
+                            eng::Color color) {
     auto& s = obj.add<eng::SpriteRenderer>();
     s.picture = picture;
     s.size = size;
@@ -73,8 +74,8 @@ void build_debug_field(eng::Scene& scene, GameController& gc) {
     eng::GameObject& panel = ui::panel(scene, "DebugField", nullptr, {0, 0}, {200, 40, 0}, {380, 52});
     auto& field = panel.add<DebugField>();
     field.card = gc.card;
-    eng::GameObject& input = ui::panel(scene, "DebugField_Input", &panel.transform(), {0.5f, 0.5f}, {-55, 0, 0},
-                                       {250, 38}, {0.95f, 0.94f, 0.9f, 1});
+    eng::GameObject& input = ui::panel(scene, "DebugField_Input", &panel.transform(), {0.5f, 0.5f},
+                                       {-55, 0, 0}, {250, 38}, {0.95f, 0.94f, 0.9f, 1});
     field.input_text = &ui::label(scene, "DebugField_Text", &input.transform(), {0, 0, 0}, "", 18,
                                   ui::Style::button_text, eng::TextAlign::Center, {240, 30});
     eng::Ref<DebugField> ref(&field);

@@ -38,7 +38,9 @@ constexpr std::array<std::pair<const char*, int>, 16> kSpecialResults{{
     {"60050000000012", 24},
 }};
 
-ProgressBar* bar_of(Card& c) { return c.progress_bar ? c.progress_bar->get<ProgressBar>() : nullptr; }
+ProgressBar* bar_of(Card& c) {
+    return c.progress_bar ? c.progress_bar->get<ProgressBar>() : nullptr;
+}
 
 void hide_bar(Card& c) {
     if (c.progress_bar && c.progress_bar->active_self()) c.progress_bar->set_active(false);
@@ -59,7 +61,8 @@ void replace_tip(Card& x, GameController& gc) {
     eng::Transform& t = obj.transform();
     if (t.child_count() > 0) t.child(0)->game_object().set_active(false);
     if (t.child_count() > 2)
-        if (auto* label = t.child(2)->game_object().get<eng::TextLabel>()) label->set_text(gc.Get("tips_desc_3"));
+        if (auto* label = t.child(2)->game_object().get<eng::TextLabel>())
+            label->set_text(gc.Get("tips_desc_3"));
     if (auto* ind = obj.get<Indicator>()) {
         Card* first = gc.all_card_list.empty() ? nullptr : gc.all_card_list.front().get();
         ind->start_trans = first ? &first->game_object() : nullptr;
@@ -222,8 +225,8 @@ eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild
     if (ischild) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
-                c->fight_target)
+            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick ||
+                c->cards.size() > 15 || c->fight_target)
                 continue;
             find_child = true;
             find_child_pos = &c->game_object();

@@ -30,7 +30,9 @@ void show(const eng::Ref<eng::GameObject>& obj, bool on) {
     if (obj && obj->active_self() != on) obj->set_active(on);
 }
 
-Card* card_of(eng::GameObject* obj) { return obj ? obj->get<Card>() : nullptr; }
+Card* card_of(eng::GameObject* obj) {
+    return obj ? obj->get<Card>() : nullptr;
+}
 
 // The overlap callbacks run for every touching pair at every physics step: look among the object's few
 // behaviours rather than all its components.
@@ -40,7 +42,9 @@ Card* card_on(const eng::GameObject& obj) {
     return nullptr;
 }
 
-eng::GameObject& root_object(eng::GameObject& obj) { return Card::Find_Parent(obj.transform()).game_object(); }
+eng::GameObject& root_object(eng::GameObject& obj) {
+    return Card::Find_Parent(obj.transform()).game_object();
+}
 
 // Box around every area of the dragged stack, grown by a margin for the frame's movement. A card whose
 // centre lies outside it cannot be under a "Click" area, so it skips the point test; built once a frame.
@@ -56,7 +60,8 @@ struct DragReach {
 const DragReach& drag_reach(const Card& dragged) {
     static DragReach reach;
     const eng::Scene& scene = dragged.scene();
-    if (reach.scene == &scene && reach.frame == scene.frame_count() && reach.dragged == &dragged) return reach;
+    if (reach.scene == &scene && reach.frame == scene.frame_count() && reach.dragged == &dragged)
+        return reach;
     constexpr float kMargin = 1.0f;
     reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
     for (const auto& c : dragged.cards) {
@@ -127,7 +132,8 @@ void Card::Set_Child(eng::Transform& parent) {
     eng::Transform& top = Find_Child(parent);
     if (&top == &transform() || top.is_child_of(transform())) return;  // a stack never carries itself
     transform().set_parent(&top);
-    if (rb) rb->velocity = {};  // a stacked card follows its root; a drift of its own would pull it off its slot
+    if (rb)
+        rb->velocity = {};  // a stacked card follows its root; a drift of its own would pull it off its slot
     Add_Card(top);
 }
 
@@ -302,7 +308,8 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                 }
                 if (!Check_Fight()) {
                     Card* target = card_of(cover_card.get());
-                    if (target && physics.overlap_point(at, "Card") && target->flag != 3 && target->flag != 2) {
+                    if (target && physics.overlap_point(at, "Card") && target->flag != 3 &&
+                        target->flag != 2) {
                         if (flag == 0 && target->objectID == kCoinChest && is_same)
                             Deposit_Coins(*target);
                         else

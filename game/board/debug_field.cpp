@@ -10,7 +10,9 @@ void DebugField::set_text(std::string text) {
     if (input_text) input_text->set_text(std::move(text));
 }
 
-std::string DebugField::text() const { return input_text ? input_text->text() : std::string(); }
+std::string DebugField::text() const {
+    return input_text ? input_text->text() : std::string();
+}
 
 eng::GameObject* DebugField::Spawn_Card() {
     GameController& gc = *GameController::instance;

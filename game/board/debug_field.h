@@ -9,7 +9,7 @@ namespace fog {
 // The developer spawn field: makes a card from a typed id at a random spot of the board. The app pushes
 // typed text with set_text; the "Spawn_Card" control calls Spawn_Card.
 class DebugField : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::TextLabel> input_text;
     std::string card = "Card";  // card template
     bool find_child = false;

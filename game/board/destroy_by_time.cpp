@@ -4,6 +4,8 @@
 
 namespace fog {
 
-void DestroyByTime::start() { scene().destroy(game_object(), lifetime); }
+void DestroyByTime::start() {
+    scene().destroy(game_object(), lifetime);
+}
 
 }  // namespace fog

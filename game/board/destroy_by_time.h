@@ -5,7 +5,7 @@ namespace fog {
 
 // Removes its object `lifetime` seconds after it first becomes active (effects, puffs).
 class DestroyByTime : public eng::Behaviour {
-public:
+  public:
     float lifetime = 1;
     void start() override;
 };

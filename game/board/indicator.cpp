@@ -21,9 +21,13 @@ void Indicator::glide() {
     eng::Transform& t = game_object().transform();
     t.set_position(start_trans->transform().position());
     eng::Ref<Indicator> self(this);
-    scene().tweens().move(game_object(), end_trans->transform().position(), kGlide).ease(eng::Ease::Linear).on_complete([self] {
-        if (self) self->glide();
-    });
+    scene()
+        .tweens()
+        .move(game_object(), end_trans->transform().position(), kGlide)
+        .ease(eng::Ease::Linear)
+        .on_complete([self] {
+            if (self) self->glide();
+        });
 }
 
 // One of its cards left the board: there is nothing left to point between.

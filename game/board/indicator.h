@@ -6,7 +6,7 @@ namespace fog {
 // The tip pointer: glides from one card to another over and over, reading both positions at every glide so
 // it follows cards that move. Children: 0 a marker, 1 the pointer, 2 the tip text label.
 class Indicator : public eng::Behaviour {
-public:
+  public:
     static constexpr float kGlide = 1.0f;  // seconds per glide
 
     eng::Ref<eng::GameObject> start_trans;
@@ -16,7 +16,7 @@ public:
     void start() override;
     void update(float dt) override;
 
-private:
+  private:
     void glide();
     void stop_and_hide();
     bool gliding_ = false;

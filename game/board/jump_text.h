@@ -7,7 +7,7 @@ namespace fog {
 
 // The floating damage number: rises and spreads sideways, pops, fades to half and is gone after 0.8 s.
 class JumpText : public eng::Behaviour {
-public:
+  public:
     static constexpr double kLife = 0.8;
 
     eng::Ref<eng::SpriteRenderer> sp;

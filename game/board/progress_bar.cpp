@@ -17,7 +17,9 @@ void ProgressBar::update(float) {
     if (bar) bar->set_fill_amount(load_time > 0 ? std::clamp(current_time / load_time, 0.0f, 1.0f) : 0.0f);
 }
 
-void ProgressBar::on_disable() { stop_countdown(); }
+void ProgressBar::on_disable() {
+    stop_countdown();
+}
 
 void ProgressBar::Progress_Start(Card& cd, float time) {
     if (isload) {
@@ -37,7 +39,9 @@ void ProgressBar::Progress_Stop() {
     stop_countdown();
 }
 
-bool ProgressBar::running() const { return routine_ != 0 && scene().routine_running(routine_); }
+bool ProgressBar::running() const {
+    return routine_ != 0 && scene().routine_running(routine_);
+}
 
 void ProgressBar::stop_countdown() {
     if (routine_ != 0) scene().stop_routine(routine_);

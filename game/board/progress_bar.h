@@ -9,7 +9,7 @@ class Card;
 
 // The timer bar over a producing stack; its countdown drives the production (Card::Get_Card).
 class ProgressBar : public eng::Behaviour {
-public:
+  public:
     static constexpr double kStep = 0.05;  // seconds of game time per countdown step
 
     eng::Ref<eng::FillImage> bar;
@@ -24,7 +24,7 @@ public:
     void Progress_Stop();
     bool running() const;
 
-private:
+  private:
     eng::Routine countdown(eng::Ref<Card> cd);
     void stop_countdown();
     // The countdown runs on the producing card, not on the bar: hiding the bar inside the completion it

@@ -6,7 +6,7 @@ namespace fog {
 
 // The short puff where a card leaves the board: swells and fades; DestroyByTime removes it.
 class VanishPuff : public eng::Behaviour {
-public:
+  public:
     static constexpr float kTime = 0.35f;
     eng::Ref<eng::SpriteRenderer> sprite;
     void start() override;

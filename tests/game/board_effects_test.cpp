@@ -15,7 +15,7 @@ using namespace boardtest;
 
 // A lone card's bar counts down for nothing: its completion finds no recipe and hides the bar.
 class TimerBarTest : public BoardFixture {
-protected:
+  protected:
     void SetUp() override {
         BoardFixture::SetUp();
         gc().is_day_start = true;

@@ -3,25 +3,25 @@
 #include <string>
 #include <vector>
 
-#include "game/board/progress_bar.h"
 #include "common/game_fixture.h"
+#include "game/board/progress_bar.h"
 
 namespace boardtest {
 
 inline constexpr const char* kVillager = "10050111505102";
-inline constexpr const char* kBush = "43010000000003";     // 3 uses; with the villager makes berries
-inline constexpr const char* kBerry = "51010100000002";    // food
-inline constexpr const char* kWood = "71010000000001";     // material, 1 use
-inline constexpr const char* kStone = "71010000000004";    // material, 1 use
-inline constexpr const char* kFire = "70010000000011";     // material, unlimited uses
-inline constexpr const char* kTent = "60021200000001";     // building, unlimited uses
-inline constexpr const char* kMiddle = "20030011604101";   // a wild animal: kind 2
+inline constexpr const char* kBush = "43010000000003";    // 3 uses; with the villager makes berries
+inline constexpr const char* kBerry = "51010100000002";   // food
+inline constexpr const char* kWood = "71010000000001";    // material, 1 use
+inline constexpr const char* kStone = "71010000000004";   // material, 1 use
+inline constexpr const char* kFire = "70010000000011";    // material, unlimited uses
+inline constexpr const char* kTent = "60021200000001";    // building, unlimited uses
+inline constexpr const char* kMiddle = "20030011604101";  // a wild animal: kind 2
 inline constexpr const char* kCoin = "01000000000001";
 inline constexpr const char* kChest = "60010000000005";
 inline constexpr const char* kEnemy = "30040011404101";
 
 class BoardFixture : public fogtest::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         start_game();

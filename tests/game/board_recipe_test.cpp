@@ -26,7 +26,8 @@ TEST(Matching, CompareArrIsMultisetEquality) {
         {{}, {}, true},
         {{"A"}, {}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Card::CompareArr(c.key, c.stack), c.match) << testing::PrintToString(c.key);
+    for (const auto& c : cases)
+        EXPECT_EQ(Card::CompareArr(c.key, c.stack), c.match) << testing::PrintToString(c.key);
     EXPECT_FALSE(fog::MathTools::CompareLists<std::string>(nullptr, nullptr));
 }
 
@@ -38,14 +39,14 @@ TEST(RecipeValue, ParsesModeResultsBoundsAndSeconds) {
     ASSERT_EQ(v.results.size(), 2u);
     EXPECT_EQ(v.results[1], (std::pair<std::string, int>{"71010000000004", 100}));
 
-    EXPECT_TRUE(fog::parse_recipe_value("1,12").results.empty());                       // too short for results
-    EXPECT_EQ(fog::parse_recipe_value("0,A,50,B,9").results.size(), 1u);                // B has no bound
+    EXPECT_TRUE(fog::parse_recipe_value("1,12").results.empty());         // too short for results
+    EXPECT_EQ(fog::parse_recipe_value("0,A,50,B,9").results.size(), 1u);  // B has no bound
     for (const char* bad : {"x,A,100,8", "0,A,100,8s", "0,A,1e2,8", "", "0,A,,8"})
         EXPECT_FALSE(fog::parse_recipe_value(bad).ok) << bad;
 }
 
 class RecipeTest : public BoardFixture {
-protected:
+  protected:
     void SetUp() override {
         BoardFixture::SetUp();
         gc().is_day_start = true;
@@ -108,7 +109,8 @@ TEST_F(RecipeTest, PickingOffPausesAndDroppingBackResumes) {
     // Elsewhere: the bush alone makes nothing, and the villager on a fresh bush starts from full time.
     Card& other = spawn(kBush, {3, -1, 0});
     press(s[1]->transform().position());
-    for (int i = 1; i <= 8; ++i) move(eng::lerp(s[1]->transform().position(), other.transform().position(), i / 8.0f));
+    for (int i = 1; i <= 8; ++i)
+        move(eng::lerp(s[1]->transform().position(), other.transform().position(), i / 8.0f));
     release(other.transform().position());
     EXPECT_FALSE(s[0]->bar_shown());
     EXPECT_TRUE(bar_running(other));

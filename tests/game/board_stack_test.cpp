@@ -8,7 +8,9 @@ using boardtest::BoardFixture;
 using fog::Card;
 using namespace boardtest;
 
-std::vector<std::string> ids_of(const Card& c) { return c.cards_id; }
+std::vector<std::string> ids_of(const Card& c) {
+    return c.cards_id;
+}
 
 class StackTest : public BoardFixture {};
 
@@ -193,7 +195,8 @@ TEST_P(HighlightTest, FramesFollowWhatIsDragged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HighlightTest,
-                         ::testing::Values(HighlightCase{kWood, kStone, true}, HighlightCase{kVillager, kEnemy, true},
+                         ::testing::Values(HighlightCase{kWood, kStone, true},
+                                           HighlightCase{kVillager, kEnemy, true},
                                            HighlightCase{kWood, kEnemy, false},
                                            HighlightCase{kChest, kStone, false}));
 
