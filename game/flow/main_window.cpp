@@ -1,6 +1,9 @@
 #include "game/flow/main_window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -16,12 +19,19 @@
 namespace fog {
 
 bool MainWindow::parse_login_reply(const std::string& reply, std::string& uid, std::string& down) {
-    size_t u = reply.find("uid");
-    size_t d = reply.find("down");
+    // Compact JSON: the key's closing quote and the colon sit between each key and its value.
+    const std::string_view uid_key = "uid", down_key = "down";
+    size_t u = reply.find(uid_key);
+    size_t d = reply.find(down_key);
     if (u == std::string::npos || d == std::string::npos) return false;
-    if (u + 2 + 9 > reply.size() || d + 2 + 4 > reply.size()) return false;
-    uid = reply.substr(u + 2, 9);
-    down = reply.substr(d + 2, 4);
+    u += uid_key.size() + 2;
+    d += down_key.size() + 2;
+    if (u + 9 > reply.size() || d + 4 > reply.size()) return false;
+    std::string id = reply.substr(u, 9);
+    // The user id goes into every report's query as it stands, so only the nine digits of the contract pass.
+    if (!std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
+    uid = std::move(id);
+    down = reply.substr(d, 4);
     return true;
 }
 
@@ -29,10 +39,11 @@ void MainWindow::awake() {
     auto& vl = Vorlin::VlGame::getInstance();
     vl.init("20007", "1", "1", vl.configuredOrigin());
     eng::Ref<MainWindow> self(this);
-    vl.login([self](const std::string& reply) {
-                 if (self) self->on_login(reply);
-             },
-             [] {});
+    vl.login(
+        [self](const std::string& reply) {
+            if (self) self->on_login(reply);
+        },
+        [] {});
 }
 
 void MainWindow::on_login(const std::string& reply) {
@@ -59,7 +70,7 @@ void MainWindow::start() {
         load->game_object().set_active(true);
         load->color.a = 1;
         eng::Ref<eng::SpriteRenderer> cover = load;
-        scene().tweens().fade(*load, 0.0f, 1.0f).on_complete([cover] {
+        cover_fade_ = scene().tweens().fade(*load, 0.0f, 1.0f).on_complete([cover] {
             if (cover) cover->game_object().set_active(false);
         });
     }
@@ -79,6 +90,8 @@ void MainWindow::leave_for_game() {
         go();
         return;
     }
+    // A press during the opening fade: that fade must not hide the cover on its way in.
+    cover_fade_.kill();
     load->game_object().set_active(true);
     scene().tweens().fade(*load, 1.0f, 1.0f).on_complete(go);
 }
@@ -116,23 +129,26 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values) {
     const char* pictures[] = {"1F9D1", "1F33E", "1F332", "1FA99", "1F43A"};
     for (int i = 0; i < 5; ++i) {
         float x = -260.0f + 130.0f * i;
-        eng::GameObject& card = ui::panel(scene, "Title_Card_" + std::to_string(i), &root.transform(), {0.5f, 0.5f},
-                                          {x, 40.0f + (i % 2) * 18.0f, 0}, {110, 146},
-                                          eng::Color::rgb255(values.card_bg[static_cast<size_t>(i * 2 % 10)].r,
-                                                             values.card_bg[static_cast<size_t>(i * 2 % 10)].g,
-                                                             values.card_bg[static_cast<size_t>(i * 2 % 10)].b));
-        eng::GameObject& pic = ui::node(scene, "Title_Card_Pic", &card.transform(), {0.5f, 0.5f}, {0, -6, 0}, {70, 70});
+        eng::GameObject& card =
+            ui::panel(scene, "Title_Card_" + std::to_string(i), &root.transform(), {0.5f, 0.5f},
+                      {x, 40.0f + (i % 2) * 18.0f, 0}, {110, 146},
+                      eng::Color::rgb255(values.card_bg[static_cast<size_t>(i * 2 % 10)].r,
+                                         values.card_bg[static_cast<size_t>(i * 2 % 10)].g,
+                                         values.card_bg[static_cast<size_t>(i * 2 % 10)].b));
+        eng::GameObject& pic =
+            ui::node(scene, "Title_Card_Pic", &card.transform(), {0.5f, 0.5f}, {0, -6, 0}, {70, 70});
         auto& sprite = pic.add<eng::SpriteRenderer>();
         sprite.picture = std::string("emoji:") + pictures[i];
         sprite.size = {70, 70};
     }
     ui::label(scene, "Title", &root.transform(), {0, 210, 0}, "FOGBOUND", 72, ui::Style::text);
-    ui::label(scene, "Subtitle", &root.transform(), {0, 160, 0}, "stack, gather, survive the fog", 22, ui::Style::dim);
+    ui::label(scene, "Subtitle", &root.transform(), {0, 160, 0}, "stack, gather, survive the fog", 22,
+              ui::Style::dim);
 
     MainWindow* m = &mw;
-    mw.start_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {0, -150, 0}, {300, 70},
-                                "Start", [m] { m->Start_New_Game(); });
-    mw.start_new_game = &ui::button(scene, "Start_New_Game_2", &root.transform(), {0.5f, 0.5f}, {-170, -150, 0},
+    mw.start_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {0, -150, 0},
+                                {300, 70}, "Start", [m] { m->Start_New_Game(); });
+    mw.start_new_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {-170, -150, 0},
                                     {300, 70}, "New game", [m] { m->Start_New_Game(); });
     mw.continue_game = &ui::button(scene, "Continue_Game", &root.transform(), {0.5f, 0.5f}, {170, -150, 0},
                                    {300, 70}, "Continue", [m] { m->Continue_Game(); });

@@ -3,12 +3,13 @@
 
 #include "engine/object.h"
 #include "engine/render/components.h"
+#include "engine/tween.h"
 
 namespace fog {
 
 // The title screen: logs in, offers a first game or a new game and continuing, and fades to the game.
 class MainWindow : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::GameObject> start_game;
     eng::Ref<eng::GameObject> start_new_game;
     eng::Ref<eng::GameObject> continue_game;
@@ -19,14 +20,16 @@ public:
     void Start_New_Game();
     void Continue_Game();
 
-    // Reads the user id and the stop flag out of a login reply; false when the reply is too short for them.
+    // Reads the user id and the stop flag out of a login reply; false when either key is missing, the reply
+    // is too short after them or the user id is not nine digits.
     static bool parse_login_reply(const std::string& reply, std::string& uid, std::string& down);
 
-private:
+  private:
     void on_login(const std::string& reply);
     void leave_for_game();
     std::string save_path() const;
     bool leaving_ = false;
+    eng::TweenHandle cover_fade_;
 };
 
 }  // namespace fog
