@@ -32,7 +32,9 @@ void GameController::Game_Quick() {
 
 namespace {
 
-eng::SpriteRenderer* page_image(eng::GameObject& page) { return page.get<eng::SpriteRenderer>(); }
+eng::SpriteRenderer* page_image(eng::GameObject& page) {
+    return page.get<eng::SpriteRenderer>();
+}
 
 }  // namespace
 
@@ -40,6 +42,8 @@ void GameController::Click_Task_Show() {
     if (!task_page) return;
     task_page->set_active(true);
     if (auto* anim = task_page->get<eng::Animator>()) anim->set_bool("Show", true);
+    // Reopened while closing: the closing fade must not hide the page and restart the day under it.
+    scene().tweens().kill_all(*task_page);
     if (auto* img = page_image(*task_page)) scene().tweens().fade(*img, 0.5f, 0.5f);
     is_day_start = false;
 }
@@ -51,8 +55,10 @@ void GameController::Click_Task_Hide() {
     eng::Ref<eng::GameObject> page = task_page;
     auto done = [self, page] {
         if (page) page->set_active(false);
-        if (self) self->Resume_Day();
+        // Paused during the fade: the pause mask decides when the day goes on.
+        if (self && !(self->cavans_mask && self->cavans_mask->active_self())) self->Resume_Day();
     };
+    scene().tweens().kill_all(*task_page);
     if (auto* img = page_image(*task_page)) {
         scene().tweens().fade(*img, 0.0f, 0.6f).on_complete(done);
     } else {
@@ -82,7 +88,8 @@ void GameController::Describle_text_Update(Card& cd) {
     if (describle_text) describle_text->set_text(Get(cd.objectID + "_desc"));
     if (textStr && !cd.formula_id.empty() && textStr->contains(cd.formula_id)) {
         if (name_text) name_text->set_text(Get(cd.objectID) + "-" + Get(cd.formula_id));
-        if (describle_text) describle_text->set_text(Get(cd.objectID + "_desc") + "\n" + Get(cd.formula_id + "_idea"));
+        if (describle_text)
+            describle_text->set_text(Get(cd.objectID + "_desc") + "\n" + Get(cd.formula_id + "_idea"));
     }
     show_price(*this, cd.price);
     open_describe_panel(*this);
