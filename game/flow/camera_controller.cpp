@@ -12,15 +12,23 @@ CameraController* CameraController::instance = nullptr;
 
 namespace {
 
-bool held(const eng::Touch& t) { return t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Cancelled; }
+bool held(const eng::Touch& t) {
+    return t.phase != eng::TouchPhase::Ended && t.phase != eng::TouchPhase::Cancelled;
+}
 
-float distance(const eng::Touch& a, const eng::Touch& b) { return (a.position - b.position).length(); }
+float distance(const eng::Touch& a, const eng::Touch& b) {
+    return (a.position - b.position).length();
+}
 
 }  // namespace
 
-void CameraController::awake() { instance = this; }
+void CameraController::awake() {
+    instance = this;
+}
 
-void CameraController::start() { cam = game_object().get<eng::Camera>(); }
+void CameraController::start() {
+    cam = game_object().get<eng::Camera>();
+}
 
 void CameraController::keep_in_view(float L) {
     float s = cam->ortho_size;
@@ -42,15 +50,20 @@ void CameraController::update(float) {
         keep_in_view(L);
     }
 
-    const auto& all = input.touches();
-    int count = 0;
+    // The first two fingers by id: a finger that moves this frame is listed before one held still, so list
+    // order would swap the pair between frames.
     const eng::Touch* first = nullptr;
     const eng::Touch* second = nullptr;
-    for (const eng::Touch& t : all) {
+    int count = 0;
+    for (const eng::Touch& t : input.touches()) {
         if (!held(t)) continue;
-        if (count == 0) first = &t;
-        else if (count == 1) second = &t;
         ++count;
+        if (!first || t.id < first->id) {
+            second = first;
+            first = &t;
+        } else if (!second || t.id < second->id) {
+            second = &t;
+        }
     }
     if (count == 0 || gc->isClick) return;
 
@@ -58,12 +71,16 @@ void CameraController::update(float) {
         if (first->phase == eng::TouchPhase::Moved) {
             eng::Vec3 p = cam->transform().position();
             // Screen y grows downward; world y upward: the board follows the finger.
-            cam->transform().set_position({p.x - 0.008f * first->delta.x, p.y + 0.008f * first->delta.y, p.z});
+            cam->transform().set_position(
+                {p.x - 0.008f * first->delta.x, p.y + 0.008f * first->delta.y, p.z});
         }
     } else {
         newTouch1 = *first;
         newTouch2 = *second;
-        if (second->phase == eng::TouchPhase::Began) {
+        // A finger that just landed, or a new pair after a third finger lifted one of the old, starts afresh.
+        bool fresh = first->phase == eng::TouchPhase::Began || second->phase == eng::TouchPhase::Began ||
+                     first->id != oldTouch1.id || second->id != oldTouch2.id;
+        if (fresh) {
             oldTouch1 = newTouch1;
             oldTouch2 = newTouch2;
             return;
