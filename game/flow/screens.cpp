@@ -10,24 +10,41 @@ namespace fog {
 
 namespace {
 
+// The pause and speed controls sit in the corner that the open task window's tabs cover, and are made after
+// it, so they would take the presses meant for its close control: they step aside while it is open.
+class CornerControls : public eng::Behaviour {
+  public:
+    void update(float) override {
+        GameController* gc = GameController::instance;
+        bool free = !(gc && gc->task_page && gc->task_page->active_self());
+        for (eng::Transform* c : transform().children())
+            if (c->game_object().active_self() != free) c->game_object().set_active(free);
+    }
+};
+
 void build_pause(eng::Scene& scene, GameController& gc) {
     GameController* g = &gc;
-    ui::button(scene, "Game_Stop", nullptr, {1, 1}, {-50, -34, 0}, {60, 50}, "II", [g] { g->Game_Stop(); });
-    eng::GameObject& speed =
-        ui::button(scene, "Game_Quick", nullptr, {1, 1}, {-130, -34, 0}, {80, 50}, "", [g] { g->Game_Quick(); });
-    gc.time_scale_text = &ui::label(scene, "Time_Scale_Text", &speed.transform(), {0, 0, 0}, "1X", 22,
-                                    ui::Style::button_text);
+    eng::GameObject& corner = ui::node(scene, "Corner_Controls", nullptr, {1, 1}, {0, 0, 0}, {0, 0});
+    corner.add<CornerControls>();
+    ui::button(scene, "Game_Stop", &corner.transform(), {0.5f, 0.5f}, {-50, -34, 0}, {60, 50}, "II",
+               [g] { g->Game_Stop(); });
+    eng::GameObject& speed = ui::button(scene, "Game_Quick", &corner.transform(), {0.5f, 0.5f},
+                                        {-130, -34, 0}, {80, 50}, "", [g] { g->Game_Quick(); });
+    gc.time_scale_text =
+        &ui::label(scene, "Time_Scale_Text", &speed.transform(), {0, 0, 0}, "1X", 22, ui::Style::button_text);
 
     // The pause mask dims everything and holds the ways out of a paused game.
     eng::GameObject& mask = ui::panel(scene, "Pause_Mask", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
                                       {0.02f, 0.02f, 0.03f, 0.72f});
+    // A paused board takes no presses: no drags, packs, shop or task window behind the mask.
+    mask.add<PointerBlock>();
     ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, gc.Get("ui_paused"), 44, ui::Style::text);
-    ui::button(scene, "Game_Continue", &mask.transform(), {0.5f, 0.5f}, {0, 20, 0}, {260, 64}, gc.Get("ui_continue"),
-               [g] { g->Game_Continue(); });
-    ui::button(scene, "Game_Restart", &mask.transform(), {0.5f, 0.5f}, {0, -64, 0}, {260, 64}, gc.Get("ui_restart"),
-               [g] { g->Game_Restart(); });
-    ui::button(scene, "Game_Quit", &mask.transform(), {0.5f, 0.5f}, {0, -148, 0}, {260, 64}, gc.Get("ui_quit"),
-               [g] { g->Game_Quit(); });
+    ui::button(scene, "Game_Continue", &mask.transform(), {0.5f, 0.5f}, {0, 20, 0}, {260, 64},
+               gc.Get("ui_continue"), [g] { g->Game_Continue(); });
+    ui::button(scene, "Game_Restart", &mask.transform(), {0.5f, 0.5f}, {0, -64, 0}, {260, 64},
+               gc.Get("ui_restart"), [g] { g->Game_Restart(); });
+    ui::button(scene, "Game_Quit", &mask.transform(), {0.5f, 0.5f}, {0, -148, 0}, {260, 64},
+               gc.Get("ui_quit"), [g] { g->Game_Quit(); });
     mask.set_active(false);
     gc.cavans_mask = &mask;
 }
@@ -43,12 +60,12 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
     slide.animator = &anim;
     slide.hidden_pos = {230, -120, 0};
     slide.shown_pos = {230, 90, 0};
-    gc.name_text = &ui::label(scene, "Describle_Name", &panel.transform(), {-10, 48, 0}, "", 22, ui::Style::text,
-                              eng::TextAlign::Left, {360, 30});
-    gc.describle_text = &ui::label(scene, "Describle_Text", &panel.transform(), {0, -12, 0}, "", 15, ui::Style::dim,
-                                   eng::TextAlign::Left, {380, 80});
-    eng::GameObject& price = ui::panel(scene, "Describle_Price", &panel.transform(), {0.5f, 0.5f}, {180, 48, 0},
-                                       {52, 32}, ui::Style::button);
+    gc.name_text = &ui::label(scene, "Describle_Name", &panel.transform(), {-10, 48, 0}, "", 22,
+                              ui::Style::text, eng::TextAlign::Left, {360, 30});
+    gc.describle_text = &ui::label(scene, "Describle_Text", &panel.transform(), {0, -12, 0}, "", 15,
+                                   ui::Style::dim, eng::TextAlign::Left, {380, 80});
+    eng::GameObject& price = ui::panel(scene, "Describle_Price", &panel.transform(), {0.5f, 0.5f},
+                                       {180, 48, 0}, {52, 32}, ui::Style::button);
     auto& price_label = price.add<eng::TextLabel>();
     price_label.size = 18;
     price_label.color = ui::Style::button_text;

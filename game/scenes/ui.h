@@ -10,7 +10,7 @@ namespace fog {
 
 // Press-scale of a control: shrinks while pressed, clicks when released.
 class Btn_Scale : public eng::Behaviour {
-public:
+  public:
     bool wants_pointer() const override { return true; }
     void on_pointer_down(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
@@ -19,16 +19,23 @@ public:
 // A screen control: runs on_click when a press that began on it is released over it. Its object's name is
 // the name of the operation it runs, so scripts and tests can press it by name.
 class Control : public eng::Behaviour {
-public:
+  public:
     std::function<void()> on_click;
     bool wants_pointer() const override { return true; }
     void on_pointer_up(const eng::PointerEvent& e) override;
 };
 
+// Takes presses on its screen box and does nothing with them, so a full-screen mask keeps them from what
+// lies beneath it.
+class PointerBlock : public eng::Behaviour {
+  public:
+    bool wants_pointer() const override { return true; }
+};
+
 // Plays an object's animator flags: "Show" pops the object in and shrinks it away, "Down" slides it between
 // two local positions, "Jump" bounces it while set.
 class FlagAnimation : public eng::Behaviour {
-public:
+  public:
     enum class Mode { Show, Down, Jump };
     Mode mode = Mode::Show;
     eng::Ref<eng::Animator> animator;
@@ -61,8 +68,8 @@ eng::TextLabel& label(eng::Scene& scene, const std::string& name, eng::Transform
                       eng::TextAlign align = eng::TextAlign::Center, eng::Vec2 box = {0, 0});
 // A pressable control with press-scale and a text.
 eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
-                        eng::Vec3 pos, eng::Vec2 size, const std::string& text, std::function<void()> on_click,
-                        eng::Color color = Style::button);
+                        eng::Vec3 pos, eng::Vec2 size, const std::string& text,
+                        std::function<void()> on_click, eng::Color color = Style::button);
 // A notice: a root object whose first child carries the animator flag "Show" and holds the contents.
 // Returns the root; add contents to root.transform().child(0).
 eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 size);
