@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera.h"
+#include "game/flow/camera_controller.h"
+#include "game/screens_fixture.h"
+
+namespace {
+
+using eng::TouchPhase;
+using namespace screenstest;
+
+constexpr const char* kWood = "71010000000001";
+
+// Fingers in screen pixels (y down), pushed straight into the input as a touch screen would.
+class CameraTest : public ScreensFixture {
+  protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        start_game(1, "Game");
+        ASSERT_EQ(gc().storage_level, 0);
+        cam = scene().main_camera();
+    }
+    void finger(int id, TouchPhase phase, eng::Vec2 at, eng::Vec2 delta = {}) {
+        scene().input().push_touch({id, phase, at, delta});
+    }
+    // One finger on the empty board, drawn by `step` pixels per frame.
+    void pan(eng::Vec2 step, int n) {
+        eng::Vec2 at{640, 600};
+        finger(0, TouchPhase::Began, at);
+        frames(1);
+        for (int i = 0; i < n; ++i) {
+            at = at + step;
+            finger(0, TouchPhase::Moved, at, step);
+            frames(1);
+        }
+        finger(0, TouchPhase::Ended, at);
+        frames(1);
+    }
+    // Two fingers level with each other, `gap` apart, both landing in one frame.
+    void pinch_start(float gap) {
+        a = {640 - gap / 2, 560};
+        b = {640 + gap / 2, 560};
+        finger(0, TouchPhase::Began, a);
+        finger(1, TouchPhase::Began, b);
+        frames(1);
+    }
+    // Each finger moves outward by half of `widen` (negative: inward).
+    void pinch_step(float widen) {
+        a.x -= widen / 2;
+        b.x += widen / 2;
+        finger(0, TouchPhase::Moved, a, {-widen / 2, 0});
+        finger(1, TouchPhase::Moved, b, {widen / 2, 0});
+        frames(1);
+    }
+    void lift() {
+        finger(0, TouchPhase::Ended, a);
+        finger(1, TouchPhase::Ended, b);
+        frames(1);
+    }
+    eng::Vec3 where() { return cam->transform().position(); }
+
+    eng::Camera* cam = nullptr;
+    eng::Vec2 a, b;
+};
+
+struct BoundsCase {
+    const char* name;
+    float size;
+    eng::Vec2 step;  // screen pixels per frame, y down
+    float x, y;      // where the camera ends
+    friend void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CameraBounds : public CameraTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(CameraBounds, KeepTheBoardInView) {
+    cam->ortho_size = GetParam().size;
+    pan(GetParam().step, 40);
+    EXPECT_NEAR(where().x, GetParam().x, 1e-4);
+    EXPECT_NEAR(where().y, GetParam().y, 1e-4);
+    EXPECT_EQ(where().z, -50);
+}
+
+// A finger drawn left moves the camera right (the board follows the finger); drawn down, the camera goes up.
+INSTANTIATE_TEST_SUITE_P(Level0, CameraBounds,
+                         ::testing::Values(BoundsCase{"Size3Right", 3, {-60, 0}, 2, 0},
+                                           BoundsCase{"Size3Left", 3, {60, 0}, -2, 0},
+                                           BoundsCase{"Size3Up", 3, {0, 60}, 0, 1},
+                                           BoundsCase{"Size3Down", 3, {0, -60}, 0, -1},
+                                           BoundsCase{"Size3Small", 3, {-3, 2}, 0.96f, 0.64f},
+                                           BoundsCase{"Size4Fixed", 4, {-60, 60}, 0, 0},
+                                           BoundsCase{"Size3_5", 3.5f, {-60, -60}, 1, -0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraTest, ZoomStaysWithinThreeAndFourAtLevelZero) {
+    pinch_start(200);
+    for (int i = 0; i < 40; ++i) pinch_step(20);
+    EXPECT_GE(cam->ortho_size, 3.0f);
+    EXPECT_LT(cam->ortho_size, 3.2f);
+    for (int i = 0; i < 40; ++i) pinch_step(-20);
+    EXPECT_LE(cam->ortho_size, 4.0f);
+    EXPECT_GT(cam->ortho_size, 3.8f);
+    lift();
+
+    scene().input().push_wheel(20);
+    frames(1);
+    EXPECT_GE(cam->ortho_size, 3.0f);
+    scene().input().push_wheel(-20);
+    frames(1);
+    EXPECT_LE(cam->ortho_size, 4.0f);
+    EXPECT_EQ(where().x, 0);
+    EXPECT_EQ(where().y, 0);
+}
+
+// 2 px a frame is below the 3 px step: it adds up and zooms every other frame, never every frame.
+TEST_F(CameraTest, SlowPinchZoomsInStepsOfAtLeastThreePixels) {
+    pinch_start(200);
+    float before = cam->ortho_size;
+    ASSERT_EQ(before, 4.0f);
+    int steps = 0;
+    for (int i = 0; i < 20; ++i) {
+        float s = cam->ortho_size;
+        pinch_step(2);
+        if (cam->ortho_size != s) {
+            ++steps;
+            EXPECT_NEAR(s - cam->ortho_size, 0.04f, 1e-4) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(steps, 10);
+    EXPECT_NEAR(cam->ortho_size, before - 0.4f, 1e-3);
+}
+
+// A second finger that lands while the first rests is listed before it; the pair still starts from there.
+TEST_F(CameraTest, SecondFingerLandingLaterStartsThePinch) {
+    a = {540, 560};
+    b = {740, 560};
+    finger(0, TouchPhase::Began, a);
+    frames(3);
+    finger(1, TouchPhase::Began, b);
+    frames(1);
+    EXPECT_EQ(cam->ortho_size, 4.0f);
+    for (int i = 0; i < 10; ++i) {
+        b.x += 2;
+        finger(1, TouchPhase::Moved, b, {2, 0});
+        frames(1);
+    }
+    EXPECT_NEAR(cam->ortho_size, 3.8f, 1e-3);
+}
+
+TEST_F(CameraTest, StaysPutWhileACardIsDragged) {
+    cam->ortho_size = 3;
+    fog::Card& wood = spawn(kWood, {1.5f, 1.5f, 0});
+    eng::Vec3 start = where();
+    eng::Vec2 at = cam->world_to_screen(wood.transform().position());
+    finger(0, TouchPhase::Began, at);
+    frames(1);
+    ASSERT_TRUE(gc().isClick);
+    for (int i = 0; i < 10; ++i) {
+        at = at + eng::Vec2{-30, 0};
+        finger(0, TouchPhase::Moved, at, {-30, 0});
+        frames(1);
+    }
+    EXPECT_EQ(where(), start);
+    b = at + eng::Vec2{200, 0};
+    finger(1, TouchPhase::Began, b);
+    frames(1);
+    for (int i = 0; i < 10; ++i) {
+        b.x += 20;
+        finger(1, TouchPhase::Moved, b, {20, 0});
+        frames(1);
+    }
+    scene().input().push_wheel(3);
+    frames(1);
+    EXPECT_EQ(cam->ortho_size, 3.0f);
+    EXPECT_EQ(where(), start);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "game/progress/buy_btn.h"
+#include "game/screens_fixture.h"
+
+namespace {
+
+using namespace screenstest;
+
+constexpr const char* kVillager = "10050111505102";  // a human: price 0
+constexpr const char* kWood = "71010000000001";      // price 1
+
+class ControlsTest : public ScreensFixture {
+  protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        start_game(1, "Game");
+        gc().Click_Day_Load(false);
+        frames(2);
+        ASSERT_TRUE(gc().is_day_start);
+    }
+    float day() { return gc().current_load_value; }
+    bool mask_shown() { return gc().cavans_mask && gc().cavans_mask->active_self(); }
+    bool page_shown() { return gc().task_page && gc().task_page->active_self(); }
+    bool panel_down() { return gc().describle_notice->get<eng::Animator>()->get_bool("Down"); }
+    bool price_shown() { return gc().price_text->game_object().active_in_hierarchy(); }
+    void press_card(fog::Card& c) {
+        press(c.transform().position());
+        release(c.transform().position());
+        frames(2);
+    }
+    fog::Buy_Btn& a_shop() {
+        fog::Buy_Btn* btn = nullptr;
+        walk([&](eng::GameObject& o) {
+            if (auto* b = o.get<fog::Buy_Btn>(); b && !btn && o.active_in_hierarchy()) btn = b;
+        });
+        EXPECT_NE(btn, nullptr);
+        return *btn;
+    }
+};
+
+// The mask also keeps the paused board from being played: a press on a card under it picks nothing up.
+TEST_F(ControlsTest, PauseStopsTheDayUntilContinued) {
+    fog::Card& wood = spawn(kWood, {2.5f, 1.5f, 0});
+    tap_control("Game_Stop");
+    EXPECT_FALSE(gc().is_day_start);
+    EXPECT_TRUE(mask_shown());
+    float at = day();
+    press(wood.transform().position());
+    EXPECT_FALSE(gc().isClick);
+    release(wood.transform().position());
+    seconds(1);
+    EXPECT_EQ(day(), at);
+
+    tap_control("Game_Continue");
+    EXPECT_TRUE(gc().is_day_start);
+    EXPECT_FALSE(mask_shown());
+    seconds(1);
+    EXPECT_GT(day(), at);
+}
+
+TEST_F(ControlsTest, SpeedSwitchesTo2XAndBackTo1X) {
+    EXPECT_EQ(gc().time_scale, 1);
+    EXPECT_EQ(gc().time_scale_text->text(), "1X");
+    tap_control("Game_Quick");
+    EXPECT_EQ(gc().time_scale, 2);
+    EXPECT_EQ(gc().time_scale_text->text(), "2X");
+    tap_control("Game_Quick");
+    EXPECT_EQ(gc().time_scale, 1);
+    EXPECT_EQ(gc().time_scale_text->text(), "1X");
+}
+
+TEST_F(ControlsTest, TaskWindowPausesTheDayThatResumesAfterTheClosingFade) {
+    scene().find("Task_Btn")->set_active(true);  // shown once the board holds a few cards
+    tap_control("Click_Task_Show");
+    EXPECT_TRUE(page_shown());
+    EXPECT_FALSE(gc().is_day_start);
+    float at = day();
+    seconds(1);
+    EXPECT_EQ(day(), at);
+    // The corner controls would lie over the window's close control.
+    EXPECT_EQ(shown("Game_Quick"), nullptr);
+
+    tap_control("Click_Task_Hide");
+    seconds(0.5);
+    EXPECT_FALSE(gc().is_day_start);
+    EXPECT_TRUE(page_shown());
+    seconds(0.15);
+    EXPECT_TRUE(gc().is_day_start);
+    EXPECT_FALSE(page_shown());
+    seconds(0.5);
+    EXPECT_GT(day(), at);
+    EXPECT_NE(shown("Game_Quick"), nullptr);
+}
+
+// What happens within the 0.6 s of the closing fade: reopening keeps the book up and the day paused; a pause
+// keeps the day paused behind its mask.
+TEST_F(ControlsTest, ClosingFadeYieldsToAReopenOrAPause) {
+    gc().Click_Task_Show();
+    gc().Click_Task_Hide();
+    seconds(0.3);
+    gc().Click_Task_Show();
+    seconds(1);
+    EXPECT_TRUE(page_shown());
+    EXPECT_FALSE(gc().is_day_start);
+
+    gc().Click_Task_Hide();
+    seconds(0.3);
+    gc().Game_Stop();
+    seconds(1);
+    EXPECT_FALSE(page_shown());
+    EXPECT_FALSE(gc().is_day_start);
+    gc().Game_Continue();
+    EXPECT_TRUE(gc().is_day_start);
+}
+
+TEST_F(ControlsTest, DescribePanelOpensOnceAndHidesAZeroPrice) {
+    fog::Card& wood = spawn(kWood, {2.5f, 1.5f, 0});
+    fog::Card& villager = spawn(kVillager, {-2.5f, 1.5f, 0});
+    eng::Vec3 rest = gc().describle_notice->transform().position();
+
+    press_card(wood);
+    EXPECT_TRUE(gc().describle_down);
+    EXPECT_TRUE(panel_down());
+    EXPECT_EQ(gc().name_text->text(), gc().Get(kWood));
+    EXPECT_EQ(gc().describle_text->text(), gc().Get(std::string(kWood) + "_desc"));
+    ASSERT_TRUE(price_shown());
+    EXPECT_EQ(gc().price_text->text(), "1");
+    seconds(0.5);
+    eng::Vec3 open_at = gc().describle_notice->transform().position();
+    EXPECT_GT(open_at.y, rest.y);
+
+    // Open already: only the texts change, the panel stays where it is.
+    press_card(villager);
+    EXPECT_EQ(gc().name_text->text(), gc().Get(kVillager));
+    EXPECT_FALSE(price_shown());
+    EXPECT_EQ(gc().describle_notice->transform().position(), open_at);
+
+    fog::Buy_Btn& shop = a_shop();
+    shop.cost_value = 0;
+    gc().Describle_array_Update(shop);
+    EXPECT_EQ(gc().name_text->text(), gc().Get("pack_" + shop.flag + "_name"));
+    EXPECT_FALSE(price_shown());
+    shop.cost_value = 7;
+    gc().Describle_array_Update(shop);
+    ASSERT_TRUE(price_shown());
+    EXPECT_EQ(gc().price_text->text(), "7");
+
+    // A press on the empty board closes it, and it slides back.
+    press({0, -2.5f, 0});
+    release({0, -2.5f, 0});
+    EXPECT_FALSE(gc().describle_down);
+    EXPECT_FALSE(panel_down());
+    seconds(0.5);
+    EXPECT_EQ(gc().describle_notice->transform().position(), rest);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "common/loopback_server.h"
+#include "engine/http.h"
+#include "game/flow/export_scene_info.h"
+#include "game/flow/main_window.h"
+#include "game/screens_fixture.h"
+#include "sdk/gameserver/vl_game.h"
+
+namespace {
+
+using fog::MainWindow;
+using namespace screenstest;
+
+constexpr const char* kWood = "71010000000001";
+
+class TitleTest : public ScreensFixture {
+  protected:
+    MainWindow& window() {
+        MainWindow* mw = nullptr;
+        walk([&](eng::GameObject& o) {
+            if (auto* m = o.get<MainWindow>()) mw = m;
+        });
+        EXPECT_NE(mw, nullptr);
+        return *mw;
+    }
+    bool cover_shown() { return window().load && window().load->game_object().active_self(); }
+    // Frames until the game scene is in; -1 when it never came.
+    int frames_to_game(int max) {
+        for (int i = 0; i < max; ++i) {
+            if (scene().name() == "Game") return i;
+            frames(1);
+        }
+        return scene().name() == "Game" ? max : -1;
+    }
+};
+
+struct ControlsCase {
+    const char* name;
+    bool saved;
+    friend void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TitleControls : public TitleTest, public ::testing::WithParamInterface<ControlsCase> {};
+
+TEST_P(TitleControls, FollowTheSaveFileBehindAFadingCover) {
+    if (GetParam().saved) write_file("my.xml", "<root/>");
+    start_game(1, "Main");
+    MainWindow& mw = window();
+    EXPECT_EQ(mw.start_game->active_self(), !GetParam().saved);
+    EXPECT_EQ(mw.start_new_game->active_self(), GetParam().saved);
+    EXPECT_EQ(mw.continue_game->active_self(), GetParam().saved);
+    // Whichever is shown answers to the operation's name.
+    ASSERT_NE(shown("Start_New_Game"), nullptr);
+    EXPECT_EQ(shown("Continue_Game") != nullptr, GetParam().saved);
+
+    EXPECT_TRUE(cover_shown());
+    seconds(0.9);
+    EXPECT_TRUE(cover_shown());
+    EXPECT_LT(mw.load->color.a, 0.2f);
+    seconds(0.2);
+    EXPECT_FALSE(cover_shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Save, TitleControls,
+                         ::testing::Values(ControlsCase{"NoSaveFile", false}, ControlsCase{"SaveFile", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pressed during the opening fade: the cover still covers the way to the game, and a second press does
+// nothing more.
+TEST_F(TitleTest, NewGameDeletesTheSaveItsCopyAndTaskStatesButKeepsIdeas) {
+    write_file("my.xml", "<root/>");
+    write_file("my.xml.bak", "<root/>");
+    for (const char* key : {"task_1", "task_42", "task_99", "task_100"}) prefs->set_int(key, 2);
+    prefs->set_int("90000000000001", 1);
+    start_game(1, "Main");
+    seconds(0.5);
+
+    tap_control("Start_New_Game");
+    EXPECT_FALSE(has_file("my.xml"));
+    EXPECT_FALSE(has_file("my.xml.bak"));
+    for (const char* key : {"task_1", "task_42", "task_99"}) EXPECT_FALSE(prefs->has(key)) << key;
+    EXPECT_TRUE(prefs->has("task_100"));
+    EXPECT_EQ(prefs->get_int("90000000000001", 0), 1);
+    EXPECT_EQ(reports("Start_New_Game"), 1);
+
+    seconds(0.6);  // past the end of the opening fade
+    EXPECT_TRUE(cover_shown());
+    tap_control("Start_New_Game");
+    EXPECT_EQ(reports("Start_New_Game"), 1);
+    EXPECT_EQ(scene().name(), "Main");
+    int more = frames_to_game(60);
+    ASSERT_GE(more, 0);
+    EXPECT_GE(0.6 + 2 * fogtest::kFrame + more * fogtest::kFrame, 0.95);
+    EXPECT_TRUE(gc().all_card_list.empty());  // a new game: the starter pack, no board
+}
+
+// A real saved board: quit to the title screen, continue, and the board is back.
+TEST_F(TitleTest, ContinueDeletesNothingAndTheBoardComesBack) {
+    start_game(1, "Game");
+    prefs->set_int("task_3", 3);
+    spawn(kWood, {1, 1, 0});
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+    ASSERT_TRUE(has_file("my.xml"));
+    tap_control("Game_Stop");
+    tap_control("Game_Quit");
+    frames(1);
+    ASSERT_EQ(scene().name(), "Main");
+    seconds(1.1);
+
+    tap_control("Continue_Game");
+    EXPECT_EQ(reports("Continue_Game"), 1);
+    EXPECT_EQ(reports("Start_New_Game"), 0);
+    seconds(0.9);
+    EXPECT_EQ(scene().name(), "Main");
+    EXPECT_TRUE(has_file("my.xml"));
+    EXPECT_EQ(prefs->get_int("task_3", 0), 3);
+    ASSERT_GE(frames_to_game(12), 0);
+    ASSERT_EQ(gc().all_card_list.size(), 1u);
+    EXPECT_EQ(gc().all_card_list[0]->objectID, kWood);
+}
+
+struct ReplyCase {
+    const char* name;
+    std::string reply;
+    bool ok;
+    std::string uid, down;
+    friend void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoginReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(LoginReply, GivesTheUserIdAndStopFlagOrNothing) {
+    std::string uid = "unchanged", down = "unchanged";
+    EXPECT_EQ(MainWindow::parse_login_reply(GetParam().reply, uid, down), GetParam().ok);
+    EXPECT_EQ(uid, GetParam().ok ? GetParam().uid : "unchanged");
+    EXPECT_EQ(down, GetParam().ok ? GetParam().down : "unchanged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginReply,
+    ::testing::Values(ReplyCase{"Running", R"({"uid":123456789,"down":false})", true, "123456789", "fals"},
+                      ReplyCase{"Stopped", R"({"down":true,"uid":987654321})", true, "987654321", "true"},
+                      ReplyCase{"MoreKeys", R"({"code":0,"uid":100000001,"down":true,"msg":"ok"})", true,
+                                "100000001", "true"},
+                      ReplyCase{"Empty", "", false, "", ""},
+                      ReplyCase{"NoUid", R"({"id":123456789,"down":false})", false, "", ""},
+                      ReplyCase{"NoDown", R"({"uid":123456789,"up":false})", false, "", ""},
+                      ReplyCase{"ShortAfterUid", R"({"down":true,"uid":12345)", false, "", ""},
+                      ReplyCase{"ShortAfterDown", R"({"uid":123456789,"down":tr)", false, "", ""},
+                      ReplyCase{"KeysOnly", "uiddown", false, "", ""},
+                      ReplyCase{"QuotedUid", R"({"uid":"12345678","down":false})", false, "", ""},
+                      ReplyCase{"UidWithQuery", R"({"uid":1&event=x,"down":false})", false, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The title screen's login against a server that answers with the case's reply.
+struct ServerCase {
+    const char* name;
+    std::string reply;
+    bool quits;
+    std::string uid;
+    friend void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TitleLogin : public ScreensFixture, public ::testing::WithParamInterface<ServerCase> {
+  protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        server.server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m);
+            paths.push_back(req.path);
+            res.set_content(Vorlin::VlGame::_encrypt(GetParam().reply, kServerKey), "text/plain");
+        });
+        server.start();
+        http = std::make_unique<eng::Http>(dispatcher);
+        auto& vl = Vorlin::VlGame::getInstance();
+        vl.configure("SigningSecretForTests024", kLocalKey, kServerKey, server.origin());
+        vl.attach(http.get(), prefs.get(), &dispatcher,
+                  [this] { return engine && engine->scene() ? engine->scene()->time() : 0.0; });
+        vl.init("20007", "1", "1", server.origin());
+        vl.setuid("111111111", false);
+    }
+    void TearDown() override {
+        Vorlin::VlGame::getInstance().detach();
+        http.reset();
+        server.stop();
+        ScreensFixture::TearDown();
+    }
+    bool asked() {
+        std::lock_guard lock(m);
+        return !paths.empty();
+    }
+
+    static constexpr const char* kLocalKey = "TestLocalKey0016";
+    static constexpr const char* kServerKey = "ServerKeyTest016";
+    test::LoopbackServer server;
+    std::unique_ptr<eng::Http> http;
+    std::mutex m;
+    std::vector<std::string> paths;
+};
+
+TEST_P(TitleLogin, StoresTheUserIdAndQuitsOnTheStopFlag) {
+    start_game(1, "Main");
+    auto& vl = Vorlin::VlGame::getInstance();
+    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return asked() && vl.requestsWaiting() == 0; }));
+    dispatcher.run_pending();
+    EXPECT_EQ(vl.getuid(), GetParam().uid);
+    EXPECT_EQ(engine->quit_requested(), GetParam().quits);
+    // The user id the title screen stored is the one the next title screen starts with.
+    Vorlin::VlGame::getInstance().init("20007", "1", "1", server.origin());
+    EXPECT_EQ(vl.getuid(), GetParam().uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TitleLogin,
+    ::testing::Values(ServerCase{"Running", R"({"uid":123456789,"down":false})", false, "123456789"},
+                      ServerCase{"Stopped", R"({"uid":123456789,"down":true})", true, "123456789"},
+                      ServerCase{"Malformed", R"({"uid":1234,"down")", false, "111111111"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
