@@ -53,17 +53,23 @@ struct DragReach {
     std::uint64_t frame = 0;
     const Card* dragged = nullptr;
     float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    bool chest = false;      // the coin chest is dragged: nothing highlights
+    bool lifted = false;     // the dragged card is over the strip above the board
+    bool held_free = false;  // the dragged card has no parent, so it may name a drop target
 
     bool contains(eng::Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
 };
 
-const DragReach& drag_reach(const Card& dragged) {
+const DragReach& drag_reach(const Card& dragged, const GameController& gc) {
     static DragReach reach;
     const eng::Scene& scene = dragged.scene();
     if (reach.scene == &scene && reach.frame == scene.frame_count() && reach.dragged == &dragged)
         return reach;
     constexpr float kMargin = 1.0f;
     reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
+    reach.chest = dragged.objectID == kCoinChest;
+    reach.lifted = dragged.transform().position().y > gc.max_y;
+    reach.held_free = dragged.transform().parent() == nullptr;
     for (const auto& c : dragged.cards) {
         if (!c) continue;
         eng::Transform& t = c->transform();
@@ -168,17 +174,19 @@ void Card::update(float dt) {
     if (gc->isClick && !gc->click_card) gc->isClick = false;
 
     // Highlight while another stack is dragged.
-    Card* dragged = gc->isClick ? gc->click_card.get() : nullptr;
-    bool candidate = dragged && !isClick && game_object().tag != "Fog" && dragged->objectID != kCoinChest &&
+    Card* dragged = gc->isClick && !isClick ? gc->click_card.get() : nullptr;
+    const DragReach* reach = dragged ? &drag_reach(*dragged, *gc) : nullptr;
+    bool candidate = reach && !reach->chest &&
                      ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
-                      (flag == 2 && fight_target && dragged->flag == 1));
+                      (flag == 2 && fight_target && dragged->flag == 1)) &&
+                     game_object().tag != "Fog";
     show(frame, candidate);
     if (candidate) {
         if (frame_sp) frame_sp->color = kGrey;
-        bool lifted = dragged->transform().position().y > gc->max_y && game_object().layer == "Card";
+        bool lifted = reach->lifted && game_object().layer == "Card";
         eng::Vec2 at = t.position().xy();
-        if (!lifted && drag_reach(*dragged).contains(at) && scene().physics().overlap_point(at, "Click") &&
-            !dragged->transform().parent()) {
+        if (!lifted && reach->held_free && reach->contains(at) &&
+            scene().physics().overlap_point(at, "Click")) {
             gc->cover_card = &root_object(game_object());
             if (frame_sp) frame_sp->color = kYellow;
         }
