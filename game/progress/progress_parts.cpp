@@ -150,10 +150,11 @@ void build_shop(eng::Scene& scene, GameController& gc, const SceneValues& values
         sprite(icon, btn.array_icon, {0.55f, 0.55f}, {1, 1, 1, 1});
         eng::GameObject& title = child(scene, "Name", root, {0, kShopSize.y / 2 - 0.2f, -0.002f});
         local_text(text(title, 0.13f, kDarkText, true, {kShopSize.x - 0.1f, 0.26f}), "pack_" + b.flag + "_name");
-        eng::GameObject& coin = child(scene, "Coin", root, {0.2f, -0.1f, -0.002f});
+        eng::GameObject& coin = child(scene, "Coin", root, {0.12f, -0.1f, -0.002f});
         sprite(coin, "emoji:1FA99", {0.3f, 0.3f}, {1, 1, 1, 1});
-        eng::GameObject& cost = child(scene, "Cost", root, {0.5f, -0.1f, -0.002f});
+        eng::GameObject& cost = child(scene, "Cost", root, {0.3f, -0.1f, -0.002f});
         btn.cost_text = &text(cost, 0.24f, kDarkText, true);
+        btn.cost_text->align = eng::TextAlign::Left;
         eng::GameObject& frame = child(scene, "Frame", root, {0, 0, -0.003f});
         btn.frame_sp = &sprite(frame, "shape:frame", {kShopSize.x + 0.12f, kShopSize.y + 0.12f},
                                eng::Color::rgb255(200, 200, 200));
@@ -296,7 +297,8 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
         if (self) self->Click_Show_Formula();
     });
     eng::Ref<GameController> g(&gc);
-    tab(scene, "Click_Task_Hide", body, {500, 305, 0}, {140, 46}, "ui_close", [g] {
+    // Clear of the speed and pause controls in the screen's top right corner.
+    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 46}, "ui_close", [g] {
         if (g) g->Click_Task_Hide();
     });
 
