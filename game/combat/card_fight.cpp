@@ -48,6 +48,12 @@ bool Card::Check_Fight() {
             h->Dis_Card(under->transform());
             h->transform().set_parent(nullptr);
         }
+        // The release puts down only what is still in this card's stack: the cards that leave it for the
+        // fight are put down here.
+        h->isClick = false;
+        h->is_dragging = false;
+        h->game_object().layer = "Card";
+        if (h->shadow) h->shadow->set_active(false);
         h->transform().set_position(Find_Fight_Pos(o.transform().position()));
         h->fight_target = &o.game_object();
         h->Start_Fight();

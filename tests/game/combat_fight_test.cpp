@@ -157,6 +157,8 @@ TEST_F(CombatFixture, ThreeVillagersDroppedOnACreatureAllJoin) {
         EXPECT_TRUE(h->battle_icon->active_self());
         EXPECT_EQ(h->transform().parent(), nullptr);
         EXPECT_EQ(h->cards.size(), 1u);
+        EXPECT_FALSE(h->isClick) << "put down, not left hanging on the pointer";
+        EXPECT_EQ(h->game_object().layer, "Card");
         float d = apart(h->transform().position(), dummy.transform().position());
         EXPECT_GT(d, 1.5f);
         EXPECT_LT(d, 3.0f);
