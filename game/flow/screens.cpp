@@ -59,7 +59,7 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
     slide.mode = FlagAnimation::Mode::Down;
     slide.animator = &anim;
     slide.hidden_pos = {230, -120, 0};
-    slide.shown_pos = {230, 90, 0};
+    slide.shown_pos = {230, 145, 0};  // clear of the counters along the bottom edge
     gc.name_text = &ui::label(scene, "Describle_Name", &panel.transform(), {-10, 48, 0}, "", 22,
                               ui::Style::text, eng::TextAlign::Left, {360, 30});
     gc.describle_text = &ui::label(scene, "Describle_Text", &panel.transform(), {0, -12, 0}, "", 15,

@@ -1,18 +1,20 @@
 #include "game/scenes/ui.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/render/screen.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
-void Btn_Scale::on_pointer_down(const eng::PointerEvent&) { scene().tweens().scale(game_object(), 0.9f, 0.1f); }
+void Btn_Scale::on_pointer_down(const eng::PointerEvent&) {
+    scene().tweens().scale(game_object(), 0.9f, 0.1f);
+}
 
 void Btn_Scale::on_pointer_up(const eng::PointerEvent&) {
     scene().tweens().scale(game_object(), 1.0f, 0.1f);
-    if (auto* gc = GameController::instance; gc && gc->audio && !gc->sounds.empty()) gc->audio->play(gc->sounds[0]);
+    if (auto* gc = GameController::instance; gc && gc->audio && !gc->sounds.empty())
+        gc->audio->play(gc->sounds[0]);
 }
 
 void Control::on_pointer_up(const eng::PointerEvent& e) {
@@ -23,31 +25,20 @@ void Control::on_pointer_up(const eng::PointerEvent& e) {
 
 void FlagAnimation::update(float dt) {
     if (!animator) return;
-    eng::GameObject& target = animator->game_object();
+    eng::Transform& t = animator->game_object().transform();
     switch (mode) {
         case Mode::Show: {
-            bool on = animator->get_bool("Show");
-            amount = std::clamp(amount + (on ? dt : -dt) / 0.2f, 0.0f, 1.0f);
-            // A slight overshoot on the way in.
-            float t = amount;
-            float s = t <= 0 ? 0 : 1 + 2.7f * std::pow(t - 1, 3.0f) + 1.7f * std::pow(t - 1, 2.0f);
-            target.transform().set_local_scale({s, s, 1});
+            amount = animator->get_bool("Show") ? 1 : std::max(0.0f, amount - dt / kShowOut);
+            t.set_local_scale({amount, amount, 1});
             break;
         }
         case Mode::Down: {
-            bool on = animator->get_bool("Down");
-            amount = std::clamp(amount + (on ? dt : -dt) / 0.25f, 0.0f, 1.0f);
-            float t = 1 - (1 - amount) * (1 - amount);
-            target.transform().set_local_position(eng::lerp(hidden_pos, shown_pos, t));
+            amount = animator->get_bool("Down") ? 1 : std::max(0.0f, amount - dt / kDownOut);
+            t.set_local_position(amount > 0 ? shown_pos : hidden_pos);
             break;
         }
-        case Mode::Jump: {
-            bool on = animator->get_bool("Jump");
-            amount = on ? amount + dt : 0;
-            float s = on ? 1 + 0.12f * std::abs(std::sin(amount * 5.0f)) : 1;
-            target.transform().set_local_scale({s, s, 1});
+        case Mode::Jump:
             break;
-        }
     }
 }
 
@@ -74,7 +65,8 @@ eng::GameObject& panel(eng::Scene& scene, const std::string& name, eng::Transfor
 }
 
 eng::TextLabel& label(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec3 pos,
-                      const std::string& text, float size, eng::Color color, eng::TextAlign align, eng::Vec2 box) {
+                      const std::string& text, float size, eng::Color color, eng::TextAlign align,
+                      eng::Vec2 box) {
     eng::GameObject& obj = node(scene, name, parent, {0.5f, 0.5f}, pos, box.x > 0 ? box : eng::Vec2{0, 0});
     auto& t = obj.add<eng::TextLabel>();
     t.set_text(text);
@@ -86,12 +78,13 @@ eng::TextLabel& label(eng::Scene& scene, const std::string& name, eng::Transform
 }
 
 eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transform* parent, eng::Vec2 anchor,
-                        eng::Vec3 pos, eng::Vec2 size, const std::string& text, std::function<void()> on_click,
-                        eng::Color color) {
+                        eng::Vec3 pos, eng::Vec2 size, const std::string& text,
+                        std::function<void()> on_click, eng::Color color) {
     eng::GameObject& obj = panel(scene, name, parent, anchor, pos, size, color);
     obj.add<Btn_Scale>();
     obj.add<Control>().on_click = std::move(on_click);
-    if (!text.empty()) label(scene, name + "_Text", &obj.transform(), {0, 0, 0}, text, size.y * 0.42f, Style::button_text);
+    if (!text.empty())
+        label(scene, name + "_Text", &obj.transform(), {0, 0, 0}, text, size.y * 0.42f, Style::button_text);
     return obj;
 }
 

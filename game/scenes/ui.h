@@ -32,16 +32,22 @@ class PointerBlock : public eng::Behaviour {
     bool wants_pointer() const override { return true; }
 };
 
-// Plays an object's animator flags: "Show" pops the object in and shrinks it away, "Down" slides it between
-// two local positions, "Jump" bounces it while set.
+// Keeps an object's transform in step with its animator flags, so that what is hidden takes no presses.
+// The window's renderer plays the look of the flags itself (pop, slide, bounce) on top of the transform, so
+// nothing here animates on the way in: "Show" sets the scale to 1 at once and shrinks it to 0 over the
+// renderer's 0.15 s way out; "Down" puts the panel at shown_pos at once and back at hidden_pos once the
+// renderer's 0.3 s slide out is over; "Jump" leaves the transform alone.
 class FlagAnimation : public eng::Behaviour {
   public:
     enum class Mode { Show, Down, Jump };
+    static constexpr float kShowOut = 0.15f;
+    static constexpr float kDownOut = 0.3f;
+
     Mode mode = Mode::Show;
     eng::Ref<eng::Animator> animator;
     eng::Vec3 hidden_pos{};  // Down: where the panel rests when the flag is clear
     eng::Vec3 shown_pos{};
-    float amount = 0;  // 0 hidden .. 1 shown
+    float amount = 0;  // 1 shown, falling to 0 over the way out
 
     void update(float dt) override;
 };
