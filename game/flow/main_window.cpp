@@ -141,8 +141,8 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values) {
         sprite.picture = std::string("emoji:") + pictures[i];
         sprite.size = {70, 70};
     }
-    ui::label(scene, "Title", &root.transform(), {0, 210, 0}, "FOGBOUND", 72, ui::Style::text);
-    ui::label(scene, "Subtitle", &root.transform(), {0, 160, 0}, "stack, gather, survive the fog", 22,
+    ui::label(scene, "Title", &root.transform(), {0, 236, 0}, "FOGBOUND", 72, ui::Style::text);
+    ui::label(scene, "Subtitle", &root.transform(), {0, 176, 0}, "stack, gather, survive the fog", 22,
               ui::Style::dim);
 
     MainWindow* m = &mw;
