@@ -160,3 +160,40 @@ TEST_F(CombatFixture, WithNoVillagerAnEnemyPulsesInPlace) {
 
 }  // namespace
 }  // namespace combattest
+
+namespace combattest {
+namespace {
+
+// The whole road: a fog of day 8 releases its group, a stack of villagers is dropped on one enemy, the enemy
+// dies and leaves its loot.
+TEST_F(CombatFixture, VillagersDroppedOnAReleasedEnemyKillItForItsLoot) {
+    const std::string hero = card_id(1, 30, 4, 4, 2, 10);
+    fog::Card& bottom = spawn(hero, {-5, -1, 0}, false);
+    fog::Card& top = spawn(hero, {-5, -1.3f, -0.01f}, false);
+    top.Set_Child(bottom.transform());
+    eng::GameObject& obj = fog::spawn_fog(gc(), {4, -1, 0}, 8);
+    obj.get<fog::Fog>()->load_time = 0.3f;
+    seconds(1.2);
+    std::vector<fog::Card*> released = fog::enemies_on_board(scene());
+    ASSERT_EQ(released.size(), values().fog_groups[0].size());
+    fog::Card& aim = *released[0];
+
+    // Released enemies land close together: the drop fights whichever one lies under the stack.
+    drag(bottom.transform().position() + eng::Vec3{0, 0.6f, 0}, aim.transform().position() + eng::Vec3{0, 0.6f, 0},
+         30);
+    ASSERT_TRUE(bottom.fight_target);
+    fog::Card* enemy = bottom.fight_target->get<fog::Card>();
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->flag, 3);
+    EXPECT_EQ(enemy->fight_target.get(), &bottom.game_object());
+    EXPECT_EQ(top.fight_target.get(), &enemy->game_object());
+    eng::Ref<fog::Card> ref(enemy);
+
+    ASSERT_TRUE(run_until(10 * 60, [&] { return !ref; }));
+    seconds(1);
+    EXPECT_GE(registered("01000000000001") + registered("71010000000010"), 1);
+    EXPECT_EQ(registered(hero), 2);
+}
+
+}  // namespace
+}  // namespace combattest
