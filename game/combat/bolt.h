@@ -11,7 +11,7 @@ class Fight;
 
 // One magic projectile: flies a curve of ten steps to where its target stood at launch, then hits.
 class Bolt : public eng::Behaviour {
-public:
+  public:
     static constexpr int kPoints = 10;
     static constexpr double kLinger = 0.1;  // the bolt stays this long after its hit
 
@@ -32,7 +32,7 @@ public:
     void Move();
     int Damage();
 
-private:
+  private:
     void Hit();
     bool done_ = false;
 };

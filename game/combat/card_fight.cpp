@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kDrawLimit = 10000;
 
-bool is_fighter_kind(int kind) { return kind == 2 || kind == 3; }
+bool is_fighter_kind(int kind) {
+    return kind == 2 || kind == 3;
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ bool Card::Check_Fight() {
 }
 
 bool Card::Check_Fight_Full() {
-    return std::all_of(enemy.begin(), enemy.end(), [](const eng::Ref<Card>& slot) { return static_cast<bool>(slot); });
+    return std::all_of(enemy.begin(), enemy.end(),
+                       [](const eng::Ref<Card>& slot) { return static_cast<bool>(slot); });
 }
 
 void Card::Start_Fight() {
@@ -87,7 +90,9 @@ void Card::Start_Fight() {
 eng::Vec3 Card::Find_Fight_Pos(eng::Vec3 target_pos) {
     GameController& gc = *GameController::instance;
     eng::Random& random = scene().random();
-    auto on_board = [&](eng::Vec3 p) { return p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y && p.y <= gc.max_y; };
+    auto on_board = [&](eng::Vec3 p) {
+        return p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y && p.y <= gc.max_y;
+    };
     for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
         float a = random.real_range(-2, 2);
         float b = random.real_range(-2, 2);

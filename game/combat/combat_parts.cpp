@@ -21,7 +21,7 @@ eng::GameObject& build_fog(eng::Scene& scene, const SceneValues& values, const s
     f.load_time = values.fog_countdown;
     f.card_id = values.fog_card_id;
     std::vector<std::string>* groups[SceneValues::kFogGroups] = {&f.enemy_1, &f.enemy_2, &f.enemy_3,
-                                                                  &f.enemy_4, &f.enemy_5, &f.enemy_6};
+                                                                 &f.enemy_4, &f.enemy_5, &f.enemy_6};
     for (int g = 0; g < SceneValues::kFogGroups; ++g) *groups[g] = values.fog_groups[static_cast<size_t>(g)];
 
     eng::Transform& overlay = *root.transform().child(1);

@@ -17,9 +17,9 @@ namespace fog {
 
 namespace {
 
-constexpr float kStep = 0.05f;   // game timers step this often and advance by it times the speed
-constexpr float kTween = 0.2f;   // wind-up, lunge and return each take this long
-constexpr float kLift = 10.0f;   // a card in its turn comes this far toward the viewer
+constexpr float kStep = 0.05f;     // game timers step this often and advance by it times the speed
+constexpr float kTween = 0.2f;     // wind-up, lunge and return each take this long
+constexpr float kLift = 10.0f;     // a card in its turn comes this far toward the viewer
 constexpr int kDrawLimit = 10000;  // rejection draws before falling back to the board itself
 
 constexpr const char* kTaskRat = "30040011404101";
@@ -45,14 +45,17 @@ std::vector<std::string> split(const std::string& s) {
 
 // Loot bounds are checked when the table loads; a bound that still does not read as a number never matches.
 int bound_of(const std::string& s) {
-    if (s.empty() || s.size() > 3 || !std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    if (s.empty() || s.size() > 3 ||
+        !std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
         return -1;
     return std::stoi(s);
 }
 
 }  // namespace
 
-bool fight_alive(const Card* c) { return c && !c->game_object().destroy_pending() && c->health > 0; }
+bool fight_alive(const Card* c) {
+    return c && !c->game_object().destroy_pending() && c->health > 0;
+}
 
 Fight* Fight::of(const eng::GameObject& obj) {
     for (eng::Behaviour* b : obj.behaviours())
@@ -215,8 +218,8 @@ int Fight::Damage() {
     return roll_damage(*o, min_attack_value, max_attack_value, attack_get, true, cd->jumptext, cd->effect);
 }
 
-int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bool flash, const std::string& jumptext,
-                const std::string& effect) {
+int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bool flash,
+                const std::string& jumptext, const std::string& effect) {
     eng::Scene& s = target.scene();
     int r = s.random().int_range(1, 101);
     int d = s.random().int_range(min_attack, max_attack + 1);
@@ -312,7 +315,8 @@ eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischil
     if (ischild) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 || c->fight_target)
+            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
+                c->fight_target)
                 continue;
             find_child = true;
             find_child_pos = &c->game_object();

@@ -15,7 +15,7 @@ class Card;
 // an inert component: left() is set, its routines are stopped and every pending callback ignores it.
 // Fight::of finds the one a card is fighting with now.
 class Fight : public eng::Behaviour {
-public:
+  public:
     int health = 0;
     int min_attack_value = 0;
     int max_attack_value = 0;
@@ -46,7 +46,7 @@ public:
     // The fight the object's card takes part in now, or none.
     static Fight* of(const eng::GameObject& obj);
 
-private:
+  private:
     void Wind_Up_Done();
     void Land_Blow();
     void Volley();
@@ -60,8 +60,8 @@ bool fight_alive(const Card* c);
 
 // The damage roll shared by blows and bolts: a miss shows "miss" at the target, a hit its number and the hit
 // effect, made from the attacker's templates. `flash` plays the target's hurt flash (blows only).
-int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bool flash, const std::string& jumptext,
-                const std::string& effect);
+int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bool flash,
+                const std::string& jumptext, const std::string& effect);
 
 // Removes a card whose health reached 0 exactly once: melee kills complete tasks and send their reports
 // first; then it leaves the registry, drops its loot and leaves the board. False when it was already dead.

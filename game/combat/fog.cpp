@@ -109,9 +109,8 @@ eng::GameObject& spawn_fog(GameController& gc, eng::Vec3 at, int day_num) {
 
 std::vector<Card*> enemies_on_board(const eng::Scene& scene) {
     std::vector<eng::GameObject*> roots = scene.roots();
-    std::sort(roots.begin(), roots.end(), [](const eng::GameObject* a, const eng::GameObject* b) {
-        return a->serial() < b->serial();
-    });
+    std::sort(roots.begin(), roots.end(),
+              [](const eng::GameObject* a, const eng::GameObject* b) { return a->serial() < b->serial(); });
     std::vector<Card*> out;
     for (eng::GameObject* root : roots)
         if (Card* c = root->get<Card>(); c && c->flag == 3 && !root->destroy_pending()) out.push_back(c);

@@ -11,7 +11,7 @@ namespace fog {
 // A fog area on the board: counts down while the day runs, then releases the enemy group of the day number
 // it was made with around itself and goes. A number with no group leaves it on the board with an empty bar.
 class Fog : public eng::Behaviour {
-public:
+  public:
     static constexpr float kReach = 3.0f;  // released enemies land closer than this to the fog
 
     std::string card = "Card";
@@ -34,7 +34,7 @@ public:
     const std::vector<std::string>* group_for(int day) const;
     bool released() const { return released_; }
 
-private:
+  private:
     bool released_ = false;
 };
 

@@ -34,7 +34,8 @@ void Monster::Find_Target() {
     std::vector<Card*> humans;
     for (const auto& h : gc.human_card_list)
         if (fight_alive(h.get())) humans.push_back(h.get());
-    if (!humans.empty()) target = humans[static_cast<size_t>(scene().random().int_range(0, static_cast<int>(humans.size())))];
+    if (!humans.empty())
+        target = humans[static_cast<size_t>(scene().random().int_range(0, static_cast<int>(humans.size())))];
     Move();
 }
 

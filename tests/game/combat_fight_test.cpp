@@ -93,7 +93,8 @@ TEST_P(DamageRoll, HitsExactlyTheRollsWithinTenTimesTheRating) {
         eng::Random ahead = scene().random();
         int r = ahead.int_range(1, 101);
         int d = ahead.int_range(c.min_attack, c.max_attack + 1);
-        int dealt = fog::roll_damage(target, c.min_attack, c.max_attack, c.hit, true, target.jumptext, target.effect);
+        int dealt =
+            fog::roll_damage(target, c.min_attack, c.max_attack, c.hit, true, target.jumptext, target.effect);
         bool hit = r <= 10 * c.hit;
         ASSERT_EQ(dealt, hit ? d : 0) << "roll " << r;
         hits += dealt > 0;
@@ -254,7 +255,8 @@ class BossKill : public CombatFixture, public ::testing::WithParamInterface<Kill
 
 TEST_P(BossKill, OnlyAMeleeKillReportsTheBossAndLootJoinsItsStack) {
     const KillCase& c = GetParam();
-    Card& hero = spawn(c.magic ? card_id(1, 20, 2, 2, 1, 10, 1, 5) : card_id(1, 20, 2, 2, 1, 10), {-3, -1, 0});
+    Card& hero =
+        spawn(c.magic ? card_id(1, 20, 2, 2, 1, 10, 1, 5) : card_id(1, 20, 2, 2, 1, 10), {-3, -1, 0});
     Card& boss = spawn(kBoss, {1, -1, 0});
     Card& pile = spawn(kBossLoot, {4, 0.5f, 0});
     boss.health = 1;

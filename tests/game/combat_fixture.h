@@ -18,11 +18,11 @@
 namespace combattest {
 
 // A card id from its numbers: kind, uses, health, food, attack min/max, speed, hit rating, bolts, icon.
-inline std::string card_id(int kind, int hp, int min_attack, int max_attack, int speed, int hit, int bolts = 0,
-                           int icon = 1, int food = 1) {
+inline std::string card_id(int kind, int hp, int min_attack, int max_attack, int speed, int hit,
+                           int bolts = 0, int icon = 1, int food = 1) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d0%02d%02d%d%d%d%02d%d%02d", kind, hp, food, min_attack, max_attack, speed, hit,
-                  bolts, icon);
+    std::snprintf(buf, sizeof buf, "%d0%02d%02d%d%d%d%02d%d%02d", kind, hp, food, min_attack, max_attack,
+                  speed, hit, bolts, icon);
     return buf;
 }
 
@@ -33,19 +33,23 @@ inline constexpr const char* kCreature = "20030011604101";  // task 15 when kill
 inline constexpr const char* kBoss = "30990034508106";      // "kill_boss"; always drops 71200000000012
 inline constexpr const char* kBossLoot = "71200000000012";
 
-inline float apart(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+inline float apart(eng::Vec3 a, eng::Vec3 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 class LineSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     std::vector<std::string> lines;
 
-protected:
-    void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
+  protected:
+    void sink_it_(const spdlog::details::log_msg& m) override {
+        lines.emplace_back(m.payload.data(), m.payload.size());
+    }
     void flush_() override {}
 };
 
 class CombatFixture : public fogtest::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         sink = std::make_shared<LineSink>();
@@ -93,7 +97,8 @@ protected:
     std::vector<fog::Card*> cards_on_board(const std::string& id = "") {
         std::vector<fog::Card*> out;
         for (eng::GameObject* root : scene().roots())
-            if (auto* c = root->get<fog::Card>(); c && !root->destroy_pending() && (id.empty() || c->objectID == id))
+            if (auto* c = root->get<fog::Card>();
+                c && !root->destroy_pending() && (id.empty() || c->objectID == id))
                 out.push_back(c);
         return out;
     }

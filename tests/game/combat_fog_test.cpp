@@ -13,7 +13,6 @@ using fog::Card;
 using fog::Fight;
 using fog::Fog;
 
-
 struct GroupCase {
     const char* name;
     int day_num;
@@ -57,9 +56,10 @@ TEST_P(FogGroups, AFogReleasesTheGroupOfItsOwnDayNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, FogGroups,
-                         ::testing::Values(GroupCase{"Day7", 7, -1}, GroupCase{"Day8", 8, 0}, GroupCase{"Day12", 12, 1},
-                                           GroupCase{"Day31", 31, 4}, GroupCase{"Day34", 34, 5},
-                                           GroupCase{"Day35", 35, 5}, GroupCase{"Day36", 36, -1}),
+                         ::testing::Values(GroupCase{"Day7", 7, -1}, GroupCase{"Day8", 8, 0},
+                                           GroupCase{"Day12", 12, 1}, GroupCase{"Day31", 31, 4},
+                                           GroupCase{"Day34", 34, 5}, GroupCase{"Day35", 35, 5},
+                                           GroupCase{"Day36", 36, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CombatFixture, TheDayCycleFogCarriesItsDayNumber) {
@@ -179,8 +179,8 @@ TEST_F(CombatFixture, VillagersDroppedOnAReleasedEnemyKillItForItsLoot) {
     fog::Card& aim = *released[0];
 
     // Released enemies land close together: the drop fights whichever one lies under the stack.
-    drag(bottom.transform().position() + eng::Vec3{0, 0.6f, 0}, aim.transform().position() + eng::Vec3{0, 0.6f, 0},
-         30);
+    drag(bottom.transform().position() + eng::Vec3{0, 0.6f, 0},
+         aim.transform().position() + eng::Vec3{0, 0.6f, 0}, 30);
     ASSERT_TRUE(bottom.fight_target);
     fog::Card* enemy = bottom.fight_target->get<fog::Card>();
     ASSERT_NE(enemy, nullptr);
