@@ -148,6 +148,9 @@ eng::Vec2 world_to_screen(eng::Engine& engine, eng::Vec3 world) {
     return scene->main_camera()->world_to_screen(world);
 }
 
+// Where a card is taken: its title strip, 0.6 above its centre, which stays in view on a stack.
+constexpr eng::Vec3 kGrip{0, 0.6f, 0};
+
 void push(eng::Engine& engine, eng::TouchPhase phase, eng::Vec2 screen, eng::Vec2 delta) {
     if (eng::Scene* scene = engine.scene()) scene->input().push_touch({0, phase, screen, delta});
 }
@@ -229,8 +232,10 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 fail(step, "no registered card " + (card ? step.text2 : step.text));
                 return;
             }
-            eng::Vec3 from = card->transform().position();
-            eng::Vec3 to = fog::Card::Find_Child(onto->transform()).position();
+            // Pressed on its title strip, which the cards above leave uncovered; the card lands where the
+            // pointer's offset puts it: over the top card of the other stack.
+            eng::Vec3 from = card->transform().position() + kGrip;
+            eng::Vec3 to = fog::Card::Find_Child(onto->transform()).position() + kGrip;
             add_gesture({from.x, from.y, 0}, {to.x, to.y, 0}, 10);
             break;
         }
@@ -248,8 +253,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 fail(step, step.kind == K::Sell ? "no sell area" : "no shop button " + step.text2);
                 return;
             }
-            eng::Vec3 from = card->transform().position();
-            add_gesture({from.x, from.y, 0}, {target->x, target->y, 0}, 10);
+            eng::Vec3 from = card->transform().position() + kGrip;
+            add_gesture({from.x, from.y, 0}, {target->x + kGrip.x, target->y + kGrip.y, 0}, 10);
             break;
         }
         case K::TapPack: {

@@ -54,11 +54,16 @@ struct Game {
         gc().Add_Card_To_All(c);
         return c;
     }
-    // Idle cards on a grid, far enough apart that none overlap.
+    // Idle cards on a grid, far enough apart that none overlap, on a board made wide enough to hold them
+    // (otherwise the bounds clamp would pile them up and the frame would measure pushing apart).
     void lay_out(int n) {
         int cols = 80;
         for (int i = 0; i < n; ++i)
             spawn("43010000000003", {static_cast<float>(i % cols) * 1.4f - 56, static_cast<float>(i / cols) * 1.6f - 40, 0});
+        gc().min_x = -60;
+        gc().max_x = 60;
+        gc().min_y = -45;
+        gc().max_y = 45;
         for (int i = 0; i < 60; ++i) engine->frame(1.0f / 60);  // arrivals finish
     }
 };
@@ -78,9 +83,13 @@ void BM_RegisterDeregister5000(benchmark::State& state) {
     for (auto _ : state) {
         for (fog::Card* c : made) g.gc().Dis_Card_To_All(*c, false);
         for (fog::Card* c : made) g.gc().Add_Card_To_All(*c);
+        // The vanish effects made on the way out clear themselves over the next second.
+        state.PauseTiming();
+        for (int i = 0; i < 90; ++i) g.engine->frame(1.0f / 60);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RegisterDeregister5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterDeregister5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
