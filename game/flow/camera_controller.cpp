@@ -22,6 +22,10 @@ float distance(const eng::Touch& a, const eng::Touch& b) {
 
 }  // namespace
 
+CameraController::~CameraController() {
+    if (instance == this) instance = nullptr;
+}
+
 void CameraController::awake() {
     instance = this;
 }

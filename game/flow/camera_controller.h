@@ -14,6 +14,7 @@ public:
     eng::Ref<eng::Camera> cam;
     eng::Touch newTouch1, newTouch2;
 
+    ~CameraController() override;
     void awake() override;
     void start() override;
     void update(float dt) override;

@@ -13,8 +13,10 @@ void Btn_Scale::on_pointer_down(const eng::PointerEvent&) {
 
 void Btn_Scale::on_pointer_up(const eng::PointerEvent&) {
     scene().tweens().scale(game_object(), 1.0f, 0.1f);
-    if (auto* gc = GameController::instance; gc && gc->audio && !gc->sounds.empty())
-        gc->audio->play(gc->sounds[0]);
+    // The controller of this scene, not the singleton: that one outlives its scene on the title screen.
+    eng::GameObject* owner = scene().find("GameController");
+    auto* gc = owner ? owner->get<GameController>() : nullptr;
+    if (gc && gc->audio && !gc->sounds.empty()) gc->audio->play(gc->sounds[0]);
 }
 
 void Control::on_pointer_up(const eng::PointerEvent& e) {
