@@ -99,9 +99,15 @@ TEST_P(DamageRoll, HitsExactlyTheRollsWithinTenTimesTheRating) {
         ASSERT_EQ(dealt, hit ? d : 0) << "roll " << r;
         hits += dealt > 0;
     }
-    if (c.hit == 0) EXPECT_EQ(hits, 0);
-    if (c.hit >= 10 && c.min_attack > 0) EXPECT_EQ(hits, 200);
-    if (c.hit == 4) EXPECT_GT(hits, 40);
+    if (c.hit == 0) {
+        EXPECT_EQ(hits, 0);
+    }
+    if (c.hit >= 10 && c.min_attack > 0) {
+        EXPECT_EQ(hits, 200);
+    }
+    if (c.hit == 4) {
+        EXPECT_GT(hits, 40);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratings, DamageRoll,
@@ -215,12 +221,15 @@ TEST_P(Volley, AMagicVillagerFiresItsBoltsFromWhereItStands) {
     }
     EXPECT_EQ(most_bolts, n);
     EXPECT_EQ(dummy.health, 99 - n);
-    if (n > 0) EXPECT_EQ(dummy.fight_target.get(), &mage.game_object()) << "the target fights back";
+    if (n > 0) {
+        EXPECT_EQ(dummy.fight_target.get(), &mage.game_object()) << "the target fights back";
+    }
     seconds(2);
-    if (n > 0)
+    if (n > 0) {
         EXPECT_LT(dummy.health, 99 - n);
-    else
+    } else {
         EXPECT_EQ(dummy.health, 99) << "no bolts, no harm";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, Volley, ::testing::Values(VolleyCase{"Three", 3}, VolleyCase{"None", 0}),
