@@ -75,6 +75,24 @@ TEST_F(CombatFixture, MeleeTurnsRepeatAndTheAttackerReturnsHome) {
     EXPECT_NEAR(apart(h.transform().position(), home), 0, 1e-4);
 }
 
+TEST_F(CombatFixture, AnOpponentRemovedDuringTheLungeTakesNoBlowAndTheAttackerGoesBack) {
+    Card& h = spawn(card_id(1, 10, 1, 1, 1, 10), {-2, -1, 0});
+    Card& dummy = spawn(kDummy, {2, -1, 0});
+    fight(h, dummy);
+    frames(1);
+    eng::Vec3 home = h.transform().position();
+    seconds(0.35);  // timer step and wind-up done, the lunge under way
+    ASSERT_GT(apart(h.transform().position(), home), 0.1f);
+    int numbers = count_of<fog::JumpText>();
+    dummy.Destroy_Card(dummy.transform(), true, false);
+    seconds(0.4);
+    EXPECT_EQ(count_of<fog::JumpText>(), numbers) << "no blow landed";
+    EXPECT_LT(apart(h.transform().position(), home), 1e-3);
+    EXPECT_FALSE(h.fight_target);
+    EXPECT_FALSE(Fight::of(h.game_object()));
+    EXPECT_FALSE(h.battle_icon->active_self());
+}
+
 // --- damage roll ---
 
 struct RollCase {
