@@ -156,3 +156,24 @@ TEST_F(ControlsTest, DescribePanelOpensOnceAndHidesAZeroPrice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shrinks while held, whatever the finger does; back to full size and one button sound on release.
+TEST_F(ControlsTest, ControlsShrinkWhilePressedAndClickWithTheButtonSound) {
+    eng::GameObject& quick = *shown("Game_Quick");
+    eng::Vec2 at = eng::screen_position(quick, viewport());
+    int plays = audio.plays;
+    scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
+    seconds(0.2);
+    EXPECT_NEAR(quick.transform().local_scale().x, 0.9f, 1e-4);
+    EXPECT_EQ(gc().time_scale, 1);
+    scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
+    seconds(0.2);
+    EXPECT_NEAR(quick.transform().local_scale().x, 1.0f, 1e-4);
+    EXPECT_EQ(gc().time_scale, 2);
+    EXPECT_EQ(audio.plays, plays + 1);
+    EXPECT_EQ(audio.last, gc().sounds[0]);
+}
+
+}  // namespace
