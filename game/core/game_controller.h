@@ -23,6 +23,10 @@ struct SceneValues;
 class GameController : public eng::Behaviour {
 public:
     static GameController* instance;
+    // The scene owns the controller; leaving the scene must not leave a dangling singleton behind.
+    ~GameController() override {
+        if (instance == this) instance = nullptr;
+    }
 
     float max_x = 6.5f, max_y = 1.3f, min_x = -6.5f, min_y = -3.3f;
     bool is_gameover = false;

@@ -14,6 +14,9 @@ struct SaveFile;
 class ExportSceneInfoToXML : public eng::Behaviour {
 public:
     static ExportSceneInfoToXML* instance;
+    ~ExportSceneInfoToXML() override {
+        if (instance == this) instance = nullptr;
+    }
 
     void awake() override;
     void ExportXML();
