@@ -1,5 +1,9 @@
 #include "app/dump_extras.h"
 
+#include "game/combat/fight.h"
+#include "game/combat/fog.h"
+#include "game/combat/fog_api.h"
+#include "game/core/card.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
@@ -21,6 +25,24 @@ void add_dump_extras(eng::Scene& scene, nlohmann::ordered_json& dump) {
         shops.push_back({{"flag", b->flag}, {"cost_value", b->cost_value}, {"x", at.x}, {"y", at.y}});
     }
     dump["shops"] = shops;
+    ordered_json enemies = ordered_json::array();
+    for (fog::Card* e : fog::enemies_on_board(scene)) {
+        eng::Vec3 at = e->transform().position();
+        enemies.push_back({{"id", e->objectID},
+                           {"x", at.x},
+                           {"y", at.y},
+                           {"health", e->health},
+                           {"fighting", fog::Fight::of(e->game_object()) != nullptr}});
+    }
+    dump["enemies"] = enemies;
+    ordered_json fogs = ordered_json::array();
+    for (eng::GameObject* root : scene.roots())
+        if (auto* f = root->get<fog::Fog>(); f && root->active_self() && !root->destroy_pending()) {
+            eng::Vec3 at = root->transform().position();
+            fogs.push_back({{"x", at.x}, {"y", at.y}, {"day_num", f->day_num}, {"current_time", f->current_time},
+                            {"load_time", f->load_time}});
+        }
+    dump["fogs"] = fogs;
     if (eng::GameObject* sell = fog::sell_area(scene)) {
         eng::Vec3 at = sell->transform().position();
         dump["sell_area"] = {{"x", at.x}, {"y", at.y}};

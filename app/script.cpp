@@ -12,6 +12,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "app/script_targets.h"
+#include "game/combat/fog_api.h"
 
 namespace app {
 
@@ -39,8 +40,16 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
     if (!j.is_object() || j.empty()) return bad("a step is a JSON object with one key");
     Step s;
     s.index = index;
-    const std::string key = j.contains("spawn") ? "spawn" : j.begin().key();
-    const json& v = j.contains("spawn") ? j["spawn"] : j.begin().value();
+    const bool placed = j.contains("spawn") || j.contains("spawn_fog");
+    const std::string key = j.contains("spawn") ? "spawn" : j.contains("spawn_fog") ? "spawn_fog" : j.begin().key();
+    const json& v = placed ? j[key] : j.begin().value();
+    if (key == "spawn_fog") {
+        if (j.size() != 2 || !j.contains("at")) return bad("\"spawn_fog\" takes a day number and \"at\": [x, y]");
+        if (!positive_int(v, s.count)) return bad("\"spawn_fog\" needs a whole day number");
+        if (!read_point(j["at"], s.a)) return bad("\"at\" needs [x, y]");
+        s.kind = Step::Kind::SpawnFog;
+        return s;
+    }
     if (key == "spawn") {
         if (j.size() != 2 || !j.contains("at")) return bad("\"spawn\" takes an id and \"at\": [x, y]");
         if (!j["spawn"].is_string()) return bad("\"spawn\" needs a card id text");
@@ -228,6 +237,13 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Stack: {
             fog::Card* card = find_card(step.text, nullptr);
             fog::Card* onto = find_card(step.text2, card);
+            // Enemies released by a fog are not registered; they are found on the board.
+            if (!onto && scene)
+                for (fog::Card* e : fog::enemies_on_board(*scene))
+                    if (e->objectID == step.text2) {
+                        onto = e;
+                        break;
+                    }
             if (!card || !onto) {
                 fail(step, "no registered card " + (card ? step.text2 : step.text));
                 return;
@@ -236,7 +252,7 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             // pointer's offset puts it: over the top card of the other stack.
             eng::Vec3 from = card->transform().position() + kGrip;
             eng::Vec3 to = fog::Card::Find_Child(onto->transform()).position() + kGrip;
-            add_gesture({from.x, from.y, 0}, {to.x, to.y, 0}, 10);
+            add_gesture({from.x, from.y, 0}, {to.x, to.y, 0}, 20);
             break;
         }
         case K::Sell:
@@ -281,6 +297,17 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             }
             break;
         }
+        case K::SpawnFog:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    auto* gc = fog::GameController::instance;
+                                    if (!gc) {
+                                        fail(step, "no game scene");
+                                        return;
+                                    }
+                                    fog::spawn_fog(*gc, {step.a.x, step.a.y, 0}, step.count);
+                                },
+                                false});
+            break;
         case K::Spawn:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!spawn_card(step.text, {step.a.x, step.a.y, 0}))

@@ -14,7 +14,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay
+        TapPack, Sell, Pay, SpawnFog
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
