@@ -1,9 +1,12 @@
 #include "game/flow/screens.h"
 
+#include <functional>
+
 #include "engine/camera.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
+#include "game/progress/local_text.h"
 #include "game/scenes/ui.h"
 
 namespace fog {
@@ -38,13 +41,18 @@ void build_pause(eng::Scene& scene, GameController& gc) {
                                       {0.02f, 0.02f, 0.03f, 0.72f});
     // A paused board takes no presses: no drags, packs, shop or task window behind the mask.
     mask.add<PointerBlock>();
-    ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, gc.Get("ui_paused"), 44, ui::Style::text);
-    ui::button(scene, "Game_Continue", &mask.transform(), {0.5f, 0.5f}, {0, 20, 0}, {260, 64},
-               gc.Get("ui_continue"), [g] { g->Game_Continue(); });
-    ui::button(scene, "Game_Restart", &mask.transform(), {0.5f, 0.5f}, {0, -64, 0}, {260, 64},
-               gc.Get("ui_restart"), [g] { g->Game_Restart(); });
-    ui::button(scene, "Game_Quit", &mask.transform(), {0.5f, 0.5f}, {0, -148, 0}, {260, 64},
-               gc.Get("ui_quit"), [g] { g->Game_Quit(); });
+    // The tables load after the scene is built: labels take their texts by key when they first run.
+    auto keyed = [](eng::TextLabel& label, const char* key) { label.game_object().add<LocalText>().key = key; };
+    keyed(ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, "", 44, ui::Style::text), "ui_paused");
+    const std::pair<const char*, const char*> exits[] = {
+        {"Game_Continue", "ui_continue"}, {"Game_Restart", "ui_restart"}, {"Game_Quit", "ui_quit"}};
+    const std::function<void()> actions[] = {[g] { g->Game_Continue(); }, [g] { g->Game_Restart(); },
+                                             [g] { g->Game_Quit(); }};
+    for (int i = 0; i < 3; ++i) {
+        eng::GameObject& b = ui::button(scene, exits[i].first, &mask.transform(), {0.5f, 0.5f},
+                                        {0, 20.0f - 84.0f * static_cast<float>(i), 0}, {260, 64}, " ", actions[i]);
+        if (auto* label = b.transform().child(0)->game_object().get<eng::TextLabel>()) keyed(*label, exits[i].second);
+    }
     mask.set_active(false);
     gc.cavans_mask = &mask;
 }
