@@ -86,7 +86,7 @@ std::string write_save_text(const SaveFile& save) {
     for (const SavedCard& c : save.cards) {
         pugi::xml_node e = scenes.append_child("gameObjects");
         e.append_attribute("name") = "Card";
-        e.append_attribute("asset") = "Card.prefab";
+        e.append_attribute("asset") = "Card.template";
         if (c.bar_list.size() == 3) {
             pugi::xml_node bar = e.append_child("bar_list");
             add_text(bar, "bar_current", c.bar_list[0]);
