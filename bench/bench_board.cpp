@@ -2,6 +2,8 @@
 // heap of cards pushing each other apart.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -20,47 +22,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-struct Game {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_board";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_board") {}
 
-    Game() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
-        engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
-        engine->load_scene_now("Game");
-        engine->frame(kFrame);
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
-    fog::GameController& gc() { return *fog::GameController::instance; }
-    eng::Scene& scene() { return *engine->scene(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(kFrame);
-    }
-
-    fog::Card& spawn(const std::string& id, eng::Vec3 at) {
-        eng::GameObject& obj = scene().instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
-        return c;
-    }
     // A board wide enough for n cards on a grid where none overlap.
     void lay_out(int n) {
         const int cols = 50;

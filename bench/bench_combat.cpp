@@ -2,6 +2,8 @@
 // turn timers, lunges, bolts and floating numbers.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -23,38 +25,8 @@ constexpr const char* kSwordsman = "10990000110001";  // health 99, attack 0, fa
 constexpr const char* kMage = "10990000110305";       // the same with three bolts a turn
 constexpr const char* kShade = "30990000110001";      // enemy, health 99, attack 0
 
-struct Game {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_combat";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
-
-    Game() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
-        engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
-        engine->load_scene_now("Game");
-        engine->frame(kFrame);
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
-    fog::GameController& gc() { return *fog::GameController::instance; }
-    eng::Scene& scene() { return *engine->scene(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(kFrame);
-    }
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_combat") {}
     fog::Card& spawn(const std::string& id, eng::Vec3 at, bool registered) {
         eng::GameObject& obj = scene().instantiate(gc().card, at);
         fog::Card& c = *obj.get<fog::Card>();

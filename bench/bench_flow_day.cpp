@@ -1,6 +1,8 @@
 // Survival: the food choice over a long food list, and a whole night's feeding of a large camp.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -23,46 +25,8 @@ constexpr const char* kVillager = "10050111505102";  // eats 1
 constexpr const char* kBerry = "51010100000002";     // food 1
 constexpr const char* kTent = "60021200000001";      // storage 12
 
-struct Game {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_flow_day";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
-
-    Game() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
-        engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
-        engine->load_scene_now("Game");
-        engine->frame(kFrame);
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
-    fog::GameController& gc() { return *fog::GameController::instance; }
-    eng::Scene& scene() { return *engine->scene(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(kFrame);
-    }
-    fog::Card& spawn(const std::string& id, eng::Vec3 at) {
-        eng::GameObject& obj = scene().instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
-        return c;
-    }
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_flow_day") {}
     // Cards on a grid where none overlap, on a board wide enough for them.
     fog::Card& place(const std::string& id, int slot) {
         const int cols = 40;

@@ -1,6 +1,8 @@
 // The game scene's steady frame with many idle cards, and registering and deregistering cards.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -17,43 +19,9 @@
 
 namespace {
 
-struct Game {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_core";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_core") {}
 
-    Game() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
-        engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
-        engine->load_scene_now("Game");
-        engine->frame(1.0f / 60);
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
-    fog::GameController& gc() { return *fog::GameController::instance; }
-
-    fog::Card& spawn(const std::string& id, eng::Vec3 at) {
-        eng::GameObject& obj = engine->scene()->instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
-        return c;
-    }
     // Idle cards on a grid, far enough apart that none overlap, on a board made wide enough to hold them
     // (otherwise the bounds clamp would pile them up and the frame would measure pushing apart).
     void lay_out(int n) {

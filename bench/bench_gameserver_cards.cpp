@@ -2,6 +2,8 @@
 // not attached, so a report stops after building its message). Each registration reports "Add_Card".
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -23,34 +25,8 @@
 
 namespace {
 
-struct Game {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_gameserver_cards";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
-
-    Game() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
-        engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
-        engine->load_scene_now("Game");
-        engine->frame(1.0f / 60);
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
-    fog::GameController& gc() { return *fog::GameController::instance; }
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_gameserver_cards") {}
     fog::Card& spawn(eng::Vec3 at) {
         eng::GameObject& obj = engine->scene()->instantiate(gc().card, at);
         fog::Card& c = *obj.get<fog::Card>();

@@ -1,6 +1,8 @@
 // Saving and loading a board of 2,000 stacks of 3 cards.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_game.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -19,30 +21,8 @@
 
 namespace {
 
-struct Board {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fogbound_bench_save";
-    std::unique_ptr<eng::Assets> assets;
-    std::unique_ptr<eng::Prefs> prefs;
-    eng::SilentAudio audio;
-    eng::Dispatcher dispatcher;
-    fog::SceneValues values;
-    std::unique_ptr<eng::Engine> engine;
-
-    Board() {
-        spdlog::set_level(spdlog::level::warn);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
-        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
-        std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
-        engine = std::make_unique<eng::Engine>(eng::Services{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr}, 1);
-        fog::register_scenes(*engine, values, {});
-    }
-    ~Board() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
+struct Board : fogbench::BenchGame {
+    Board() : BenchGame("fogbound_bench_save", false) {}
     std::string path() const { return (dir / "my.xml").string(); }
 
     // 2,000 stacks of villager, bush and berry, written straight to the save file.

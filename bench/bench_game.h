@@ -1,0 +1,72 @@
+#pragma once
+// The game scene on the real content in a fresh temporary data folder, for benchmarks.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/dispatch.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/scenes/game_scene.h"
+
+namespace fogbench {
+
+inline constexpr float kFrame = 1.0f / 60;
+
+struct BenchGame {
+    std::filesystem::path dir;
+    std::unique_ptr<eng::Assets> assets;
+    std::unique_ptr<eng::Prefs> prefs;
+    eng::SilentAudio audio;
+    eng::Dispatcher dispatcher;
+    fog::SceneValues values;
+    std::unique_ptr<eng::Engine> engine;
+
+    // Builds the engine with both scenes; enters "Game" and runs one frame unless told not to.
+    explicit BenchGame(const std::string& folder, bool enter_game = true)
+        : dir(std::filesystem::temp_directory_path() / folder) {
+        spdlog::set_level(spdlog::level::warn);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
+        prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
+        std::vector<std::string> problems;
+        values = *fog::load_scene_values(*assets, &problems);
+        eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
+        engine = std::make_unique<eng::Engine>(s, 1);
+        fog::register_scenes(*engine, values, {});
+        if (enter_game) {
+            engine->load_scene_now("Game");
+            engine->frame(kFrame);
+        }
+    }
+    ~BenchGame() {
+        engine.reset();
+        std::filesystem::remove_all(dir);
+    }
+    BenchGame(const BenchGame&) = delete;
+    BenchGame& operator=(const BenchGame&) = delete;
+
+    fog::GameController& gc() { return *fog::GameController::instance; }
+    eng::Scene& scene() { return *engine->scene(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(kFrame);
+    }
+    // Makes and registers a card as the developer spawn field does.
+    fog::Card& spawn(const std::string& id, eng::Vec3 at) {
+        eng::GameObject& obj = scene().instantiate(gc().card, at);
+        fog::Card& c = *obj.get<fog::Card>();
+        c.spawn_pos = at;
+        c.Init(id, "0");
+        gc().Add_Card_To_All(c);
+        return c;
+    }
+};
+
+}  // namespace fogbench
