@@ -1,7 +1,6 @@
 #pragma once
 // An empty running board for fights: cards built from their digits, and the reports read back from the
 // log line every report writes.
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/game_fixture.h"
+#include "common/log_capture.h"
 #include "game/combat/fight.h"
 #include "game/combat/monster.h"
 
@@ -37,26 +37,13 @@ inline float apart(eng::Vec3 a, eng::Vec3 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-class LineSink : public spdlog::sinks::base_sink<std::mutex> {
-  public:
-    std::vector<std::string> lines;
-
-  protected:
-    void sink_it_(const spdlog::details::log_msg& m) override {
-        lines.emplace_back(m.payload.data(), m.payload.size());
-    }
-    void flush_() override {}
-};
+using LineSink = fogtest::LineSink;
 
 class CombatFixture : public fogtest::GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
-        sink = std::make_shared<LineSink>();
-        previous = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("combat_test", sink);
-        logger->set_level(spdlog::level::debug);
-        spdlog::set_default_logger(logger);
+        previous = fogtest::capture_log(sink, "combat_test");
         start_game(7);
         std::vector<eng::Ref<fog::Card>> all = gc().all_card_list;
         for (auto& c : all)

@@ -1,7 +1,6 @@
 #pragma once
 // A game scene on an empty board for the day cycle: short days, controls pressed by name, and the reports
 // read back from the report log line every report writes.
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/game_fixture.h"
+#include "common/log_capture.h"
 #include "game/core/scene_values.h"
 #include "game/flow/day_support.h"
 #include "game/scenes/card_template.h"
@@ -32,24 +32,13 @@ inline float apart(eng::Vec3 a, eng::Vec3 b) {
     return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
-class LineSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
-    void flush_() override {}
-};
+using LineSink = fogtest::LineSink;
 
 class FlowDayFixture : public fogtest::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        sink = std::make_shared<LineSink>();
-        previous = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("flow_day_test", sink);
-        logger->set_level(spdlog::level::debug);
-        spdlog::set_default_logger(logger);
+        previous = fogtest::capture_log(sink, "flow_day_test");
         start_game();
         clear_board();
         gc().max_load_value = 1;  // one-second days unless a case says otherwise

@@ -1,7 +1,6 @@
 #pragma once
 // A game scene for packs, the shop, selling and the books: the real shop strip and sell area, stacks built
 // in place, packs found or made, and the reports read back from the line every report writes.
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common/game_fixture.h"
+#include "common/log_capture.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/progress/task_lists.h"
@@ -29,24 +29,13 @@ inline constexpr const char* kWood = "71010000000001";     // material, price 1
 inline constexpr const char* kTent = "60021200000001";     // building, price 2
 inline constexpr const char* kEnemy = "30040011404101";
 
-class LogLines : public spdlog::sinks::base_sink<std::mutex> {
-public:
-    std::vector<std::string> lines;
-
-protected:
-    void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
-    void flush_() override {}
-};
+using LogLines = fogtest::LineSink;
 
 class ProgressFixture : public fogtest::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        sink = std::make_shared<LogLines>();
-        previous = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("progress_test", sink);
-        logger->set_level(spdlog::level::debug);
-        spdlog::set_default_logger(logger);
+        previous = fogtest::capture_log(sink, "progress_test");
         before_start();
         start_game();
         if (gc().task_list.empty()) fog::build_task_lists(gc());

@@ -1,7 +1,6 @@
 #pragma once
 // The title screen and the game scene's controls through real touches on their screen boxes, with the
 // reports read back from the line every report writes.
-#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <fstream>
@@ -11,31 +10,19 @@
 #include <vector>
 
 #include "common/game_fixture.h"
+#include "common/log_capture.h"
 #include "engine/render/screen.h"
 #include "game/scenes/ui.h"
 
 namespace screenstest {
 
-class LineSink : public spdlog::sinks::base_sink<std::mutex> {
-  public:
-    std::vector<std::string> lines;
-
-  protected:
-    void sink_it_(const spdlog::details::log_msg& m) override {
-        lines.emplace_back(m.payload.data(), m.payload.size());
-    }
-    void flush_() override {}
-};
+using LineSink = fogtest::LineSink;
 
 class ScreensFixture : public fogtest::GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
-        sink = std::make_shared<LineSink>();
-        previous = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("screens_test", sink);
-        logger->set_level(spdlog::level::debug);
-        spdlog::set_default_logger(logger);
+        previous = fogtest::capture_log(sink, "screens_test");
     }
     void TearDown() override {
         GameFixture::TearDown();
