@@ -14,6 +14,7 @@
 #include "game/progress/task_window.h"
 #include "game/scenes/scene_parts.h"
 #include "game/scenes/ui.h"
+#include "game/scenes/object_builders.h"
 
 namespace fog {
 
@@ -44,19 +45,8 @@ std::string pack_picture(const std::string& flag) {
     return it == kPackPictures.end() ? kStarterPicture : it->second;
 }
 
-eng::GameObject& child(eng::Scene& scene, const std::string& name, eng::GameObject& parent, eng::Vec3 local) {
-    eng::GameObject& obj = scene.create(name, &parent.transform());
-    obj.transform().set_local_position(local);
-    return obj;
-}
-
-eng::SpriteRenderer& sprite(eng::GameObject& obj, const std::string& picture, eng::Vec2 size, eng::Color color) {
-    auto& s = obj.add<eng::SpriteRenderer>();
-    s.picture = picture;
-    s.size = size;
-    s.color = color;
-    return s;
-}
+using build::child;
+using build::sprite;
 
 eng::TextLabel& text(eng::GameObject& obj, float size, eng::Color color, bool bold, eng::Vec2 box = {0, 0}) {
     auto& t = obj.add<eng::TextLabel>();

@@ -6,24 +6,14 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/scene_values.h"
+#include "game/scenes/object_builders.h"
 
 namespace fog {
 
 namespace {
 
-eng::GameObject& child(eng::Scene& scene, const std::string& name, eng::Transform& parent, eng::Vec3 local) {
-    eng::GameObject& obj = scene.create(name, &parent);
-    obj.transform().set_local_position(local);
-    return obj;
-}
-
-eng::SpriteRenderer& sprite(eng::GameObject& obj, const std::string& picture, eng::Vec2 size, eng::Color color) {
-    auto& s = obj.add<eng::SpriteRenderer>();
-    s.picture = picture;
-    s.size = size;
-    s.color = color;
-    return s;
-}
+using build::child;
+using build::sprite;
 
 eng::TextLabel& text(eng::GameObject& obj, float size, eng::TextAlign align, bool bold) {
     auto& t = obj.add<eng::TextLabel>();

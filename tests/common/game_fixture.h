@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -93,6 +94,19 @@ protected:
         gc().Add_Card_To_All(c);
         if (settle) frames(40);
         return c;
+    }
+
+    // Cards made at `at` and stacked bottom to top, settled into their slots.
+    std::vector<fog::Card*> make_stack(const std::vector<std::string>& ids, eng::Vec3 at) {
+        std::vector<fog::Card*> out;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            eng::Vec3 p = at + eng::Vec3{0, -0.3f * static_cast<float>(k), -0.01f * static_cast<float>(k)};
+            fog::Card& c = spawn(ids[k], p, false);
+            if (!out.empty()) c.Set_Child(out.back()->transform());
+            out.push_back(&c);
+        }
+        frames(40);
+        return out;
     }
 
     eng::Vec2 to_screen(eng::Vec3 world) { return scene().main_camera()->world_to_screen(world); }

@@ -27,18 +27,6 @@ class BoardFixture : public fogtest::GameFixture {
         start_game();
     }
 
-    // Cards made at `at` and stacked bottom to top, settled into their slots.
-    std::vector<fog::Card*> make_stack(const std::vector<std::string>& ids, eng::Vec3 at) {
-        std::vector<fog::Card*> out;
-        for (size_t k = 0; k < ids.size(); ++k) {
-            eng::Vec3 p = at + eng::Vec3{0, -0.3f * static_cast<float>(k), -0.01f * static_cast<float>(k)};
-            fog::Card& c = spawn(ids[k], p, false);
-            if (!out.empty()) c.Set_Child(out.back()->transform());
-            out.push_back(&c);
-        }
-        frames(40);
-        return out;
-    }
 
     // A recipe tried before every recipe of the table.
     void put_recipe(const std::string& key, const std::string& value) {
