@@ -96,6 +96,19 @@ protected:
         return c;
     }
 
+    // Registered cards with that id, and the first of them in registration order.
+    int count_of(const std::string& id) {
+        int n = 0;
+        for (auto& c : gc().all_card_list)
+            if (c && c->objectID == id) ++n;
+        return n;
+    }
+    fog::Card* first_of(const std::string& id) {
+        for (auto& c : gc().all_card_list)
+            if (c && c->objectID == id) return c.get();
+        return nullptr;
+    }
+
     // Cards made at `at` and stacked bottom to top, settled into their slots.
     std::vector<fog::Card*> make_stack(const std::vector<std::string>& ids, eng::Vec3 at) {
         std::vector<fog::Card*> out;

@@ -37,17 +37,6 @@ class BoardFixture : public fogtest::GameFixture {
     fog::ProgressBar& bar(fog::Card& c) { return *c.progress_bar->get<fog::ProgressBar>(); }
     bool bar_running(fog::Card& c) { return c.bar_shown() && bar(c).running(); }
 
-    int count_of(const std::string& id) {
-        int n = 0;
-        for (auto& c : gc().all_card_list)
-            if (c && c->objectID == id) ++n;
-        return n;
-    }
-    fog::Card* first_of(const std::string& id) {
-        for (auto& c : gc().all_card_list)
-            if (c && c->objectID == id) return c.get();
-        return nullptr;
-    }
 
     // The title strip of a stacked card: the part no card above it covers.
     static eng::Vec3 strip(fog::Card& c) { return c.transform().position() + eng::Vec3{0, 0.6f, 0}; }

@@ -99,11 +99,6 @@ protected:
             if (c && c->game_object().tag == tag) ++n;
         return n;
     }
-    fog::Card* first_of(const std::string& id) {
-        for (auto& c : gc().all_card_list)
-            if (c && c->objectID == id) return c.get();
-        return nullptr;
-    }
 
     // The real fog template when the scene has one, else a plain fog card so placement can be counted.
     void ensure_fog_template() {

@@ -116,17 +116,6 @@ protected:
         frames(40);
     }
 
-    int count_of(const std::string& id) {
-        int n = 0;
-        for (auto& c : gc().all_card_list)
-            if (c && c->objectID == id) ++n;
-        return n;
-    }
-    fog::Card* first_of(const std::string& id) {
-        for (auto& c : gc().all_card_list)
-            if (c && c->objectID == id) return c.get();
-        return nullptr;
-    }
     int task(int n) {
         auto it = gc().task_prefs.find("task_" + std::to_string(n));
         return it == gc().task_prefs.end() ? 0 : it->second;
