@@ -15,7 +15,10 @@ using nlohmann::ordered_json;
 namespace {
 
 bool notice_open(const eng::GameObject& notice) {
-    if (!notice.active_in_hierarchy() || notice.transform().child_count() == 0) return false;
+    if (!notice.active_in_hierarchy()) return false;
+    // The describe panel slides on its own "Down" flag and stays active while hidden.
+    if (auto* own = notice.get<eng::Animator>()) return own->get_bool("Down");
+    if (notice.transform().child_count() == 0) return false;
     auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>();
     return anim ? anim->get_bool("Show") : true;
 }

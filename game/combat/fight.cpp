@@ -315,13 +315,15 @@ eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischil
     if (ischild) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
+            if (!c || c->objectID != id || !c->is_same || c->isClick || c->root_card().cards.size() >= Card::kPileCap ||
                 c->fight_target)
                 continue;
+            // The slot above the top of the whole pile, wherever in it the registry found this card.
+            Card& root = c->root_card();
             find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
+            find_child_pos = &root.game_object();
+            float n = static_cast<float>(root.cards.size());
+            return root.transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
         }
     }
     eng::Random& random = scene().random();

@@ -105,6 +105,10 @@ public:
     void Set_Child(eng::Transform& parent);
     void Stack_Card();
     void Check_same();
+    // Whether a press may pick this card up: `can_drag`, or a handcart riding in its part of the stack.
+    bool movable() const;
+    // A pile of one id takes cards until it holds this many, counted from its root.
+    static constexpr size_t kPileCap = 16;
     void update(float dt) override;
     bool wants_pointer() const override { return true; }
     void on_pointer_down(const eng::PointerEvent& e) override;

@@ -214,6 +214,10 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
         if (day_num <= 30) {
             if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
             shown = notice_feed_end.get();
+        } else if (day_num > 33) {
+            // Past the blood moon every day starts as an ordinary one, with its daily fog.
+            if (blood_time_text) blood_time_text->game_object().set_active(false);
+            shown = notice_feed_end.get();
         } else {
             if (day_text) day_text->color = kRed;
             shown = notice_blood_moon.get();

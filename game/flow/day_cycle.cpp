@@ -49,7 +49,8 @@ void GameController::Click_Day_Load(bool spawn_fog) {
     if (day_num == 20) Task_upgrade(25);
 
     if (notice_feed_end) close_notice(*notice_feed_end);
-    day_support::restore_humans(*this);
+    // A restored board resumes its day: humans keep the wounds and the hunger they were saved with.
+    if (spawn_fog) day_support::restore_humans(*this);
 
     // One routine drives the bar: a second one would run the day at double speed.
     if (day_routine != 0) scene().stop_routine(day_routine);

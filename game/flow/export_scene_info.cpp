@@ -10,6 +10,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/services.h"
+#include "game/flow/board_extras.h"
 #include "game/flow/save_file.h"
 
 namespace fog {
@@ -74,6 +75,7 @@ SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController&
         sc.food_count = c->food_value;
         save.cards.push_back(std::move(sc));
     }
+    snapshot_board_extras(scene, save);
     return save;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "game/core/table.h"
+#include "game/flow/save_extras.h"
 
 namespace fog {
 
@@ -107,6 +108,7 @@ std::string write_save_text(const SaveFile& save) {
         add_text(e, "price", std::to_string(c.price));
         add_text(e, "food_count", std::to_string(c.food_count));
     }
+    write_save_extras(scenes, save);
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
     return out.str();
@@ -142,6 +144,8 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
+            } else if (ExtraRead r = read_save_extra(e, names, save, why); r != ExtraRead::NotExtra) {
+                if (r == ExtraRead::Broken) return std::nullopt;
             } else {
                 if (save.cards.size() >= kMaxSavedCards) return fail("more cards than a board can hold");
                 SavedCard card;

@@ -84,12 +84,15 @@ TEST_F(FlowDayFixture, ASecondStartReplacesTheRunningDay) {
     EXPECT_EQ(gc().day_num, 2);
 }
 
-TEST_F(FlowDayFixture, StartOfDayHealsAndMakesHumansHungry) {
+TEST_F(FlowDayFixture, AFreshDayHealsAndMakesHumansHungryAResumedOneDoesNot) {
     fog::Card& h = spawn(kVillager, {0, 0, 0});
     h.health = 1;
     h.food_value = 0;
     h.right_text->set_text("1");
-    gc().Click_Day_Load(false);
+    gc().Click_Day_Load(false);  // a restored board resumes its day
+    EXPECT_EQ(h.health, 1);
+    EXPECT_EQ(h.food_value, 0);
+    gc().Click_Day_Load(true);
     EXPECT_EQ(h.health, 5);
     EXPECT_EQ(h.food_value, 1);
     EXPECT_EQ(h.right_text->text(), "5");

@@ -57,6 +57,59 @@ TEST(SaveFileTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(back->cards[0].health, 4);
 }
 
+SaveFile with_fogs_and_packs() {
+    SaveFile s = sample();
+    s.fogs = {{{2, -1, 0}, 12, 17.25f}, {{-4, 0.5f, 0}, 31, 40}};
+    fog::SavedPack bought;
+    bought.position = {-3, -2, 0};
+    bought.flag = "2";
+    bought.card_num = 3;
+    fog::SavedPack starter;
+    starter.position = {0, 0, 0};
+    starter.is_new = true;
+    starter.id_list = {"43010000000003", "51010100000002"};
+    s.packs = {bought, starter};
+    return s;
+}
+
+TEST(SaveFileTest, FogsAndPacksRoundTrip) {
+    fog::Table n = names();
+    std::string why;
+    auto back = fog::parse_save_text(fog::write_save_text(with_fogs_and_packs()), &n, &why);
+    ASSERT_TRUE(back) << why;
+    ASSERT_EQ(back->cards.size(), 2u);
+    ASSERT_EQ(back->fogs.size(), 2u);
+    EXPECT_EQ(back->fogs[0].day_num, 12);
+    EXPECT_FLOAT_EQ(back->fogs[0].current_time, 17.25f);
+    EXPECT_EQ(back->fogs[1].position, (eng::Vec3{-4, 0.5f, 0}));
+    ASSERT_EQ(back->packs.size(), 2u);
+    EXPECT_FALSE(back->packs[0].is_new);
+    EXPECT_EQ(back->packs[0].flag, "2");
+    EXPECT_EQ(back->packs[0].card_num, 3);
+    EXPECT_TRUE(back->packs[1].is_new);
+    EXPECT_EQ(back->packs[1].id_list, with_fogs_and_packs().packs[1].id_list);
+}
+
+TEST(SaveFileTest, BrokenFogsAndPacksRefuseTheFile) {
+    const std::string good = fog::write_save_text(with_fogs_and_packs());
+    const std::pair<std::string, std::string> cuts[] = {
+        {"<day_num>12</day_num>", "<day_num>twelve</day_num>"},
+        {"<current_time>17.25</current_time>", "<current_time>-1</current_time>"},
+        {"<card_num>3</card_num>", "<card_num>0</card_num>"},
+        {"<flag>2</flag>", "<flag></flag>"},
+        {"<id>43010000000003</id>", "<id>43019999999999</id>"},
+    };
+    fog::Table n = names();
+    for (const auto& [from, to] : cuts) {
+        std::string text = good;
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::string why;
+        EXPECT_FALSE(fog::parse_save_text(text, &n, &why)) << to;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
 TEST(SaveFileTest, WritesTheLayoutOfTheFile) {
     std::string text = fog::write_save_text(sample());
     for (const char* part : {"<gameObjects>", "<scenes>", "<current_time>40.5</current_time>", "<day_num>3</day_num>",
