@@ -26,6 +26,8 @@ bool notice_open(const eng::GameObject& notice) {
 ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::Card*, size_t>& index) {
     ordered_json j;
     eng::Vec3 p = c.transform().position();
+    // The card's creation number in its scene: it never changes while the card lives and is never reused.
+    j["serial"] = c.game_object().serial();
     j["id"] = c.objectID;
     j["x"] = p.x;
     j["y"] = p.y;
@@ -92,8 +94,9 @@ ordered_json make_dump(eng::Engine& engine) {
 
     ordered_json notices = ordered_json::object();
     for (const eng::Ref<eng::GameObject>* n :
-         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond, &gc->notice_one_die,
-          &gc->notice_die, &gc->describle_notice, &gc->cavans_mask, &gc->text_card_beyond})
+         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond,
+          &gc->notice_one_die, &gc->notice_die, &gc->describle_notice, &gc->cavans_mask,
+          &gc->text_card_beyond})
         if (*n) notices[(*n)->name] = notice_open(**n);
     d["notices"] = notices;
 

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         }
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
-            if (!runner->error().empty()) exit_code = fail(2, runner->error());
+            if (!runner->error().empty()) exit_code = fail(runner->unmet() ? 3 : 2, runner->error());
             if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
             runner.reset();
         }

@@ -1,18 +1,19 @@
 #include "app/script.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/dump.h"
+#include "app/script_targets.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
+#include "game/combat/fog_api.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "app/script_targets.h"
-#include "game/combat/fog_api.h"
 
 namespace app {
 
@@ -41,10 +42,13 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
     Step s;
     s.index = index;
     const bool placed = j.contains("spawn") || j.contains("spawn_fog");
-    const std::string key = j.contains("spawn") ? "spawn" : j.contains("spawn_fog") ? "spawn_fog" : j.begin().key();
+    const std::string key = j.contains("spawn")       ? "spawn"
+                            : j.contains("spawn_fog") ? "spawn_fog"
+                                                      : j.begin().key();
     const json& v = placed ? j[key] : j.begin().value();
     if (key == "spawn_fog") {
-        if (j.size() != 2 || !j.contains("at")) return bad("\"spawn_fog\" takes a day number and \"at\": [x, y]");
+        if (j.size() != 2 || !j.contains("at"))
+            return bad("\"spawn_fog\" takes a day number and \"at\": [x, y]");
         if (!positive_int(v, s.count)) return bad("\"spawn_fog\" needs a whole day number");
         if (!read_point(j["at"], s.a)) return bad("\"at\" needs [x, y]");
         s.kind = Step::Kind::SpawnFog;
@@ -63,7 +67,8 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         if (!positive_int(v, s.count)) return bad("\"frames\" needs a whole number of frames");
         s.kind = Step::Kind::Frames;
     } else if (key == "seconds") {
-        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1e6) return bad("\"seconds\" needs a number of seconds");
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1e6)
+            return bad("\"seconds\" needs a number of seconds");
         s.kind = Step::Kind::Seconds;
         s.seconds = v.get<double>();
     } else if (key == "scene") {
@@ -72,22 +77,25 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         s.text = v.get<std::string>();
     } else if (key == "click" || key == "dump" || key == "screenshot" || key == "sell") {
         if (!v.is_string() || v.get<std::string>().empty()) return bad("\"" + key + "\" needs a text");
-        s.kind = key == "click" ? Step::Kind::Click
+        s.kind = key == "click"  ? Step::Kind::Click
                  : key == "dump" ? Step::Kind::Dump
                  : key == "sell" ? Step::Kind::Sell
                                  : Step::Kind::Screenshot;
         s.text = v.get<std::string>();
     } else if (key == "press" || key == "move" || key == "release" || key == "tap") {
         if (!read_point(v, s.a)) return bad("\"" + key + "\" needs [x, y]");
-        s.kind = key == "press" ? Step::Kind::Press
-                 : key == "move" ? Step::Kind::Move
+        s.kind = key == "press"     ? Step::Kind::Press
+                 : key == "move"    ? Step::Kind::Move
                  : key == "release" ? Step::Kind::Release
                                     : Step::Kind::Tap;
     } else if (key == "drag") {
-        if (!v.is_object() || !v.contains("from") || !v.contains("to")) return bad("\"drag\" needs \"from\" and \"to\"");
-        if (!read_point(v["from"], s.a) || !read_point(v["to"], s.b)) return bad("\"drag\" points are [x, y]");
+        if (!v.is_object() || !v.contains("from") || !v.contains("to"))
+            return bad("\"drag\" needs \"from\" and \"to\"");
+        if (!read_point(v["from"], s.a) || !read_point(v["to"], s.b))
+            return bad("\"drag\" points are [x, y]");
         s.count = 10;
-        if (v.contains("frames") && !positive_int(v["frames"], s.count, 1)) return bad("\"frames\" of a drag is a whole number above 0");
+        if (v.contains("frames") && !positive_int(v["frames"], s.count, 1))
+            return bad("\"frames\" of a drag is a whole number above 0");
         s.kind = Step::Kind::Drag;
     } else if (key == "stack" || key == "pay") {
         const char* second = key == "stack" ? "onto" : "shop";
@@ -98,9 +106,32 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         s.text = v["card"].get<std::string>();
         s.text2 = v[second].get<std::string>();
     } else if (key == "advert") {
-        if (!v.is_string() || (v != "reward" && v != "close")) return bad("\"advert\" is \"reward\" or \"close\"");
+        if (!v.is_string() || (v != "reward" && v != "close"))
+            return bad("\"advert\" is \"reward\" or \"close\"");
         s.kind = Step::Kind::Advert;
         s.text = v.get<std::string>();
+    } else if (key == "until") {
+        // {"until": {"path": "/day_num", "op": ">=", "value": 3, "frames": 6000}}: wait, a frame at a time,
+        // until the value at that place of the state dump compares so; fail once the frames are spent.
+        static const char* const ops[] = {"==", "!=", "<", "<=", ">", ">="};
+        if (!v.is_object() || !v.contains("path") || !v["path"].is_string() || !v.contains("value") ||
+            !v.contains("frames"))
+            return bad("\"until\" needs \"path\", \"value\" and \"frames\"");
+        try {
+            (void)json::json_pointer(v["path"].get<std::string>());
+        } catch (const json::exception&) {
+            return bad("\"path\" of \"until\" is a JSON pointer such as \"/day_num\"");
+        }
+        s.text2 = v.contains("op") && v["op"].is_string() ? v["op"].get<std::string>() : "==";
+        if (std::find(std::begin(ops), std::end(ops), s.text2) == std::end(ops))
+            return bad("\"op\" of \"until\" is one of == != < <= > >=");
+        if (s.text2 != "==" && s.text2 != "!=" && !v["value"].is_number())
+            return bad("\"" + s.text2 + "\" compares numbers");
+        if (!positive_int(v["frames"], s.count, 1))
+            return bad("\"frames\" of \"until\" is a whole number above 0");
+        s.kind = Step::Kind::Until;
+        s.text = v["path"].get<std::string>();
+        s.value = v["value"].dump();
     } else if (key == "tap_pack") {
         if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
         s.kind = Step::Kind::TapPack;
@@ -143,7 +174,8 @@ std::optional<Script> load_script(const std::string& path, std::string* error) {
     return parse_script(ss.str(), error);
 }
 
-ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks) : script_(std::move(script)), hooks_(std::move(hooks)) {}
+ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks)
+    : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
 void ScriptRunner::fail(const Step& step, const std::string& why) {
     if (error_.empty()) error_ = "step " + std::to_string(step.index) + ": " + why;
@@ -162,6 +194,14 @@ constexpr eng::Vec3 kGrip{0, 0.6f, 0};
 
 void push(eng::Engine& engine, eng::TouchPhase phase, eng::Vec2 screen, eng::Vec2 delta) {
     if (eng::Scene* scene = engine.scene()) scene->input().push_touch({0, phase, screen, delta});
+}
+
+bool holds(const json& have, const std::string& op, const json& want) {
+    if (op == "==") return have == want;
+    if (op == "!=") return have != want;
+    if (!have.is_number()) return false;
+    double a = have.get<double>(), b = want.get<double>();
+    return op == "<" ? a < b : op == "<=" ? a <= b : op == ">" ? a > b : a >= b;
 }
 
 }  // namespace
@@ -207,7 +247,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 fail(step, "no shown control named \"" + step.text + "\"");
                 return;
             }
-            eng::Vec2 viewport = scene->main_camera() ? scene->main_camera()->viewport() : eng::reference_screen;
+            eng::Vec2 viewport =
+                scene->main_camera() ? scene->main_camera()->viewport() : eng::reference_screen;
             eng::Vec2 p = eng::screen_position(*obj, viewport);
             actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Began, p, {}); }});
             actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Ended, p, {}); }});
@@ -222,7 +263,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             eng::Vec3 at = world(step.a);
             actions_.push_back({[this, phase, at](eng::Engine& e) {
                 eng::Vec2 p = world_to_screen(e, at);
-                push(e, phase, p, last_screen_ && phase != eng::TouchPhase::Began ? p - *last_screen_ : eng::Vec2{});
+                push(e, phase, p,
+                     last_screen_ && phase != eng::TouchPhase::Began ? p - *last_screen_ : eng::Vec2{});
                 last_screen_ = p;
                 if (phase == eng::TouchPhase::Ended) last_screen_.reset();
             }});
@@ -258,9 +300,10 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Sell:
         case K::Pay: {
             fog::Card* card = find_card(step.text, nullptr);
-            std::optional<eng::Vec3> target = scene ? (step.kind == K::Sell ? sell_area_position(*scene)
-                                                                             : shop_position(*scene, step.text2))
-                                                    : std::nullopt;
+            std::optional<eng::Vec3> target =
+                scene
+                    ? (step.kind == K::Sell ? sell_area_position(*scene) : shop_position(*scene, step.text2))
+                    : std::nullopt;
             if (!card) {
                 fail(step, "no registered card " + step.text);
                 return;
@@ -274,11 +317,13 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             break;
         }
         case K::TapPack: {
-            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all fails.
+            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all
+            // fails.
             auto tapped = std::make_shared<bool>(false);
             for (int i = 0; i < step.count; ++i) {
                 actions_.push_back({[this, step, tapped, first = i == 0](eng::Engine& e) {
-                    std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
+                    std::optional<eng::Vec3> pack =
+                        e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
                     if (!pack) {
                         if (first) fail(step, "no pack on the board");
                         last_screen_.reset();
@@ -311,7 +356,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Spawn:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!spawn_card(step.text, {step.a.x, step.a.y, 0}))
-                                        fail(step, "cannot spawn " + step.text + " (no game scene, or no such card)");
+                                        fail(step, "cannot spawn " + step.text +
+                                                       " (no game scene, or no such card)");
                                 },
                                 false});
             break;
@@ -325,10 +371,31 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             break;
         case K::Dump:
             actions_.push_back({[this, step](eng::Engine&) {
-                                    if (!hooks_.dump || !hooks_.dump(step.text)) fail(step, "cannot write " + step.text);
+                                    if (!hooks_.dump || !hooks_.dump(step.text))
+                                        fail(step, "cannot write " + step.text);
                                 },
                                 false});
             break;
+        case K::Until: {
+            auto spent = std::make_shared<int>(0);
+            json want = json::parse(step.value);
+            Action wait;
+            wait.poll = [this, step, spent, want](eng::Engine& e) {
+                json state = hooks_.state ? json(hooks_.state(e)) : json(make_dump(e));
+                json::json_pointer at(step.text);
+                if (state.contains(at) && holds(state[at], step.text2, want)) return true;
+                if (++*spent > step.count) {
+                    fail(step, "\"" + step.text + "\" " + step.text2 + " " + step.value +
+                                   " did not hold within " + std::to_string(step.count) + " frames (it is " +
+                                   (state.contains(at) ? state[at].dump() : std::string("absent")) + ")");
+                    unmet_ = true;
+                    return true;
+                }
+                return false;
+            };
+            actions_.push_back(std::move(wait));
+            break;
+        }
         case K::Screenshot:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!hooks_.screenshot || !hooks_.screenshot(step.text))
@@ -344,6 +411,12 @@ bool ScriptRunner::before_frame(eng::Engine& engine) {
         if (actions_.empty()) {
             if (next_ >= script_.steps.size()) return false;
             expand(script_.steps[next_++], engine);
+            continue;
+        }
+        if (actions_.front().poll) {
+            bool done = actions_.front().poll(engine);
+            if (!done) return error_.empty();
+            actions_.pop_front();
             continue;
         }
         Action a = std::move(actions_.front());

@@ -8,21 +8,24 @@
 #include "engine/engine.h"
 #include "engine/math.h"
 
+#include <nlohmann/json.hpp>
+
 namespace app {
 
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog
+        TapPack, Sell, Pay, SpawnFog, Until
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
     int count = 0;  // frames, tap count, drag frames
     double seconds = 0;
     std::string text;   // scene, control, card id, advert mode, path, shop flag
-    std::string text2;  // stack target id
+    std::string text2;  // stack target id; the comparison of "until"
     eng::Vec2 a{}, b{};
+    std::string value;  // "until": the JSON text of the value compared with
 };
 
 struct Script {
@@ -38,6 +41,8 @@ struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
     std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    // The state an "until" step reads; make_dump of the engine when not given.
+    std::function<nlohmann::ordered_json(eng::Engine&)> state;
 };
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
@@ -48,12 +53,17 @@ public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
+    // The run stopped because an "until" condition did not hold within its frames (not a bad script).
+    bool unmet() const { return unmet_; }
     bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
 
 private:
     struct Action {
         std::function<void(eng::Engine&)> run;
         bool takes_frame = true;
+        // When set, asked before every frame: the action stays at the front, a frame at a time, until it
+        // says it is done.
+        std::function<bool(eng::Engine&)> poll;
     };
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
@@ -64,6 +74,7 @@ private:
     size_t next_ = 0;
     std::deque<Action> actions_;
     std::string error_;
+    bool unmet_ = false;
     std::optional<eng::Vec2> last_screen_;
 };
 

@@ -214,8 +214,11 @@ void Card::update(float dt) {
     float top = gc->max_y + (isClick ? 2.2f : 0.0f);
     float bottom = gc->min_y + 0.3f * (n - 1);
     eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::min(p.y, top), p.z};
-    // A pile taller than the board keeps its root on the board and lets its top hang below it.
-    if (q.y < bottom) q.y = std::min(bottom, top);
+    // Only the root keeps room below itself: the cards above follow their slots. A pile taller than the
+    // board keeps its root on the board and lets the rest hang below; pushing those up would heap them
+    // onto the root's own strip.
+    float floor = std::min(bottom, gc->max_y);
+    if (!t.parent() && q.y < floor) q.y = floor;
     if (q != p) t.set_position(q);
 }
 

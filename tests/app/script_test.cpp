@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "app/dump.h"
 #include "app/recorder.h"
@@ -28,6 +30,10 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"stack": {"card": "1"}}])", "step 0"},
         {R"([{"scene": "Elsewhere"}])", "step 0"},
         {R"([{"tap_pack": 0}])", "step 0"},
+        {R"([{"until": {"path": "day_num", "value": 1, "frames": 5}}])", "JSON pointer"},
+        {R"([{"until": {"path": "/day_num", "op": "~", "value": 1, "frames": 5}}])", "one of"},
+        {R"([{"until": {"path": "/day_num", "op": "<", "value": "x", "frames": 5}}])", "compares numbers"},
+        {R"([{"until": {"path": "/day_num", "value": 1, "frames": 0}}])", "above 0"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -47,10 +53,11 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
-        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
+        {"until": {"path": "/day_num", "op": ">=", "value": 2, "frames": 10}}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 17u);
+    EXPECT_EQ(s->steps.size(), 18u);
 }
 
 class ScriptRunTest : public GameFixture {
@@ -102,6 +109,41 @@ TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
             ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
             EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
         }
+}
+
+TEST_F(ScriptRunTest, UntilWaitsForTheStateAndFailsOnceItsFramesAreSpent) {
+    start_game(3, "Game");
+    auto d = run(R"([{"tap_pack": 12}, {"until": {"path": "/is_day_start", "value": true, "frames": 600}},
+                    {"dump": "-"}])");
+    EXPECT_TRUE(d["is_day_start"].get<bool>());
+    const int frame = d["frame"];
+    // A short day, so the wait ends on the day's last frame and not a frame later.
+    gc().max_load_value = 2;
+    auto later = run(R"([{"until": {"path": "/day_num", "op": ">=", "value": 2, "frames": 600}}, {"dump": "-"}])");
+    EXPECT_EQ(later["day_num"], 2);
+    EXPECT_LT(later["frame"].get<int>() - frame, 600);
+
+    std::string error;
+    run(R"([{"frames": 1}, {"until": {"path": "/day_num", "value": 99, "frames": 30}}])", &error);
+    EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("within 30 frames"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRunTest, CardsKeepTheirSerialAndTheDescribePanelShowsOnlyWhenUp) {
+    start_game(3, "Game");
+    auto d = run(R"([{"tap_pack": 12}, {"frames": 60}, {"dump": "-"}])");
+    EXPECT_FALSE(d["notices"]["Describle_Notice"].get<bool>());
+    std::map<std::string, std::uint64_t> serial_of;
+    std::set<std::uint64_t> serials;
+    for (const auto& c : d["cards"]) {
+        serial_of[c["id"]] = c["serial"];
+        serials.insert(c["serial"].get<std::uint64_t>());
+    }
+    EXPECT_EQ(serials.size(), d["cards"].size()) << "no two cards share a serial";
+    auto after = run(R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
+    EXPECT_TRUE(after["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
+    for (const auto& c : after["cards"])
+        if (serial_of.count(c["id"])) EXPECT_EQ(c["serial"], serial_of[c["id"]]) << c["id"];
 }
 
 TEST_F(ScriptRunTest, AStepThatCannotBeCarriedOutStopsTheRun) {

@@ -184,6 +184,40 @@ TEST_F(FlowDayFixture, OverCapacityIsLeftBySellingEvenAfterAPauseEnds) {
     EXPECT_TRUE(open(gc().notice_feed_end));
 }
 
+struct SoldDownCase {
+    int coming_day;
+    bool blood_moon;
+};
+
+class SoldDownTest : public FlowDayFixture, public ::testing::WithParamInterface<SoldDownCase> {};
+
+// Selling down to capacity opens the notice the coming day needs; past the blood moon that is an ordinary
+// day, which brings its daily fog.
+TEST_P(SoldDownTest, SellingDownOpensTheComingDaysNotice) {
+    const SoldDownCase& c = GetParam();
+    ensure_fog_template();
+    gc().day_num = c.coming_day - 1;
+    fog::Card& a = spawn(kFood1, {-1, 0, 0}, false);
+    fog::Card& b = spawn(kFood1, {1, 0, 0});
+    run_day();
+    feed();
+    ASSERT_TRUE(open(gc().notice_card_beyond));
+    click("To_Sell_Card");
+    a.Destroy_Card(a.transform(), true, true);
+    b.Destroy_Card(b.transform(), true, true);
+    EXPECT_EQ(open(gc().notice_blood_moon), c.blood_moon);
+    EXPECT_EQ(open(gc().notice_feed_end), !c.blood_moon);
+    if (c.blood_moon) return;
+    int fogs = count_tag("Fog");
+    click("Click_Day_Load");
+    bool fog_day = c.coming_day % 4 == 0 ? c.coming_day >= 8 : c.coming_day >= 34;
+    EXPECT_EQ(count_tag("Fog") - fogs, fog_day ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, SoldDownTest,
+                         ::testing::Values(SoldDownCase{12, false}, SoldDownCase{31, true}, SoldDownCase{33, true},
+                                           SoldDownCase{34, false}, SoldDownCase{41, false}));
+
 TEST_F(FlowDayFixture, AdvertSkipKeepsTheExcessCardsAndOpensTheNextDay) {
     spawn(kFood1, {-1, 0, 0}, false);
     spawn(kFood1, {1, 0, 0});
