@@ -12,7 +12,7 @@
 #include "common/game_fixture.h"
 #include "common/log_capture.h"
 #include "game/core/scene_values.h"
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 #include "game/scenes/card_template.h"
 #include "game/scenes/ui.h"
 
@@ -76,7 +76,7 @@ protected:
         control->on_click();
     }
 
-    static bool open(const eng::Ref<eng::GameObject>& notice) { return fog::day_support::notice_open(notice.get()); }
+    static bool open(const eng::Ref<eng::GameObject>& notice) { return fog::day_steps::notice_open(notice.get()); }
 
     // Runs a day of max_load_value seconds to its end.
     void run_day(bool spawn_fog = false) {
