@@ -9,7 +9,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/tables.h"
 #include "game/flow/day_steps.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 

@@ -13,8 +13,8 @@
 #include "common/log_capture.h"
 #include "game/core/scene_values.h"
 #include "game/flow/day_steps.h"
-#include "game/scenes/card_template.h"
-#include "game/scenes/ui.h"
+#include "game/board/card_template.h"
+#include "game/ui/ui.h"
 
 namespace flowtest {
 
