@@ -3,7 +3,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/combat/fog.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/game_controller.h"
 #include "game/flow/save_file.h"
 #include "game/progress/buy_btn.h"

@@ -10,7 +10,7 @@
 #include "game/flow/export_scene_info.h"
 #include "game/progress/card_array.h"
 #include "game/combat/fog.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/progress_lookup.h"
 
