@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
     std::vector<Collected> collected;
     auto started = std::chrono::steady_clock::now();
     size_t open_pipes = workers.size();
+    size_t shown = static_cast<size_t>(-1);
     while (open_pipes > 0 && !interrupted) {
         std::vector<pollfd> fds;
         for (Worker& w : workers)
@@ -317,6 +318,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (collected.size() == shown) continue;
+        shown = collected.size();
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double rate = secs > 0 ? static_cast<double>(collected.size()) / secs : 0;
         double left = rate > 0 ? static_cast<double>(work.size() - collected.size()) / rate : 0;
@@ -356,6 +359,9 @@ int main(int argc, char** argv) {
     }
     std::ofstream summary(o.out + "/summary.json");
     summary << balance::summary_json(results, makeable, tasks, wall_s > 0 ? game_s / wall_s : 0);
+    games.close();
+    days.close();
+    summary.close();
     if (!games || !days || !summary) return refuse("cannot write the results into " + o.out);
 
     if (o.plots && !collected.empty()) {
