@@ -1,5 +1,7 @@
 #include "tools/balance/game_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 
@@ -118,7 +120,10 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
             if (p.frames_run() - day_began > stall) {
                 r.end = "stuck";
                 r.detail = "day " + std::to_string(gc.day_num) + " made no progress for " +
-                           std::to_string(p.frames_run() - day_began) + " frames";
+                           std::to_string(p.frames_run() - day_began) + " frames (day running " +
+                           std::to_string(gc.is_day_start) + ", day bar " +
+                           std::to_string(gc.Load_bar ? gc.Load_bar->fill_amount() : -1.0f) + ", packs " +
+                           std::to_string(fog::board_packs(p.scene()).size()) + ")";
                 break;
             }
             watch.look(p, feeding);
@@ -126,6 +131,16 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 r.end = watch.cause();
                 watch.end_day(p, gc.day_num, spent_today());
                 break;
+            }
+            // A press that landed on a screen control: close what it opened, as a player would.
+            if (gc.cavans_mask && gc.cavans_mask->active_self()) {
+                p.click("Game_Continue");
+                continue;
+            }
+            if (gc.task_page && gc.task_page->active_self()) {
+                p.click("Click_Task_Hide");
+                p.wait(40);
+                continue;
             }
             if (open(gc.notice_one_die)) {
                 if (strategy->watches_adverts() && p.advert_ready() && p.click("Ad_To_Reborn")) {
@@ -137,6 +152,15 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 continue;
             }
             if (open(gc.notice_day_end)) {
+                if (std::getenv("FOGBOUND_BALANCE_TRACE")) {
+                    std::fprintf(stderr, "day %d ends: food %d/%d, cards %d/%d, coins %d:", gc.day_num - 1,
+                                 gc.had_food_value, gc.all_food_value, gc.had_card_value, gc.all_card_value,
+                                 gc.coin_count);
+                    for (fog::Card* c : read_board(p).roots)
+                        std::fprintf(stderr, " %s[%zu%s]", gc.Get(c->objectID).c_str(), c->cards.size(),
+                                     c->bar_shown() ? " bar" : "");
+                    std::fprintf(stderr, "\n");
+                }
                 stock_before_feed = gc.had_food_value;
                 feeding = true;
                 p.click("Human_Eat");

@@ -72,6 +72,9 @@ std::string encode(const balance::GameResult& r, double game_s, double wall_s) {
     for (const std::string& id : r.made) out += " " + id;
     out += "\nT";
     for (const std::string& t : r.tasks) out += " " + t;
+    std::string detail = r.detail;
+    std::replace(detail.begin(), detail.end(), '\n', ' ');
+    out += "\nX " + detail;
     out += "\nS " + std::to_string(game_s) + " " + std::to_string(wall_s) + "\nE\n";
     return out;
 }
@@ -127,6 +130,9 @@ bool decode(const std::vector<std::string>& lines, Collected& c) {
                 break;
             case 'T':
                 for (std::string x; ss >> x;) c.result.tasks.insert(x);
+                break;
+            case 'X':
+                c.result.detail = rest;
                 break;
             case 'S':
                 ss >> c.game_s >> c.wall_s;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "game/core/card.h"
@@ -46,6 +48,11 @@ class Planner : public Strategy {
   public:
     bool act(Player& p, const std::vector<Recipe>& recipes) override {
         Board b = read_board(p);
+        if (std::getenv("FOGBOUND_BALANCE_TRACE")) {
+            std::fprintf(stderr, "act day %d: free", p.gc().day_num);
+            for (fog::Card* c : b.free) std::fprintf(stderr, " %s", c->objectID.c_str());
+            std::fprintf(stderr, " enemies %zu piles %zu\n", b.enemies.size(), b.coin_piles.size());
+        }
         if (fight(p, b)) return true;
         if (buy(p, b)) return true;
         if (merge_coins(p, b)) return true;
@@ -61,7 +68,8 @@ class Planner : public Strategy {
         const int need = std::max(1, gc.all_food_value);
         const double food_short = gc.had_food_value < 2 * need   ? 3.0
                                   : gc.had_food_value < 4 * need ? 1.0
-                                                                 : 0.2;
+                                  : gc.had_food_value < 6 * need ? 0.2
+                                                                 : 0.0;
         const double room_short = gc.had_card_value + 3 >= gc.all_card_value ? 2.0 : 0.3;
         switch (kind_of(id)) {
             case 0:
@@ -116,11 +124,19 @@ class Planner : public Strategy {
         if (!buys || b.coin_piles.empty()) return false;
         fog::GameController& gc = p.gc();
         std::string flag = shop_for(b, gc);
-        int cost = 0;
-        for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
-            if (btn->flag == flag) cost = btn->cost_value;
+        auto cost_of = [&](const std::string& f) {
+            for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
+                if (btn->flag == f) return btn->cost_value;
+            return 0;
+        };
         fog::Card* pile = b.coin_piles.front();
-        if (cost <= 0 || static_cast<int>(pile->cards.size()) < cost) return false;
+        const int have = static_cast<int>(pile->cards.size());
+        // Short of the pack it wants and with nothing left to work: the cheapest pack keeps it busy.
+        bool idle = std::none_of(b.free.begin(), b.free.end(),
+                                 [](fog::Card* c) { return c->flag == 4 || c->flag == 8; });
+        if (cost_of(flag) > have && idle) flag = "1";
+        int cost = cost_of(flag);
+        if (cost <= 0 || have < cost) return false;
         coins_spent += cost;
         return p.pay(*pile, flag);
     }
@@ -136,7 +152,7 @@ class Planner : public Strategy {
     // A worker left on a place that keeps yielding food goes back to the pool once food is plentiful.
     bool release_worker(Player& p, const Board& b) {
         fog::GameController& gc = p.gc();
-        if (gc.had_food_value < 4 * std::max(1, gc.all_food_value)) return false;
+        if (gc.had_food_value < 6 * std::max(1, gc.all_food_value)) return false;
         for (fog::Card* r : b.roots)
             if (r->flag == 8 && r->cards.size() > 1 && r->objectID == "80000000000003")
                 if (fog::Card* top = r->cards.back().get(); top && is_human(*top))
@@ -212,7 +228,11 @@ class Planner : public Strategy {
         fog::GameController& gc = p.gc();
         for (fog::Card* c : b.free) {
             if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->flag == 6) continue;
-            if (c->flag == 5 && gc.had_food_value - c->food_value < 3 * gc.all_food_value) continue;
+            // Food beyond four days' need buys packs; short of that it stays.
+            if (c->flag == 5) {
+                if (gc.had_food_value - c->food_value < 4 * std::max(1, gc.all_food_value)) continue;
+                return p.sell(*c);
+            }
             if (value(c->objectID, b, gc) > sell_below) continue;
             return p.sell(*c);
         }
