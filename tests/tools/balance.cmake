@@ -8,7 +8,7 @@ foreach(bad "--strategy cheat --games 1 --out bal_out" "--strategy tips --games 
   string(REPLACE " " "_" name "${bad}")
   string(REPLACE "/" "_" name "${name}")
   add_test(NAME balance_refuses${name}
-    COMMAND sh -c "$<TARGET_FILE:fogbound-balance> ${bad} --no-plots 2> err.txt; s=$?; test $s -eq 2 && test $(wc -l < err.txt) -eq 1"
+    COMMAND sh -c "$<TARGET_FILE:fogbound-balance> ${bad} --no-plots 2> err${name}.txt; s=$?; test $s -eq 2 && test $(wc -l < err${name}.txt) -eq 1"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endforeach()
 
