@@ -2,6 +2,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <memory>
 #include <thread>
 
@@ -9,6 +13,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
+#include "app/script_stream.h"
 #include "app/platform.h"
 #include "app/window.h"
 #include "engine/audio.h"
@@ -77,12 +82,19 @@ int main(int argc, char** argv) {
     const bool windowed = !opt.headless;
 
     std::optional<app::Script> script;
-    if (!opt.script.empty()) {
+    std::unique_ptr<app::StepStream> stream;
+    if (opt.script == "-") {
+        script.emplace();
+        stream = std::make_unique<app::StepStream>(std::cin);
+    } else if (!opt.script.empty()) {
         std::string error;
         script = app::load_script(opt.script, &error);
         if (!script) return fail(2, error);
     }
 
+    // Standard output may carry dumps for a driving program: what is said before the log starts goes to
+    // standard error too.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("fogbound-start"));
     std::unique_ptr<app::Platform> platform;
     try {
         platform = app::make_platform(opt);
@@ -149,12 +161,18 @@ int main(int argc, char** argv) {
     std::optional<app::ScriptRunner> runner;
     if (script) {
         app::ScriptHooks hooks;
-        hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.dump = [&engine](const std::string& path) {
+            if (path != "-") return app::write_dump(engine, path);
+            // One line a dump on standard output: what a program driving the game through --script - reads.
+            std::cout << app::make_dump(engine).dump() << std::endl;
+            return static_cast<bool>(std::cout);
+        };
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
         hooks.advert = [](bool rewarded) { return ZindoNameSpace::HouseAds::instance().finish_current(rewarded); };
         runner.emplace(std::move(*script), std::move(hooks));
+        if (stream) runner->set_source([&stream](bool block) { return stream->next(block); }, !windowed);
     }
     std::unique_ptr<app::Recorder> recorder;
     if (!opt.record.empty()) recorder = std::make_unique<app::Recorder>(opt.record);

@@ -8,7 +8,9 @@ namespace app {
 const char* usage_text() {
     return "usage: fogbound [options]\n"
            "  --headless            run without a window at 1/60 s per frame, as fast as possible\n"
-           "  --script FILE         run the JSON script of steps (headless or windowed)\n"
+           "  --script FILE         run the JSON script of steps (headless or windowed); - reads one step a\n"
+           "                        line from standard input as it comes, and {\"dump\": \"-\"} answers on\n"
+           "                        standard output\n"
            "  --dump FILE           write the game state as JSON when the run ends\n"
            "  --seed N              seed the random generator (default: the clock)\n"
            "  --data-dir DIR        save file, stored settings and log folder\n"

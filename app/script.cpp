@@ -409,6 +409,13 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
         if (actions_.empty()) {
+            if (next_ >= script_.steps.size() && source_) {
+                Pull pull = source_(block_);
+                if (pull.kind == Pull::Pending) return true;
+                if (pull.kind == Pull::Bad) error_ = pull.error;
+                if (pull.kind != Pull::Got) return false;
+                script_.steps.push_back(std::move(pull.step));
+            }
             if (next_ >= script_.steps.size()) return false;
             expand(script_.steps[next_++], engine);
             continue;

@@ -50,7 +50,19 @@ struct ScriptHooks {
 // run with error() set.
 class ScriptRunner {
 public:
+    // A step handed over while the script runs (StepStream): Pending when none has come yet.
+    struct Pull {
+        enum Kind { Got, Pending, End, Bad } kind = End;
+        Step step;
+        std::string error;
+    };
     ScriptRunner(Script script, ScriptHooks hooks);
+    // Once the given steps have run, steps come from `source`, asked with `block` to wait for the next one
+    // (headless) or not (a window keeps drawing meanwhile).
+    void set_source(std::function<Pull(bool block)> source, bool block) {
+        source_ = std::move(source);
+        block_ = block;
+    }
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
     // The run stopped because an "until" condition did not hold within its frames (not a bad script).
@@ -75,6 +87,8 @@ private:
     std::deque<Action> actions_;
     std::string error_;
     bool unmet_ = false;
+    std::function<Pull(bool)> source_;
+    bool block_ = true;
     std::optional<eng::Vec2> last_screen_;
 };
 

@@ -12,3 +12,14 @@ add_test(NAME app_bad_script_exits_2
 add_test(NAME app_missing_script_exits_2
   COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# Steps streamed on standard input, each dump answered on standard output as it is asked for.
+add_test(NAME app_script_from_standard_input
+  COMMAND sh -c "printf '%s\\n' '{\"frames\": 3}' '{\"dump\": \"-\"}' '[{\"frames\": 7},' '{\"dump\": \"-\"}]' | $<TARGET_FILE:fogbound> --headless --scene Game --script - --data-dir stream_data --settings stream_data/settings.json > stream_out.txt && test $(grep -c '^{' stream_out.txt) -eq 2 && grep -q '\"frame\":3,' stream_out.txt && grep -q '\"frame\":10,' stream_out.txt"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_script_from_standard_input_bad_line_exits_2
+  COMMAND sh -c "printf '%s\\n' '{\"frames\": 1}' '{\"jump\": 1}' | $<TARGET_FILE:fogbound> --headless --scene Game --script - --data-dir stream_data2 --settings stream_data2/settings.json 2> stream_err.txt; test $? -eq 2 && grep -q 'line 2' stream_err.txt"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_until_not_met_exits_3
+  COMMAND sh -c "echo '[{\"until\": {\"path\": \"/day_num\", \"value\": 9, \"frames\": 20}}]' > until.json && $<TARGET_FILE:fogbound> --headless --scene Game --script until.json --data-dir until_data --settings until_data/settings.json 2> until_err.txt; test $? -eq 3 && grep -q 'within 20 frames' until_err.txt"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
