@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return 0;
+    }
     if (!parsed.options) {
         std::fputs(app::usage_text(), stderr);
         return fail(2, parsed.error);
