@@ -14,6 +14,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render/sdl/font_lookup.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
@@ -100,8 +101,13 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<app::Window> window;
     if (windowed) {
+        // Fonts only matter where something is drawn; without the text face nothing could be read.
+        eng::FoundFonts fonts = eng::find_fonts();
+        for (const auto& problem : fonts.problems) std::fprintf(stderr, "fogbound: %s\n", problem.c_str());
+        if (!fonts.has_text) return 1;
+        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
         try {
-            window = std::make_unique<app::Window>("Fogbound", 1280, 720);
+            window = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts));
         } catch (const std::exception& e) {
             return fail(1, e.what());
         }

@@ -8,7 +8,8 @@
 
 namespace app {
 
-Window::Window(const std::string& title, int width, int height) : platform_(title, width, height, true) {}
+Window::Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts)
+    : platform_(title, width, height, true, std::move(fonts)) {}
 
 namespace {
 

@@ -13,7 +13,7 @@ class Recorder;
 // The desktop window: SDL platform, keys bound to screen controls, frame timing.
 class Window {
 public:
-    Window(const std::string& title, int width, int height);
+    Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts);
     // Moves this frame's input into the current scene; false once the window was closed.
     bool pump(eng::Engine& engine, Recorder* recorder);
     eng::Renderer& renderer() { return platform_.renderer(); }
