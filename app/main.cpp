@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/dump.h"
+#include "app/icon.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
@@ -107,7 +108,8 @@ int main(int argc, char** argv) {
         if (!fonts.has_text) return 1;
         eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
         try {
-            window = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts));
+            window = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts),
+                                                   app::draw_icon(64, app::icon_colours(values)));
         } catch (const std::exception& e) {
             return fail(1, e.what());
         }

@@ -1,5 +1,6 @@
 # The command line, scripts, dumps and recording of the fogbound program.
 add_executable(app_tests
+  ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locations_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
