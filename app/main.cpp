@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         return fail(1, e.what());
     }
     eng::log::init(platform->data_dir, opt.verbose);
+    eng::log::info("content: {}", platform->content_dir);
 
     fog::SceneValues values;
     if (!content_ok(*platform->assets, values)) return fail(1, "the content in " + platform->content_dir + " is broken");
