@@ -6,6 +6,6 @@ add_test(NAME package_build COMMAND ${PACKAGE_TEST} build ${PACKAGE_OUT} ${PROJE
 add_test(NAME package_unpacked_plays COMMAND ${PACKAGE_TEST} play ${PACKAGE_OUT} ${CMAKE_CURRENT_LIST_DIR}/play.json)
 add_test(NAME package_lintian COMMAND ${PACKAGE_TEST} lintian ${PACKAGE_OUT})
 add_test(NAME package_metadata COMMAND ${PACKAGE_TEST} metadata ${PACKAGE_OUT})
-set_tests_properties(package_build PROPERTIES FIXTURES_SETUP deb SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(package_build PROPERTIES FIXTURES_SETUP deb SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS package)
 set_tests_properties(package_unpacked_plays package_lintian package_metadata PROPERTIES
-  FIXTURES_REQUIRED deb SKIP_RETURN_CODE 77 TIMEOUT 180)
+  FIXTURES_REQUIRED deb SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS package)
