@@ -15,7 +15,7 @@ std::filesystem::path program_dir();
 struct ShareLayout {
     std::filesystem::path program_dir;
     std::filesystem::path share_from_program;  // e.g. ../share/games/fogbound
-    std::filesystem::path build_program_dir;   // where this build writes the program
+    std::filesystem::path build_program_dir;   // where this build writes the program; empty: none
     std::filesystem::path build_share_dir;     // the build tree's stand-in for the share folder
 };
 

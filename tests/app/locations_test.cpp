@@ -44,6 +44,15 @@ TEST_F(LocationsTest, InstalledProgramFindsItsShareFolderAndNeverTheBuildTree) {
     EXPECT_EQ(found.tried_text(), (root / "share/games/fogbound/content").string());
 }
 
+TEST_F(LocationsTest, ABuildWithoutBuildPathsOnlyLooksBesideTheProgram) {
+    layout.program_dir = root / "build/app";
+    layout.build_program_dir.clear();
+    layout.build_share_dir.clear();
+    const auto found = app::locate_shared(layout, "content");
+    EXPECT_FALSE(found.path);
+    EXPECT_EQ(found.tried.size(), 1u);
+}
+
 TEST_F(LocationsTest, ProgramInItsBuildFolderFallsBackToTheBuildTree) {
     layout.program_dir = root / "build/app";
     auto found = app::locate_shared(layout, "content");
