@@ -3,7 +3,7 @@
 #   build BUILD_DIR OUT_DIR     make the package from the build tree into OUT_DIR
 #   play OUT_DIR SCRIPT         unpack it into a fresh root and play from there
 #   lintian OUT_DIR             no lintian errors or warnings
-#   metadata OUT_DIR            the desktop entry and the metainfo validate
+#   metadata OUT_DIR            the desktop entry and the metainfo validate; the icons have their sizes
 # Exits 77 (skipped) only when a packaging tool is missing from this machine.
 set -uo pipefail
 
@@ -75,6 +75,16 @@ case "$step" in
     unpack
     desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
     appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+    # Every theme icon is a PNG of the size its folder names.
+    icons=("$root"/usr/share/icons/hicolor/*/apps/fogbound.png)
+    [ ${#icons[@]} -ge 4 ] && [ -f "${icons[0]}" ] || fail "theme icons: ${icons[*]}"
+    for icon in "${icons[@]}"; do
+      size=$(basename "$(dirname "$(dirname "$icon")")")
+      [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$icon is not a PNG"
+      w=$((16#$(od -An -tx1 -j16 -N4 "$icon" | tr -d ' \n')))
+      h=$((16#$(od -An -tx1 -j20 -N4 "$icon" | tr -d ' \n')))
+      [ "${w}x${h}" = "$size" ] || fail "$icon is ${w}x${h}"
+    done
     ;;
   *)
     fail "unknown step $step"
