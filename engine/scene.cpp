@@ -60,6 +60,7 @@ struct Scene::Impl {
     std::vector<Area*> hits;
 
     Ref<Camera> main_camera;
+    Ref<GameObject> pointer_fallback;
 
     RoutineSlot* find_routine(RoutineId id) {
         auto it = std::lower_bound(routines.begin(), routines.end(), id,
@@ -221,6 +222,9 @@ Camera* Scene::main_camera() const {
 void Scene::set_main_camera(Camera* cam) {
     impl_->main_camera.reset(cam);
 }
+void Scene::set_pointer_fallback(GameObject* obj) {
+    impl_->pointer_fallback.reset(obj);
+}
 
 // ---- hooks from objects ----
 
@@ -359,6 +363,7 @@ void Scene::destroy_pending_objects() {
                 auto& sib = p->children_;
                 sib.erase(std::find(sib.begin(), sib.end(), &root->transform()));
                 root->transform().parent_ = nullptr;
+                root->transform().mark_dirty();
             }
             collect_subtree(*root);
         }
@@ -426,6 +431,10 @@ GameObject* Scene::pointer_target(Vec2 screen_px) {
             best = &o;
             best_z = z;
         }
+    }
+    if (!best) {
+        GameObject* f = impl_->pointer_fallback.get();
+        if (f && !f->destroy_pending() && f->active_in_hierarchy() && wants_pointer(*f)) best = f;
     }
     return best;
 }
