@@ -33,8 +33,8 @@ struct Game : fogbench::BenchGame {
         frames(60);  // arrivals finish
     }
     bool moving() {
-        for (fog::Card* c : gc().all_card_list)
-            if (c->rb && !(c->rb->velocity == eng::Vec2{})) return true;
+        for (const auto& c : gc().all_card_list)
+            if (c && c->rb && !(c->rb->velocity == eng::Vec2{})) return true;
         return false;
     }
 };

@@ -126,6 +126,8 @@ private:
     friend class GameObject;
     bool started_ = false;
     bool awoken_ = false;
+    bool in_walk_ = false;       // joined the scene's update walk
+    bool start_queued_ = false;  // waits in the scene's start list; an inactive one leaves it until enabled
     int routine_count_ = 0;  // live routines owned, so stopping them skips the scan when there are none
 };
 

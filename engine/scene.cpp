@@ -103,6 +103,10 @@ struct Scene::Impl {
         for (size_t i = 0; i < list.size(); ++i) {
             Behaviour* b = list[i];
             if (!now) stop_routines_of(*b);
+            if (now && b->in_walk_ && !b->started_ && !b->start_queued_) {
+                b->start_queued_ = true;
+                to_start.push_back(b);
+            }
             if (!b->awoken_) continue;
             if (now)
                 b->on_enable();
@@ -298,8 +302,14 @@ RoutineId Scene::after(Behaviour& owner, double seconds, std::function<void()> f
 
 void Scene::frame(float dt) {
     Impl& m = *impl_;
+    for (Behaviour* b : m.incoming) {
+        b->in_walk_ = true;
+        if (!b->started_ && !b->start_queued_) {
+            b->start_queued_ = true;
+            m.to_start.push_back(b);
+        }
+    }
     m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
-    m.to_start.insert(m.to_start.end(), m.incoming.begin(), m.incoming.end());
     m.incoming.clear();
     time_ += dt;
     ++frame_count_;
@@ -307,9 +317,12 @@ void Scene::frame(float dt) {
     input_.route(*this);
     physics_world_->frame(dt);
 
+    // Behaviours of inactive objects leave the list; activation queues them again, so a hidden object is
+    // not looked at every frame.
     if (!m.to_start.empty()) {
         for (size_t i = 0; i < m.to_start.size(); ++i) {
             Behaviour* b = m.to_start[i];
+            b->start_queued_ = false;
             if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
             if (!b->awoken_) {
                 b->awoken_ = true;
@@ -319,7 +332,7 @@ void Scene::frame(float dt) {
             b->started_ = true;
             b->start();
         }
-        std::erase_if(m.to_start, [](const Behaviour* b) { return b->started_; });
+        m.to_start.clear();
     }
     // The walk does not grow during the frame: behaviours added now wait in `incoming`.
     const size_t n = m.walk.size();
