@@ -192,7 +192,10 @@ void Card::update(float dt) {
                      ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
                       (flag == 2 && fight_target && dragged->flag == 1)) &&
                      game_object().tag != "Fog";
-    show(frame, candidate);
+    if (candidate != frame_shown) {  // only this update switches the frame, so its last word is the state
+        show(frame, candidate);
+        frame_shown = candidate;
+    }
     if (candidate) {
         if (frame_sp) frame_sp->color = kGrey;
         bool lifted = reach->lifted && game_object().layer == "Card";
