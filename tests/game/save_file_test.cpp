@@ -12,6 +12,7 @@
 
 #include "game/core/table.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_worker.h"
 
 namespace {
 
@@ -144,6 +145,49 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
     std::string appended = "kept";
     fog::append_save_text(sample(), appended);
     EXPECT_EQ(appended, "kept" + reference_text(sample()));
+}
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Snapshots handed over faster than they are written: the file ends with the newest, every write was whole
+// (so each one loads), and the buffers handed back are old snapshots, never the one just given.
+TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
+    auto dir = std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "my.xml";
+    int writes = 0;
+    {
+        fog::SaveWorker worker(path.string());
+        SaveFile next = sample();
+        for (int day = 1; day <= 200; ++day) {
+            next = sample();
+            next.day_num = day;
+            worker.submit(next);
+            EXPECT_NE(next.day_num, day);
+        }
+        worker.wait_idle();
+        EXPECT_EQ(file_text(path), fog::write_save_text([] {
+                      SaveFile s = sample();
+                      s.day_num = 200;
+                      return s;
+                  }()));
+        writes = worker.writes();
+        EXPECT_GE(writes, 1);
+        EXPECT_LE(writes, 200);
+        next = sample();
+        next.day_num = 201;
+        worker.submit(next);
+    }  // the end of the worker waits for the last one
+    fog::Table n = names();
+    std::string why;
+    auto back = fog::read_save_file(path.string(), &n, &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->day_num, 201);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {
