@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
-#include "app/services_setup.h"
+#include "app/platform.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"

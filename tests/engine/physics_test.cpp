@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"
 
