@@ -13,6 +13,8 @@
 namespace fog {
 
 void snapshot_board_extras(eng::Scene& scene, SaveFile& save) {
+    save.fogs.clear();
+    save.packs.clear();
     for (eng::GameObject* root : scene.roots()) {
         if (!root->active_self() || root->destroy_pending()) continue;
         if (const Fog* f = root->get<Fog>()) {

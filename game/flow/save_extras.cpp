@@ -21,14 +21,37 @@ std::string float_text(float v) {
     return ec == std::errc() ? std::string(buf, end) : "0";
 }
 
-void add_text(pugi::xml_node parent, const char* name, const std::string& text) {
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
+// One element with text at `depth` levels of two spaces, the way the rest of the save is written.
+void add_text(std::string& out, int depth, const char* name, const std::string& value) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += '<';
+    out += name;
+    out += '>';
+    for (char c : value) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    out += "</";
+    out += name;
+    out += ">\n";
 }
 
-void add_position(pugi::xml_node parent, eng::Vec3 p) {
-    add_text(parent, "x", float_text(p.x));
-    add_text(parent, "y", float_text(p.y));
-    add_text(parent, "z", float_text(p.z));
+void add_tag(std::string& out, int depth, const char* tag) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += tag;
+    out += '\n';
+}
+
+void add_position(std::string& out, int depth, eng::Vec3 p) {
+    add_text(out, depth, "x", float_text(p.x));
+    add_text(out, depth, "y", float_text(p.y));
+    add_text(out, depth, "z", float_text(p.z));
 }
 
 bool read_int(pugi::xml_node n, int lo, int hi, int& out) {
@@ -58,29 +81,34 @@ bool valid_id(const std::string& id, const Table* names) {
 
 }  // namespace
 
-void write_save_extras(pugi::xml_node scenes, const SaveFile& save) {
+void append_save_extras(const SaveFile& save, std::string& out) {
     if (!save.fogs.empty()) {
-        pugi::xml_node fogs = scenes.append_child("fogs");
+        add_tag(out, 2, "<fogs>");
         for (const SavedFog& f : save.fogs) {
-            pugi::xml_node e = fogs.append_child("fog");
-            add_text(e, "day_num", std::to_string(f.day_num));
-            add_text(e, "current_time", float_text(f.current_time));
-            add_position(e, f.position);
+            add_tag(out, 3, "<fog>");
+            add_text(out, 4, "day_num", std::to_string(f.day_num));
+            add_text(out, 4, "current_time", float_text(f.current_time));
+            add_position(out, 4, f.position);
+            add_tag(out, 3, "</fog>");
         }
+        add_tag(out, 2, "</fogs>");
     }
     if (!save.packs.empty()) {
-        pugi::xml_node packs = scenes.append_child("packs");
+        add_tag(out, 2, "<packs>");
         for (const SavedPack& p : save.packs) {
-            pugi::xml_node e = packs.append_child("pack");
+            add_tag(out, 3, "<pack>");
             if (p.is_new) {
-                pugi::xml_node ids = e.append_child("id_list");
-                for (const std::string& id : p.id_list) add_text(ids, "id", id);
+                add_tag(out, 4, "<id_list>");
+                for (const std::string& id : p.id_list) add_text(out, 5, "id", id);
+                add_tag(out, 4, "</id_list>");
             } else {
-                add_text(e, "flag", p.flag);
-                add_text(e, "card_num", std::to_string(p.card_num));
+                add_text(out, 4, "flag", p.flag);
+                add_text(out, 4, "card_num", std::to_string(p.card_num));
             }
-            add_position(e, p.position);
+            add_position(out, 4, p.position);
+            add_tag(out, 3, "</pack>");
         }
+        add_tag(out, 2, "</packs>");
     }
 }
 

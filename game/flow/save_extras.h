@@ -7,8 +7,9 @@ namespace fog {
 class Table;
 struct SaveFile;
 
-// The save's <fogs> and <packs> elements, kept apart from the card elements they sit beside.
-void write_save_extras(pugi::xml_node scenes, const SaveFile& save);
+// The save's <fogs> and <packs> elements, kept apart from the card elements they sit beside: appended to
+// the text of the <scenes> element, nothing when there are none.
+void append_save_extras(const SaveFile& save, std::string& out);
 
 enum class ExtraRead { NotExtra, Read, Broken };
 
