@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "game/board/recipe_book.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
@@ -57,7 +58,7 @@ class Planner : public Strategy {
         if (buy(p, b)) return true;
         if (merge_coins(p, b)) return true;
         if (tidy(p, b)) return true;
-        if (release_worker(p, b)) return true;
+        if (recall_for_food(p, b, recipes)) return true;
         if (work(p, b, recipes)) return true;
         return sell_surplus(p, b);
     }
@@ -106,6 +107,7 @@ class Planner : public Strategy {
     double fighter_weight = 0.3;
     bool buys = true;
     double sell_below = 0.3;  // loose cards worth less than this to the player go to the sell area
+    bool keeps_sources = false;
 
     bool fight(Player& p, const Board& b) {
         if (b.enemies.empty()) return false;
@@ -149,14 +151,33 @@ class Planner : public Strategy {
         return p.stack(*small, *big);
     }
 
-    // A worker left on a place that keeps yielding food goes back to the pool once food is plentiful.
-    bool release_worker(Player& p, const Board& b) {
+    // Short of food, a worker on a job that yields none comes off it when a food job is waiting for it.
+    bool recall_for_food(Player& p, const Board& b, const std::vector<Recipe>& recipes) {
         fog::GameController& gc = p.gc();
-        if (gc.had_food_value < 6 * std::max(1, gc.all_food_value)) return false;
-        for (fog::Card* r : b.roots)
-            if (r->flag == 8 && r->cards.size() > 1 && r->objectID == "80000000000003")
-                if (fog::Card* top = r->cards.back().get(); top && is_human(*top))
-                    return p.move_to(*top, spot_near(p, *r));
+        if (food_weight <= 0 || gc.had_food_value >= 2 * std::max(1, gc.all_food_value)) return false;
+        bool waiting = false;
+        for (const Recipe& r : recipes) {
+            if (!in_recipe_food(r) || !allowed(r)) continue;
+            bool ok = true;
+            for (const std::string& id : r.ids) {
+                if (kind_of(id) == 1) continue;
+                ok &= std::any_of(b.free.begin(), b.free.end(),
+                                  [&](fog::Card* c) { return c->objectID == id; });
+            }
+            waiting |= ok;
+        }
+        if (!waiting) return false;
+        for (fog::Card* r : b.roots) {
+            if (r->cards.size() < 2 || !r->bar_shown() || r->fight_target) continue;
+            fog::Card* top = r->cards.back().get();
+            if (!top || !is_human(*top)) continue;
+            int i = fog::find_recipe(gc, r->cards_id);
+            if (i < 0) continue;
+            fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
+            bool food = std::any_of(v.results.begin(), v.results.end(),
+                                    [](const auto& x) { return kind_of(x.first) == 5; });
+            if (!food) return p.move_to(*top, spot_near(p, *r));
+        }
         return false;
     }
 
@@ -227,7 +248,9 @@ class Planner : public Strategy {
     bool sell_surplus(Player& p, const Board& b) {
         fog::GameController& gc = p.gc();
         for (fog::Card* c : b.free) {
-            if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->flag == 6) continue;
+            if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 6 || c->flag == 8) continue;
+            // Sources (bushes, trees, rocks) and the campfire make more than they sell for.
+            if (keeps_sources && (c->flag == 4 || c->objectID == kCampfire)) continue;
             // Food beyond four days' need buys packs; short of that it stays.
             if (c->flag == 5) {
                 if (gc.had_food_value - c->food_value < 4 * std::max(1, gc.all_food_value)) continue;
@@ -249,7 +272,8 @@ class Greedy : public Planner {
   public:
     Greedy() {
         coin_weight = 3.0;
-        sell_below = 2.0;
+        sell_below = 0.5;
+        keeps_sources = true;
         buys = false;
     }
     std::string name() const override { return "greedy"; }
@@ -340,11 +364,12 @@ class Random : public Strategy {
 bool Strategy::sell_down(Player& p) {
     fog::GameController& gc = p.gc();
     Board b = read_board(p);
-    // The cheapest loose card first; food only what tomorrow does not need; places and storage last.
+    // Loose materials first, then food beyond three days' need, then buildings; storage last.
     auto rank = [&](fog::Card* c) {
-        if (c->flag == 6) return 3 + (fog::Card::Get_AddValue(c->objectID) > 0 ? 2 : 0);
-        if (c->flag == 5) return gc.had_food_value - c->food_value >= gc.all_food_value ? 1 : 4;
-        return c->flag == 2 ? 0 : 2;
+        if (c->flag == 6) return fog::Card::Get_AddValue(c->objectID) > 0 ? 5 : 3;
+        if (c->flag == 5)
+            return gc.had_food_value - c->food_value >= 3 * std::max(1, gc.all_food_value) ? 2 : 4;
+        return c->flag == 2 ? 0 : 1;
     };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
