@@ -373,7 +373,8 @@ bool Strategy::sell_down(Player& p) {
     };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
-        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target) continue;
+        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
+            continue;
         if (!best || rank(c) < rank(best) || (rank(c) == rank(best) && c->price < best->price)) best = c;
     }
     // A loose card inside a working stack: take the top one off it.
