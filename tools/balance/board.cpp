@@ -52,7 +52,8 @@ Board read_board(Player& p) {
         if (c->parent_card()) continue;
         b.roots.push_back(c);
         // Places cannot be picked up, but free ones are where workers go.
-        if (!busy(*c) && !c->isClick && p.age(*c) >= kLanding && (c->movable() || c->flag == 8)) b.free.push_back(c);
+        if (!busy(*c) && !c->isClick && p.age(*c) >= kLanding && (c->movable() || c->flag == 8))
+            b.free.push_back(c);
         // The top card of a pile of one id can be taken off on its own.
         if (c->cards.size() > 1 && c->is_same && c->flag != 0 && !c->bar_shown() && !c->fight_target &&
             !c->isClick)

@@ -109,17 +109,24 @@ class Planner : public Strategy {
     double sell_below = 0.3;  // loose cards worth less than this to the player go to the sell area
     bool keeps_sources = false;
 
+    // Enemies first; else a wild animal, which takes room on the board that nothing but a fight frees.
     bool fight(Player& p, const Board& b) {
-        if (b.enemies.empty()) return false;
         fog::Card* target = nullptr;
         for (fog::Card* e : b.enemies)
             if (!target || e->health < target->health) target = e;
+        if (!target)
+            for (fog::Card* c : b.roots)
+                if (c->flag == 2 && !c->fight_target && p.age(*c) > 60 &&
+                    (!target || c->health < target->health))
+                    target = c;
+        if (!target) return false;
         fog::Card* best = nullptr;
         for (fog::Card* h : b.free)
             if (is_human(*h) && h->min_attack_value > 0 &&
                 (!best || h->max_attack_value > best->max_attack_value))
                 best = h;
-        return best && target && p.stack(*best, *target);
+        if (best && target->flag == 2 && best->health <= target->health / 2) return false;
+        return best && p.stack(*best, *target);
     }
 
     bool buy(Player& p, const Board& b) {
@@ -375,6 +382,8 @@ bool Strategy::sell_down(Player& p) {
     for (fog::Card* c : b.roots) {
         if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
             continue;
+        // Selling storage only ever widens the gap.
+        if (c->flag == 6 && fog::Card::Get_AddValue(c->objectID) > 1) continue;
         if (!best || rank(c) < rank(best) || (rank(c) == rank(best) && c->price < best->price)) best = c;
     }
     // A loose card inside a working stack: take the top one off it.
