@@ -11,7 +11,6 @@
 #include "game/combat/monster.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 
 namespace fog {
 
@@ -246,8 +245,8 @@ bool fight_kill(Card& dead, bool melee) {
         else if (dead.objectID == kTaskCreature)
             gc.Task_upgrade(15);
         else if (dead.objectID == kBoss)
-            report("kill_boss");
-        if (dead.flag == 1) report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
+            gc.report("kill_boss");
+        if (dead.flag == 1) gc.report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
     }
     detach_for_fight(dead);
     gc.Dis_Card_To_All(dead, true);

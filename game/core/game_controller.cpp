@@ -8,7 +8,7 @@
 #include "engine/scene.h"
 #include "game/combat/monster.h"
 #include "game/core/card.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
 #include "game/core/tables.h"
 
 namespace fog {
@@ -309,6 +309,31 @@ void GameController::open_notice(eng::GameObject& notice) {
 void GameController::close_notice(eng::GameObject& notice) {
     if (notice.transform().child_count() > 0)
         if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>()) anim->set_bool("Show", false);
+}
+
+void GameController::report(const std::string& evt, const std::string& datas) {
+    if (publisher) publisher->report(evt, datas);
+}
+
+bool GameController::rewarded_ready() { return publisher && publisher->rewarded_ready(); }
+
+void GameController::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
+    if (publisher) publisher->show_rewarded(std::move(on_reward), std::move(on_hidden));
+}
+
+void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,
+                                    std::function<void()> on_reward, const std::function<void()>& not_ready) {
+    report(press_evt, datas);
+    if (!rewarded_ready()) {
+        not_ready();
+        return;
+    }
+    show_rewarded(
+        [on_reward = std::move(on_reward)] {
+            eng::log::debug("on reward callback ");
+            on_reward();
+        },
+        [] { eng::log::debug("on reward hiden callback "); });
 }
 
 }  // namespace fog

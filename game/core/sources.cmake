@@ -1,5 +1,4 @@
 list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/card.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/game_controller.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/services.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/game_controller.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/content.cmake OPTIONAL)

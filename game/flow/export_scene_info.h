@@ -7,6 +7,7 @@
 namespace fog {
 
 class GameController;
+class Publisher;
 struct SaveFile;
 
 // The save writer of the game scene: starts the SDK when the scene is made and saves the board every 3 s
@@ -14,6 +15,7 @@ struct SaveFile;
 class ExportSceneInfoToXML : public eng::Behaviour {
 public:
     static ExportSceneInfoToXML* instance;
+    Publisher* publisher = nullptr;  // starts the SDK as the game scene is created
     ~ExportSceneInfoToXML() override {
         if (instance == this) instance = nullptr;
     }

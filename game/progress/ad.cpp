@@ -6,7 +6,6 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 
 namespace fog {
 
@@ -31,20 +30,17 @@ eng::GameObject* show_ad_not_ready(eng::Transform& control) {
 }
 
 void Ad::Click() {
-    report("Click_Ad_Coin", day_text());
-    if (!rewarded_ready()) {
-        show_ad_not_ready(transform());
-        return;
-    }
+    GameController* gc = GameController::instance;
+    if (!gc) return;
     eng::Ref<Ad> self(this);
-    show_rewarded(
+    gc->offer_rewarded(
+        "Click_Ad_Coin", day_text(),
         [self] {
             if (!self) return;  // the game scene is gone, and the board with it
-            report("Finish_Ad_Coin", day_text());
-            eng::log::debug("on reward callback ");
+            if (GameController* now = GameController::instance) now->report("Finish_Ad_Coin", day_text());
             self->Spawn_Card();
         },
-        [] { eng::log::debug("on reward hiden callback "); });
+        [self] { show_ad_not_ready(self->transform()); });
 }
 
 void Ad::Spawn_Card() {

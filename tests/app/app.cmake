@@ -1,8 +1,9 @@
 # The command line, scripts, dumps and recording of the fogbound program.
 add_executable(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
-target_link_libraries(app_tests PRIVATE fogbound_app test_common GTest::gtest_main)
+  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/title_login_test.cpp)
+target_link_libraries(app_tests PRIVATE fogbound_app test_common PkgConfig::HTTPLIB GTest::gtest_main)
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
 
 # The program itself on bad input: a broken script exits with status 2 and names the step.

@@ -20,6 +20,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/scenes/game_scene.h"
+#include "recording_publisher.h"
 
 namespace fogtest {
 
@@ -64,6 +65,7 @@ protected:
         s.audio = &audio;
         s.dispatcher = &dispatcher;
         engine = std::make_unique<eng::Engine>(s, seed);
+        if (!options.publisher) options.publisher = &publisher;
         fog::register_scenes(*engine, values(), options);
         engine->load_scene_now(scene_name);
         frames(1);
@@ -150,6 +152,7 @@ protected:
     std::unique_ptr<eng::Prefs> prefs;
     eng::SilentAudio audio;
     eng::Dispatcher dispatcher;
+    RecordingPublisher publisher;  // outlives the engine and its scenes
     std::unique_ptr<eng::Engine> engine;
     fog::SceneOptions options;
 

@@ -1,6 +1,3 @@
-if(NOT TARGET PkgConfig::HTTPLIB)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
-endif()
 add_executable(sdk_analytics_tests
   ${CMAKE_CURRENT_LIST_DIR}/analytics/zindo_data_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analytics/zindo_upload_test.cpp)
