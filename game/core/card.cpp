@@ -3,7 +3,6 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
-#include "game/combat/monster.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -147,9 +146,7 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     if (flag == 2 || flag == 3) can_drag = false;
 
     if (flag == 3) {
-        Monster& m = game_object().add<Monster>();
-        m.cd = this;
-        scene().awake_tree(game_object());
+        start_enemy_walk();
     }
     if (flag == 9 && objectID == "90010000000001") {
         if (idea_id == "0") {

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/combat/monster.h"
 #include "game/core/card.h"
 #include "game/core/publisher.h"
 #include "game/core/tables.h"
@@ -173,7 +172,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
         for (auto it = all_card_list.rbegin(); it != all_card_list.rend(); ++it) {
             Card* other = it->get();
             if (!other || (other->flag != 2 && other->flag != 3)) continue;
-            if (auto* m = other->game_object().get<Monster>(); m && m->target.get() == &cd) m->target = nullptr;
+            other->forget_target(cd);
         }
         if (check_die) {
             die_id = cd.objectID;
