@@ -55,7 +55,6 @@ void replace_tip(Card& x, GameController& gc) {
     eng::Scene& scene = x.scene();
     scene.destroy(*x.indicator);
     x.indicator = nullptr;
-    if (!scene.has_template(x.indicator_pre)) return;
     eng::GameObject& obj = scene.instantiate(x.indicator_pre, x.transform().position());
     x.indicator = &obj;
     eng::Transform& t = obj.transform();

@@ -10,6 +10,7 @@
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -228,10 +229,11 @@ int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bo
     int value = hit ? d : 0;
     // Numbers and effects stand on their own: a third child of a card reads as a card stacked on it, and a
     // bolt's number outlives the bolt.
-    if (s.has_template(jumptext))
-        if (auto* jt = s.instantiate(jumptext, at).get<JumpText>()) jt->value = value;
+    auto* jt = s.instantiate(jumptext, at).get<JumpText>();
+    FOG_ASSERT(jt);
+    if (jt) jt->value = value;
     if (!hit) return 0;
-    if (s.has_template(effect)) s.instantiate(effect, at);
+    s.instantiate(effect, at);
     if (flash) target.Hurted();
     return d;
 }

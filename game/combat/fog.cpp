@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/combat/fog_placement.h"
+#include "game/core/fog_assert.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -90,17 +91,13 @@ eng::Vec3 Fog::Find_Pos() {
     return {std::clamp(self.x, gc.min_x, gc.max_x), std::clamp(self.y, gc.min_y, gc.max_y), 0};
 }
 
-void set_fog_day(eng::GameObject& fog, int day_num) {
-    if (auto* f = fog.get<Fog>())
-        f->day_num = day_num;
-    else
-        eng::log::warn("\"{}\" carries no fog behaviour: day number {} not set", fog.name, day_num);
-}
-
 eng::GameObject& spawn_fog(GameController& gc, eng::Vec3 at, int day_num) {
     eng::GameObject& obj = gc.scene().instantiate(gc.fog, at);
-    set_fog_day(obj, day_num);
-    if (Card* cd = obj.get<Card>()) {
+    Fog* fog = obj.get<Fog>();
+    Card* cd = obj.get<Card>();
+    FOG_ASSERT(fog && cd);  // the fog template carries both
+    if (fog) fog->day_num = day_num;
+    if (cd) {
         cd->spawn_pos = at;
         gc.Add_Card_To_All(*cd);
     }

@@ -164,7 +164,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
     remove_from(all_card_list, &cd);
     if (counts_in_storage(cd.flag)) had_card_value -= 1;
     eng::Vec3 pos = cd.transform().position();
-    if (scene().has_template(card_dis_effect)) scene().instantiate(card_dis_effect, pos);
+    scene().instantiate(card_dis_effect, pos);
 
     if (cd.flag == 1 && Card::Get_icon(cd.objectID) <= 11) {
         remove_from(human_card_list, &cd);

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -23,7 +24,7 @@ std::string day_text() {
 eng::GameObject* show_ad_not_ready(eng::Transform& control) {
     GameController* gc = GameController::instance;
     eng::Scene& sc = control.game_object().scene();
-    if (!gc || !sc.has_template(gc->ad_Pre)) return nullptr;
+    if (!FOG_ASSERT(gc)) return nullptr;
     eng::GameObject& note = sc.instantiate(gc->ad_Pre, control.position(), &control);
     note.transform().set_local_scale({1, 1, 1});
     return &note;

@@ -43,12 +43,10 @@ void CardArray::awake() {
     if (!is_new || !gc || task_state(*gc, "task_1") != 0) return;
 
     eng::Scene& sc = scene();
-    if (sc.has_template(indicator_pre)) {
-        eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
-        indicator = &tip;
-        set_tip_text(tip, gc->Get("tips_desc_1"));
-        tip.transform().set_parent(&transform());
-    }
+    eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
+    indicator = &tip;
+    set_tip_text(tip, gc->Get("tips_desc_1"));
+    tip.transform().set_parent(&transform());
     store_state(sc.services().prefs, "task_1", 1);
     gc->task_prefs["task_1"] = 1;
     if (num_text) num_text->set_text(std::to_string(id_list.size()));
@@ -143,7 +141,7 @@ void CardArray::release_card(const std::string& id) {
 void CardArray::vanish() {
     GameController& gc = *GameController::instance;
     eng::Scene& sc = scene();
-    if (sc.has_template(gc.card_dis_effect)) sc.instantiate(gc.card_dis_effect, transform().position());
+    sc.instantiate(gc.card_dis_effect, transform().position());
     sc.destroy(game_object(), kVanishDelay);
 }
 
@@ -158,7 +156,7 @@ void CardArray::Start_Click_New() {
     if (!id_list.empty()) return;
 
     eng::Scene& sc = scene();
-    if (gc.all_card_list.size() > 1 && task_state(gc, "task_2") <= 1 && sc.has_template(indicator_pre)) {
+    if (gc.all_card_list.size() > 1 && task_state(gc, "task_2") <= 1) {
         Card* first = gc.all_card_list[0].get();
         Card* second = gc.all_card_list[1].get();
         eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
