@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     if (script) {
         app::ScriptHooks hooks;
         hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.state = [&engine] { return app::make_dump(engine); };
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
         }
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
-            if (!runner->error().empty()) exit_code = fail(2, runner->error());
+            if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
             if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
             runner.reset();
         }

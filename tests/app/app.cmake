@@ -10,6 +10,9 @@ gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
 add_test(NAME app_bad_script_exits_2
   COMMAND sh -c "echo '[{\"frames\": 1}, {\"jump\": 3}]' > bad_script.json && $<TARGET_FILE:fogbound> --headless --script bad_script.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_unmet_expect_exits_3
+  COMMAND sh -c "echo '[{\"frames\": 1}, {\"expect\": {\"path\": \"scene\", \"equals\": \"Game\"}}]' > expect_script.json && $<TARGET_FILE:fogbound> --headless --script expect_script.json --data-dir app_data --settings app_data/settings.json 2> expect_err.txt; test $? -eq 3 && grep -q 'step 1: expect scene: expected \"Game\", got \"Main\"' expect_err.txt"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_missing_script_exits_2
   COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
