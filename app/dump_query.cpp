@@ -26,7 +26,9 @@ std::vector<std::string> split(const std::string& path) {
     return out;
 }
 
-std::string as_text(const json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string as_text(const json& j) {
+    return j.is_string() ? j.get<std::string>() : j.dump();
+}
 
 bool is_index(const std::string& s) {
     return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;

@@ -28,8 +28,8 @@ void SdkPublisher::start_sdk() {
         return;
     }
     try {
-        auto config = ZindoNameSpace::ZindoSDKConfig::parse(sdk_config_text_, true,
-                                                            ZindoNameSpace::BannerPosition::BottomCenter, false);
+        auto config = ZindoNameSpace::ZindoSDKConfig::parse(
+            sdk_config_text_, true, ZindoNameSpace::BannerPosition::BottomCenter, false);
         host->Init(config, [](std::string) { eng::log::debug("finish init"); });
     } catch (const ZindoNameSpace::ZindoConfigError& e) {
         eng::log::warn("the SDK is not started: {}", e.what());
@@ -42,6 +42,8 @@ void SdkPublisher::login(std::function<void(const std::string&)> on_reply) {
     vl.login([on_reply = std::move(on_reply)](const std::string& reply) { on_reply(reply); }, [] {});
 }
 
-void SdkPublisher::set_uid(const std::string& uid) { Vorlin::VlGame::getInstance().setuid(uid, false); }
+void SdkPublisher::set_uid(const std::string& uid) {
+    Vorlin::VlGame::getInstance().setuid(uid, false);
+}
 
 }  // namespace app

@@ -10,33 +10,12 @@
 #include "game/board/progress_bar.h"
 #include "game/board/recipe_book.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
 namespace {
-
-constexpr const char* kTipResult = "51010100000002";
-
-// Result ids whose making completes a task.
-constexpr std::array<std::pair<const char*, int>, 16> kSpecialResults{{
-    {"51010100000002", 2},
-    {"71010000000004", 6},
-    {"71010000000001", 7},
-    {"71020000000002", 8},
-    {"60050000000008", 9},
-    {"10010000000001", 10},
-    {"10050111505102", 11},
-    {"10040212606105", 12},
-    {"71040000000003", 16},
-    {"71040000000006", 17},
-    {"60050000000006", 18},
-    {"60050000000007", 19},
-    {"71030000000013", 20},
-    {"71040000000014", 22},
-    {"60050000000013", 23},
-    {"60050000000012", 24},
-}};
 
 ProgressBar* bar_of(Card& c) {
     return c.progress_bar ? c.progress_bar->get<ProgressBar>() : nullptr;
@@ -90,9 +69,14 @@ void Card::Check_List() {
         return;
     }
 
-    if (indicator && stack_is(r, "10050111505102", "43010000000003")) replace_tip(*this, gc);
-    if (stack_is(r, "51010100000002", "70010000000011")) gc.Task_upgrade(3);
-    if (stack_is(r, "10060111306104", "80000000000001")) gc.Task_upgrade(21);
+    for (const auto& [first, second, task] : kTaskStacks) {
+        if (!stack_is(r, first, second)) continue;
+        if (task == 0) {
+            if (indicator) replace_tip(*this, gc);
+        } else {
+            gc.Task_upgrade(task);
+        }
+    }
 
     RecipeValue value = parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
     if (!value.ok) {
@@ -162,14 +146,14 @@ void Card::Get_Card(Card& cd) {
         const std::string& id = result->first;
         eng::Vec3 from = r.transform().position();
         eng::Vec3 to = r.Find_Pos(id, from, true);
-        if (id == kTipResult) {
+        if (id == ids::kBerry) {
             for (auto& c : r.cards)
                 if (c && c->indicator) {
                     scene().destroy(*c->indicator);
                     c->indicator = nullptr;
                 }
         }
-        for (const auto& [special, task] : kSpecialResults)
+        for (const auto& [special, task] : kTaskResults)
             if (id == special) gc.Task_upgrade(task);
         r.Ins_Card(id, from, to);
     }

@@ -10,6 +10,7 @@
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 
@@ -22,9 +23,6 @@ constexpr float kTween = 0.2f;     // wind-up, lunge and return each take this l
 constexpr float kLift = 10.0f;     // a card in its turn comes this far toward the viewer
 constexpr int kDrawLimit = 10000;  // rejection draws before falling back to the board itself
 
-constexpr const char* kTaskRat = "30040011404101";
-constexpr const char* kTaskCreature = "20030011604101";
-constexpr const char* kBoss = "30990034508106";
 
 void show(const eng::Ref<eng::GameObject>& obj, bool on) {
     if (obj && obj->active_self() != on) obj->set_active(on);
@@ -242,11 +240,11 @@ bool fight_kill(Card& dead, bool melee) {
     if (dead.game_object().destroy_pending()) return false;
     GameController& gc = *GameController::instance;
     if (melee) {
-        if (dead.objectID == kTaskRat)
-            gc.Task_upgrade(13);
-        else if (dead.objectID == kTaskCreature)
-            gc.Task_upgrade(15);
-        else if (dead.objectID == kBoss)
+        if (dead.objectID == ids::kTaskRat)
+            gc.Task_upgrade(kRatTask);
+        else if (dead.objectID == ids::kTaskBoar)
+            gc.Task_upgrade(kBoarTask);
+        else if (dead.objectID == ids::kBoss)
             gc.report("kill_boss");
         if (dead.flag == 1) gc.report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
     }

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/publisher.h"
 #include "game/core/tables.h"
 
@@ -24,7 +25,6 @@ void remove_from(std::vector<eng::Ref<T>>& list, const T* item) {
 
 bool counts_in_storage(int kind) { return kind != 0 && kind != 3 && kind != 8; }
 
-constexpr const char* kCoinChest = "60010000000005";
 const eng::Color kRed{1, 0, 0, 1};
 const eng::Color kWhite{1, 1, 1, 1};
 
@@ -149,7 +149,7 @@ void GameController::Add_Card_To_All(Card& cd) {
             break;
         case 6:
             all_card_value += cd.add_value;
-            if (cd.objectID == kCoinChest) coin_count += cd.price;
+            if (cd.objectID == ids::kCoinChest) coin_count += cd.price;
             break;
         default:
             break;
@@ -196,7 +196,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
                 break;
             case 6:
                 all_card_value -= cd.add_value;
-                if (cd.objectID == kCoinChest) coin_count -= cd.price;
+                if (cd.objectID == ids::kCoinChest) coin_count -= cd.price;
                 break;
             default:
                 break;

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 
@@ -12,7 +13,6 @@ namespace fog {
 
 namespace {
 
-constexpr const char* kCoin = "01000000000001";
 
 std::string day_text() {
     GameController* gc = GameController::instance;
@@ -46,7 +46,7 @@ void Ad::Click() {
 
 void Ad::Spawn_Card() {
     GameController* gc = GameController::instance;
-    if (!gc || !gc->textStr || !gc->textStr->contains(kCoin)) return;
+    if (!gc || !gc->textStr || !gc->textStr->contains(ids::kCoin)) return;
     eng::Scene& sc = gc->scene();
     float x = sc.random().real_range(gc->min_x, gc->max_x);
     float y = sc.random().real_range(gc->min_y, gc->max_y);
@@ -55,7 +55,7 @@ void Ad::Spawn_Card() {
     Card* coin = obj.get<Card>();
     if (!coin) return;
     coin->spawn_pos = at;
-    coin->Init(kCoin, "0");
+    coin->Init(ids::kCoin, "0");
     gc->Add_Card_To_All(*coin);
 }
 

@@ -8,7 +8,7 @@ class Publisher;
 struct SceneValues;
 
 struct SceneOptions {
-    bool dev_tools = false;  // show the developer spawn field
+    bool dev_tools = false;          // show the developer spawn field
     Publisher* publisher = nullptr;  // the app's; it outlives every scene
 };
 
