@@ -193,14 +193,10 @@ void Card::Destroy_Card(eng::Transform& a, bool is_destroy, bool check_die) {
 
 eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng::Vec3 end_pos) {
     GameController& gc = *GameController::instance;
-    eng::GameObject& obj = scene().instantiate(gc.card, start_pos);
-    Card& made = *obj.get<Card>();
-    made.spawn_pos = end_pos;
-    made.Init(id, "0");
+    Card& made = gc.make_card(id, start_pos, end_pos);
     made.play(kMake);
-    gc.Add_Card_To_All(made);
     if (find_child && find_child_pos) made.Set_Child(find_child_pos->transform());
-    return obj;
+    return made.game_object();
 }
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {

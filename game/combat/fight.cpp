@@ -299,11 +299,7 @@ void Fight::Get_Card(const std::string& fight_id) {
     }
     eng::Vec3 from = cd->transform().position();
     eng::Vec3 to = Find_Pos(id, from, true);
-    eng::GameObject& obj = scene().instantiate(gc.card, from);
-    Card& made = *obj.get<Card>();
-    made.spawn_pos = to;
-    made.Init(id, "0");
-    gc.Add_Card_To_All(made);
+    Card& made = gc.make_card(id, from, to);
     if (find_child && find_child_pos) made.Set_Child(find_child_pos->transform());
 }
 

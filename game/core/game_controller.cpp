@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
+#include "game/core/fog_assert.h"
 #include "game/core/publisher.h"
 #include "game/core/tables.h"
 
@@ -308,6 +309,16 @@ void GameController::open_notice(eng::GameObject& notice) {
 void GameController::close_notice(eng::GameObject& notice) {
     if (notice.transform().child_count() > 0)
         if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>()) anim->set_bool("Show", false);
+}
+
+Card& GameController::make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos,
+                                const std::string& idea_id) {
+    Card* c = scene().instantiate(card, at).get<Card>();
+    FOG_ASSERT(c);  // the card template carries a Card
+    c->spawn_pos = spawn_pos;
+    c->Init(id, idea_id);
+    Add_Card_To_All(*c);
+    return *c;
 }
 
 void GameController::report(const std::string& evt, const std::string& datas) {

@@ -108,6 +108,11 @@ public:
     void Init_List();
     std::string Get(const std::string& key, const std::vector<std::string>& args = {}) const;
     void Add_Card_To_All(Card& cd);
+    // Every card that enters play: made from the card template at `at`, heading for `spawn_pos` (where it
+    // settles), initialised with its id and idea, and registered.
+    Card& make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos, const std::string& idea_id = "0");
+    // Whether a point lies within the board's current bounds (edges included).
+    bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
     void Update_text();
     void Check_Storage_Level();

@@ -41,13 +41,7 @@ void GameController::Ad_To_Reborn_Reward() {
     for (size_t i = 0; i < die_ids.size() && i < die_poss.size(); ++i) {
         const std::string& id = die_ids[i];
         if (!textStr || !textStr->contains(id)) continue;
-        eng::Vec3 pos = die_poss[i];
-        eng::GameObject& obj = scene().instantiate(card, pos);
-        Card* cd = obj.get<Card>();
-        if (!cd) continue;
-        cd->spawn_pos = pos;
-        cd->Init(id, "0");
-        Add_Card_To_All(*cd);
+        make_card(id, die_poss[i], die_poss[i]);
         revived = true;
     }
     if (revived) {

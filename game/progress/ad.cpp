@@ -50,13 +50,7 @@ void Ad::Spawn_Card() {
     eng::Scene& sc = gc->scene();
     float x = sc.random().real_range(gc->min_x, gc->max_x);
     float y = sc.random().real_range(gc->min_y, gc->max_y);
-    eng::Vec3 at{x, y, 0};
-    eng::GameObject& obj = sc.instantiate(gc->card, at);
-    Card* coin = obj.get<Card>();
-    if (!coin) return;
-    coin->spawn_pos = at;
-    coin->Init(ids::kCoin, "0");
-    gc->Add_Card_To_All(*coin);
+    gc->make_card(ids::kCoin, {x, y, 0}, {x, y, 0});
 }
 
 }  // namespace fog

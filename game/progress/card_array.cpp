@@ -129,13 +129,8 @@ void CardArray::release_card(const std::string& id) {
     bool join = find_child;
     eng::Ref<eng::GameObject> onto = find_child_pos;
     // Made just behind the pack, so that the next tap reaches the pack and not the card leaving it.
-    eng::GameObject& obj = scene().instantiate(card, here + eng::Vec3{0, 0, kReleaseDepth});
-    Card* c = obj.get<Card>();
-    if (!c) return;
-    c->spawn_pos = spot;
-    c->Init(id, "0");
-    gc.Add_Card_To_All(*c);
-    if (join && onto) c->Set_Child(onto->transform());
+    Card& c = gc.make_card(id, here + eng::Vec3{0, 0, kReleaseDepth}, spot);
+    if (join && onto) c.Set_Child(onto->transform());
 }
 
 void CardArray::vanish() {

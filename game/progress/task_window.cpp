@@ -288,13 +288,7 @@ void TaskWindow::Click_Get_Rewards() {
     } else if (gc->textStr && gc->textStr->contains(fields[0])) {
         float x = sc.random().real_range(gc->min_x, gc->max_x);
         float y = sc.random().real_range(gc->min_y, gc->max_y);
-        eng::Vec3 at{x, y, 0};
-        eng::GameObject& obj = sc.instantiate(gc->card, at);
-        if (Card* c = obj.get<Card>()) {
-            c->spawn_pos = at;
-            c->Init(fields[0], fields[1]);
-            gc->Add_Card_To_All(*c);
-        }
+        gc->make_card(fields[0], {x, y, 0}, {x, y, 0}, fields[1]);
     }
     eng::Prefs* prefs = sc.services().prefs;
     if (!prefs || prefs->has(task_id)) {

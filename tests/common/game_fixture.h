@@ -89,11 +89,7 @@ protected:
 
     // Makes and registers a card as the developer field does, then lets it finish its arrival.
     fog::Card& spawn(const std::string& id, eng::Vec3 at, bool settle = true) {
-        eng::GameObject& obj = scene().instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
+        fog::Card& c = gc().make_card(id, at, at);
         if (settle) frames(40);
         return c;
     }
