@@ -11,6 +11,7 @@
 #include "game/board/recipe_book.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -200,40 +201,11 @@ eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng:
 }
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    GameController& gc = *GameController::instance;
-    if (ischild) {
-        for (const auto& ref : gc.all_card_list) {
-            Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick ||
-                c->cards.size() > 15 || c->fight_target)
-                continue;
-            find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
-        }
-    }
-    find_child = false;
-    find_child_pos = nullptr;
-    eng::Random& random = scene().random();
-    eng::Vec3 self = transform().position();
-    auto fits = [&](eng::Vec3 p) {
-        return eng::distance(p, self) > 2 && p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y &&
-               p.y <= gc.max_y;
-    };
-    // Far off the board the draws around this card may keep missing; the board itself always has room.
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        float a = random.real_range(-5, 5);
-        float b = random.real_range(-5, 5);
-        eng::Vec3 p{transPos.x + a, transPos.y + b, 0};
-        if (fits(p)) return p;
-        transPos = self;
-    }
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
-        if (fits(p)) return p;
-    }
-    return {gc.min_x, gc.min_y, 0};
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
+                            {5, false, true});
+    find_child = s.onto != nullptr;
+    find_child_pos = s.onto;
+    return s.at;
 }
 
 std::string Card::Find_idea() {

@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "game/combat/fog_placement.h"
 #include "game/core/fog_assert.h"
+#include "game/core/free_spot.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -14,7 +15,6 @@ namespace fog {
 namespace {
 
 constexpr float kStep = 0.05f;
-constexpr int kDrawLimit = 10000;
 constexpr float kEnemyArrivalScale = 0.4f;  // released enemies grow from this to full size as they land
 
 }  // namespace
@@ -83,7 +83,7 @@ eng::Vec3 Fog::Find_Pos() {
     GameController& gc = *GameController::instance;
     eng::Random& random = scene().random();
     eng::Vec3 self = transform().position();
-    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
+    for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
         eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
         if (eng::distance(p, self) < kReach) return p;
     }

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "game/board/indicator.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 #include "game/progress/pack_table.h"
 #include "game/progress/task_lists.h"
@@ -32,7 +33,6 @@ void set_tip_text(eng::GameObject& tip, const std::string& text) {
 constexpr float kTapSlack = 1e-4f;
 // Rejection sampling always ends on a real board; the cap only guards a board narrower than the rule's
 // minimum distance.
-constexpr int kMaxSpotDraws = 10000;
 constexpr float kReleaseDepth = 0.5f;
 
 }  // namespace
@@ -186,33 +186,11 @@ void CardArray::Start_Click() {
 }
 
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    GameController& gc = *GameController::instance;
-    if (ischild) {
-        for (const auto& ref : gc.all_card_list) {
-            Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
-                c->fight_target)
-                continue;
-            find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
-        }
-    }
-    find_child = false;
-    eng::Random& random = scene().random();
-    eng::Vec3 here = transform().position();
-    eng::Vec3 candidate{};
-    for (int i = 0; i < kMaxSpotDraws; ++i) {
-        float a = random.real_range(-4, 4);
-        float b = random.real_range(-4, 4);
-        candidate = {transPos.x + a, transPos.y + b, 0};
-        bool inside = candidate.x >= gc.min_x && candidate.x <= gc.max_x && candidate.y >= gc.min_y &&
-                      candidate.y <= gc.max_y;
-        if (eng::distance(candidate, here) > 2 && inside) return candidate;
-        transPos = here;
-    }
-    return {std::clamp(candidate.x, gc.min_x, gc.max_x), std::clamp(candidate.y, gc.min_y, gc.max_y), 0};
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
+                            {4, false, false});
+    find_child = s.onto != nullptr;
+    find_child_pos = s.onto;
+    return s.at;
 }
 
 }  // namespace fog
