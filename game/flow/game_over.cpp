@@ -11,6 +11,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/day_steps.h"
+#include "game/flow/export_scene_info.h"
 
 namespace fog {
 
@@ -89,7 +90,9 @@ void GameController::Show_GameOver() {
             if (prefs->has(key)) prefs->remove(key);
         prefs->flush();
     }
-    // A lost board must not be offered again: the title screen checks for this file.
+    // A lost board must not be offered again: the title screen checks for this file. A save still being
+    // written would bring it back, so that one lands first.
+    if (ExportSceneInfoToXML::instance) ExportSceneInfoToXML::instance->Wait_Saves();
     if (const eng::Assets* assets = scene().services().assets) {
         for (const char* name : kSaveFiles) {
             std::filesystem::path file = std::filesystem::path(assets->data_dir()) / name;

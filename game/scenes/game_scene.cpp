@@ -90,7 +90,7 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
     // The controller object lies behind the board: a press on the empty board reaches it.
     eng::GameObject& ctrl_obj = scene.create("GameController");
     ctrl_obj.transform().set_position({0, 0, 30});
-    ctrl_obj.add<eng::Area>().size = {400, 400};
+    scene.set_pointer_fallback(&ctrl_obj);
     auto& ui_audio = ctrl_obj.add<eng::AudioSource>();
     GameController& gc = ctrl_obj.add<GameController>();
     GameController::instance = &gc;
