@@ -8,7 +8,10 @@
 
 namespace app {
 
-Window::Window(const std::string& title, int width, int height) : platform_(title, width, height, true) {}
+Window::Window(const std::string& title, int width, int height, float density)
+    : platform_(title, width, height, true) {
+    platform_.renderer().set_density(density > 0 ? density : platform_.display_density());
+}
 
 namespace {
 

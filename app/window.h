@@ -13,7 +13,8 @@ class Recorder;
 // The desktop window: SDL platform, keys bound to screen controls, frame timing.
 class Window {
 public:
-    Window(const std::string& title, int width, int height);
+    // density 0 takes the display's own (1 on a desktop).
+    Window(const std::string& title, int width, int height, float density = 0);
     // Moves this frame's input into the current scene; false once the window was closed.
     bool pump(eng::Engine& engine, Recorder* recorder);
     eng::Renderer& renderer() { return platform_.renderer(); }

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
 #include "game/progress/card_array.h"
+#include "game/progress/local_text.h"
 
 namespace fog {
 
@@ -23,8 +24,7 @@ void Buy_Btn::update(float) {
     GameController* gc = GameController::instance;
     if (!gc) return;
     eng::Transform& t = transform();
-    eng::Vec3 p = t.position();
-    if (p.y != gc->max_y + y_above) t.set_position({p.x, gc->max_y + y_above, p.z});
+    follow_strip(t, *gc, base_x, y_above);
 
     if (!gc->isClick) {
         if (frame && frame->active_self()) frame->set_active(false);

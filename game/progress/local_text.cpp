@@ -2,6 +2,7 @@
 
 #include "engine/render/components.h"
 #include "game/core/game_controller.h"
+#include "game/flow/screen_layout.h"
 
 namespace fog {
 
@@ -11,12 +12,18 @@ void LocalText::start() {
     if (auto* label = game_object().get<eng::TextLabel>()) label->set_text(gc->Get(key));
 }
 
+void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above) {
+    const eng::Vec3 p = t.position();
+    const eng::Vec3 want{base_x * gc.strip_scale, gc.max_y + strip_lift(gc, y_above), p.z};
+    if (!(p == want)) t.set_position(want);
+    const float k = gc.strip_scale;
+    if (t.local_scale().x != k) t.set_local_scale({k, k, 1});
+}
+
 void SellArea::update(float) {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    eng::Transform& t = transform();
-    eng::Vec3 p = t.position();
-    if (p.y != gc->max_y + y_above) t.set_position({p.x, gc->max_y + y_above, p.z});
+    follow_strip(transform(), *gc, base_x, y_above);
     if (glow && glow->active_self() != gc->isClick) glow->set_active(gc->isClick);
 }
 

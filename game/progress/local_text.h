@@ -18,8 +18,13 @@ public:
 class SellArea : public eng::Behaviour {
 public:
     float y_above = 0;
+    float base_x = 0;
     eng::Ref<eng::GameObject> glow;
     void update(float dt) override;
 };
+
+class GameController;
+// Keeps a strip object above the board's top edge at the strip's scale, spread from x = 0 as it grows.
+void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above);
 
 }  // namespace fog

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "engine/audio.h"
@@ -134,6 +135,8 @@ void build_shop(eng::Scene& scene, GameController& gc, const SceneValues& values
         btn.flag = b.flag;
         btn.cost_value = b.cost_value;
         btn.y_above = b.y_above;
+        btn.base_x = b.x;
+        gc.strip_y_above = std::max(gc.strip_y_above, b.y_above);
         btn.array_icon = pack_picture(b.flag);
 
         eng::GameObject& icon = child(scene, "Icon", root, {-0.35f, -0.05f, -0.002f});
@@ -161,6 +164,8 @@ void build_sell_area(eng::Scene& scene, GameController& gc, const SceneValues& v
     root.add<eng::Area>().size = kSellSize;
     auto& area = root.add<SellArea>();
     area.y_above = values.sell_area.y_above;
+    area.base_x = values.sell_area.x;
+    gc.strip_y_above = std::max(gc.strip_y_above, values.sell_area.y_above);
     eng::GameObject& border = child(scene, "Border", root, {0, 0, -0.001f});
     sprite(border, "shape:frame", {kSellSize.x, kSellSize.y}, kSellColor);
     eng::GameObject& glow = child(scene, "Glow", root, {0, 0, -0.0015f});
@@ -280,15 +285,15 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     formula_page.set_active(false);
 
     // Made after the pages so that they lie on top of any row scrolled out of the list.
-    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 46}, "ui_tab_tasks", [self] {
+    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 52}, "ui_tab_tasks", [self] {
         if (self) self->Click_Show_Task();
     });
-    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 46}, "ui_tab_ideas", [self] {
+    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 52}, "ui_tab_ideas", [self] {
         if (self) self->Click_Show_Formula();
     });
     eng::Ref<GameController> g(&gc);
     // Clear of the speed and pause controls in the screen's top right corner.
-    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 46}, "ui_close", [g] {
+    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 52}, "ui_close", [g] {
         if (g) g->Click_Task_Hide();
     });
 

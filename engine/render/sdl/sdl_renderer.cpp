@@ -178,8 +178,10 @@ void SdlRenderer::render(Scene& scene) {
     Camera* cam = scene.main_camera();
     clear_ = cam ? cam->background : Color{0, 0, 0, 1};
     float ppu = 0;
+    set_screen_density(density_);
     if (cam) {
         cam->set_viewport(viewport_);
+        cam->set_safe_area(safe_area());
         ppu = cam->ortho_size > 0 ? viewport_.y / (2 * cam->ortho_size) : 0;
     }
     for (GameObject* root : scene.roots()) {
@@ -427,7 +429,20 @@ void SdlRenderer::emit_text(const Item& item) {
     const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
     const TextImage* img = labels_.get(t, raster, wrap);
     if (!img) return;
-    const float w = img->w * k, h = img->h * k;
+    float w = img->w * k, h = img->h * k;
+    // A text taller than its box shrinks to fit it rather than running past it.
+    const float box_h = t.box.y * scale.y;
+    if (t.box.y > 0 && h > box_h && h > 0) {
+        const float fit = box_h / h;
+        w *= fit;
+        h *= fit;
+    }
+    // Unwrapped text wider than its box shrinks the same way.
+    if (t.box.x > 0 && w > box_w && w > 0) {
+        const float fit = box_w / w;
+        w *= fit;
+        h *= fit;
+    }
     float x = center.x - w / 2;
     if (t.align == TextAlign::Left) x = t.box.x > 0 ? center.x - box_w / 2 : center.x;
     if (t.align == TextAlign::Right) x = t.box.x > 0 ? center.x + box_w / 2 - w : center.x - w;

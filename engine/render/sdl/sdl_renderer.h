@@ -39,6 +39,8 @@ class SdlRenderer final : public Renderer {
 
     void render(Scene& scene) override;
     Vec2 viewport() const override;
+    float density() const override { return density_; }
+    void set_density(float d) { density_ = d > 0 ? d : 1; }
     bool screenshot(const std::string& png_path) override;
 
     // What the last render showed, as tightly packed RGB rows; false before the first render.
@@ -133,6 +135,7 @@ class SdlRenderer final : public Renderer {
     std::vector<Cmd> cmds_;
     Color clear_{};
     Vec2 viewport_{};
+    float density_ = 1;
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool rendered_ = false;
