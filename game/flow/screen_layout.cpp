@@ -31,14 +31,21 @@ constexpr float kBoardMarginBottom = 1.1f;
 constexpr float kStripHalfHeight = 0.65f;
 constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
+constexpr float kStripGap = 0.25f;
 
-struct Units {
+}  // namespace
+
+struct ScreenLayout::Units {
     float s;              // pixels per unit
     float left, right;    // units from the window's left edge
     float bottom, top;    // units from the window's bottom edge, y up
     float width() const { return right - left; }
     float height() const { return top - bottom; }
 };
+
+namespace {
+
+using Units = ScreenLayout::Units;
 
 Units units_of(float s, eng::Vec2 viewport, eng::ScreenBox safe) {
     return {s, safe.x / s, (safe.x + safe.w) / s, (viewport.y - safe.y - safe.h) / s, (viewport.y - safe.y) / s};
@@ -199,8 +206,7 @@ WorldBox board_extent(const GameController& gc) {
     const float k = gc.strip_scale;
     const float strip_top = gc.max_y + strip_lift(gc) + kStripHalfHeight * k;
     b.max_y = std::max(b.max_y, strip_top + 0.1f);
-    // The strip's widest item lies at |x| <= 5 on the reference board; scaled, it may reach past the board.
-    const float strip_half_w = 5 * k + kStripHalfWidth * k + 0.1f;
+    const float strip_half_w = gc.strip_half_width * k + 0.1f;
     b.min_x = std::min(b.min_x, -strip_half_w);
     b.max_x = std::max(b.max_x, strip_half_w);
     return b;
@@ -415,24 +421,101 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
                 move_local_x(controls[i], (static_cast<float>(i) - (n_c - 1) / 2) * pitch);
             }
         }
-        // The book: today's size where it fits, else shrunk as a whole into the safe area.
-        if (gc->task_page && gc->task_page->transform().child_count() > 0) {
-            place_root(*gc->task_page, cx, cy);
-            eng::GameObject& body = gc->task_page->transform().child(0)->game_object();
-            const float k = std::min({1.0f, (u.width() - 2 * kMargin) / 1180, (u.height() - 2 * kMargin) / 690});
-            if (auto* pop = body.get<FlagAnimation>()) pop->fit = k;
+        if (gc->task_page && gc->task_page->transform().child_count() > 0) lay_out_book(u, cx, cy);
+    }
+}
+
+// The book: the list beside the detail where the window is wide, the list above the detail where it is
+// tall; shrunk as a whole when even that does not fit, with its controls made taller so that they stay big
+// enough to press.
+void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
+    GameController* gc = GameController::instance;
+    place_root(*gc->task_page, cx, cy);
+    eng::GameObject& body = gc->task_page->transform().child(0)->game_object();
+    const bool stacked = portrait_;
+    const eng::Vec2 size = stacked ? eng::Vec2{580, 1300} : eng::Vec2{1180, 690};
+    if (auto* r = body.get<eng::ScreenRect>()) r->size = size;
+    if (auto* sp = body.get<eng::SpriteRenderer>()) sp->size = size;
+    auto put = [&](const std::string& name, eng::Vec2 wide, eng::Vec2 tall) {
+        for (eng::Transform* c : body.transform().children()) {
+            eng::GameObject& o = c->game_object();
+            if (o.name == name) {
+                eng::Vec2 p = stacked ? tall : wide;
+                o.transform().set_local_position({p.x, p.y, o.transform().local_position().z});
+                return;
+            }
+            // The pages hold their list and detail panels.
+            for (eng::Transform* cc : o.transform().children())
+                if (cc->game_object().name == name) {
+                    eng::Vec2 p = stacked ? tall : wide;
+                    cc->set_local_position({p.x, p.y, cc->local_position().z});
+                }
         }
+    };
+    put("Click_Show_Task", {-440, 305}, {-185, 610});
+    put("Click_Show_Formula", {-230, 305}, {15, 610});
+    put("Click_Task_Hide", {330, 305}, {210, 610});
+    for (const char* page : {"Task_Page", "Formula_Page"}) {
+        put(std::string(page) + "_List", {-300, -30}, {0, 290});
+        put(std::string(page) + "_Detail", {290, -30}, {0, -320});
+    }
+    const float k =
+        std::min({1.0f, (u.width() - 2 * kMargin) / size.x, (u.height() - 2 * kMargin) / size.y});
+    if (auto* pop = body.get<FlagAnimation>()) pop->fit = k;
+    // Every control of the book at least a touch target high once shrunk.
+    std::vector<eng::GameObject*> stack{&body};
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        for (eng::Transform* c : o->transform().children()) stack.push_back(&c->game_object());
+        if (!o->get<Control>()) continue;
+        auto* r = o->get<eng::ScreenRect>();
+        if (!r) continue;
+        auto [it, fresh] = book_heights_.try_emplace(o->name, r->size.y);
+        const float h = std::max(it->second, kTouchTarget / k + 1);
+        r->size.y = h;
+        if (auto* sp = o->get<eng::SpriteRenderer>()) sp->size.y = h;
     }
 }
 
 void ScreenLayout::fit_strip(eng::Vec2 viewport) {
     GameController* gc = GameController::instance;
     if (!gc) return;
+    // A narrow window packs the strip's items side by side around x = 0, so they can grow further before
+    // the strip is wider than the board; a wide one keeps the scene's own places.
+    struct Slot {
+        eng::GameObject* obj;
+        float* x;
+        float home;
+        float half_w;
+    };
+    std::vector<Slot> slots;
+    for (eng::GameObject* root : scene().roots()) {
+        if (auto* b = root->get<Buy_Btn>()) slots.push_back({root, &b->base_x, 0, 0});
+        else if (auto* a = root->get<SellArea>()) slots.push_back({root, &a->base_x, 0, 0});
+    }
+    for (Slot& sl : slots) {
+        auto [it, fresh] = strip_home_.try_emplace(sl.obj->name, *sl.x);
+        sl.home = it->second;
+        const auto* area = sl.obj->get<eng::Area>();
+        sl.half_w = area ? area->size.x / 2 : kStripHalfWidth;
+    }
+    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.home < b.home; });
+    float total = 0;
+    for (const Slot& sl : slots) total += 2 * sl.half_w;
+    total += kStripGap * static_cast<float>(slots.empty() ? 0 : slots.size() - 1);
+    float x = -total / 2, half = 0;
+    for (Slot& sl : slots) {
+        *sl.x = portrait_ ? x + sl.half_w : sl.home;
+        x += 2 * sl.half_w + kStripGap;
+        half = std::max(half, std::abs(*sl.x) + sl.half_w);
+    }
+    if (!slots.empty()) gc->strip_half_width = half;
     // The strip grows until its buttons are big enough to press at the widest zoom-out; growing widens the
     // board's extent, which shrinks the widest view, so settle it in a few rounds.
     const float px_per_unit = eng::screen_density();
     float k = 1;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         gc->strip_scale = k;
         const float widest = widest_size(*gc, board_view_, viewport.y);
         const float ppu = widest > 0 ? viewport.y / (2 * widest) : 0;

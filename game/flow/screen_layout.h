@@ -39,6 +39,7 @@ struct ScreenControl {
 class ScreenLayout : public eng::Behaviour {
   public:
     static ScreenLayout* instance;
+    struct Units;  // the safe area in units, y up
 
     ~ScreenLayout() override;
     void awake() override;
@@ -57,6 +58,7 @@ class ScreenLayout : public eng::Behaviour {
     void place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe);
     void fit_strip(eng::Vec2 viewport);
     void keep_cards_clear();
+    void lay_out_book(const Units& u, float cx, float cy);
 
     struct Rest {
         eng::Vec3 last;
@@ -70,6 +72,8 @@ class ScreenLayout : public eng::Behaviour {
     bool portrait_ = false;
     bool camera_placed_ = false;
     std::unordered_map<const Card*, Rest> rest_;
+    std::unordered_map<std::string, float> strip_home_;
+    std::unordered_map<std::string, float> book_heights_;  // each book control's own height  // the scene's own x of each strip item
 };
 
 // The board at the current storage level with its margin, and the shop strip above it.

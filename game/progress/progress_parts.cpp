@@ -259,7 +259,7 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.task_desc = &panel_text(scene, "Task_Desc", *task_detail, {0, 110, 0}, 21, ui::Style::text, {500, 130});
     w.task_reward = &panel_text(scene, "Task_Reward", *task_detail, {0, 0, 0}, 22, {1, 0.85f, 0.45f, 1});
     eng::Ref<TaskWindow> self(&w);
-    w.get_btn = &tab(scene, "Click_Get_Rewards", *task_detail, {0, -200, 0}, {220, 56}, "ui_claim", [self] {
+    w.get_btn = &tab(scene, "Click_Get_Rewards", *task_detail, {0, -200, 0}, {220, 58}, "ui_claim", [self] {
         if (self) self->Click_Get_Rewards();
     });
     eng::GameObject& tick = ui::node(scene, "Tick", &task_detail->transform(), {0.5f, 0.5f}, {0, -200, 0}, {64, 64});
@@ -279,21 +279,21 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.formula_desc = &panel_text(scene, "Formula_Desc", *formula_detail, {0, 25, 0}, 21, ui::Style::text, {500, 100});
     w.formula_text = &panel_text(scene, "Formula_Text", *formula_detail, {0, -80, 0}, 21, {1, 0.85f, 0.45f, 1},
                                  {500, 110});
-    w.ad_btn = &tab(scene, "Click_Ad_Unlock", *formula_detail, {0, -210, 0}, {300, 56}, "ui_reveal", [self] {
+    w.ad_btn = &tab(scene, "Click_Ad_Unlock", *formula_detail, {0, -210, 0}, {300, 58}, "ui_reveal", [self] {
         if (self) self->Click_Ad_Unlock();
     });
     formula_page.set_active(false);
 
     // Made after the pages so that they lie on top of any row scrolled out of the list.
-    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 52}, "ui_tab_tasks", [self] {
+    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 58}, "ui_tab_tasks", [self] {
         if (self) self->Click_Show_Task();
     });
-    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 52}, "ui_tab_ideas", [self] {
+    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 58}, "ui_tab_ideas", [self] {
         if (self) self->Click_Show_Formula();
     });
     eng::Ref<GameController> g(&gc);
     // Clear of the speed and pause controls in the screen's top right corner.
-    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 52}, "ui_close", [g] {
+    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 58}, "ui_close", [g] {
         if (g) g->Click_Task_Hide();
     });
 
