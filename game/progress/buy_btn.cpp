@@ -24,7 +24,7 @@ void Buy_Btn::update(float) {
     GameController* gc = GameController::instance;
     if (!gc) return;
     eng::Transform& t = transform();
-    follow_strip(t, *gc, base_x, y_above);
+    follow_strip(t, *gc, base_x, y_above, applied_scale);
 
     if (!gc->isClick) {
         if (frame && frame->active_self()) frame->set_active(false);
@@ -39,11 +39,13 @@ void Buy_Btn::update(float) {
 }
 
 void Buy_Btn::on_pointer_down(const eng::PointerEvent&) {
-    scene().tweens().scale(game_object(), 0.9f, 0.1f);
+    scene().tweens().scale(game_object(), 0.9f * applied_scale, 0.1f);
     if (GameController* gc = GameController::instance) gc->Describle_array_Update(*this);
 }
 
-void Buy_Btn::on_pointer_up(const eng::PointerEvent&) { scene().tweens().scale(game_object(), 1.0f, 0.1f); }
+void Buy_Btn::on_pointer_up(const eng::PointerEvent&) {
+    scene().tweens().scale(game_object(), applied_scale, 0.1f);
+}
 
 std::optional<PackEntry> Buy_Btn::pack_entry() const {
     GameController* gc = GameController::instance;

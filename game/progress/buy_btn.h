@@ -24,6 +24,7 @@ public:
     float y_above = 0;
     // Where it sits across the strip at scale 1; the strip spreads from x = 0 as it grows.
     float base_x = 0;
+    float applied_scale = 1;
 
     void awake() override;
     void update(float dt) override;

@@ -19,12 +19,14 @@ class SellArea : public eng::Behaviour {
 public:
     float y_above = 0;
     float base_x = 0;
+    float applied_scale = 1;
     eng::Ref<eng::GameObject> glow;
     void update(float dt) override;
 };
 
 class GameController;
-// Keeps a strip object above the board's top edge at the strip's scale, spread from x = 0 as it grows.
-void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above);
+// Keeps a strip object above the board's top edge, spread from x = 0 as the strip grows; `applied` is the
+// strip scale the object last took, so a press-scale tween in between is left alone.
+void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above, float& applied);
 
 }  // namespace fog

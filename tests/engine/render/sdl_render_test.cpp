@@ -22,7 +22,8 @@ struct Rgb {
     int r, g, b;
 };
 
-// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit.
+// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit, and a
+// quarter of a pixel per screen unit, so screen objects look as on a 1280 x 720 window shrunk four times.
 // The driver is forced so the run does not depend on a display (and loads no GL stack).
 class SdlRenderTest : public ::testing::Test {
   protected:
@@ -32,6 +33,7 @@ class SdlRenderTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         try {
             platform = std::make_unique<eng::SdlPlatform>("Fogbound test", 320, 180, false);
+            platform->renderer().set_density(0.25f);
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no SDL window on the dummy video driver: " << e.what();
         }
@@ -42,6 +44,8 @@ class SdlRenderTest : public ::testing::Test {
         cam.background = {0, 0, 0, 1};
         scene.set_main_camera(&cam);
     }
+    // The density is the process's: leave the next test the desktop's.
+    void TearDown() override { eng::set_screen_density(1); }
 
     eng::SpriteRenderer& sprite(const std::string& picture, eng::Vec3 pos, eng::Vec2 size, eng::Color c,
                                 eng::Transform* parent = nullptr) {
