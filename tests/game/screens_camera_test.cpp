@@ -204,3 +204,36 @@ TEST_F(CameraTest, StaysPutWhileACardIsDragged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zoomed in, a card dropped where the counters are is moved up into the board view; one dropped in the
+// open stays where it was put.
+TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::Card& wood = spawn(kWood, {0, 0, 0});
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    auto drop_at = [&](eng::Vec2 screen_px) {
+        eng::Vec2 from = cam->world_to_screen(wood.transform().position());
+        finger(0, TouchPhase::Began, from);
+        frames(1);
+        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
+        frames(20);
+        finger(0, TouchPhase::Ended, screen_px);
+        frames(40);
+    };
+    const eng::Vec2 open{view.x + view.w / 2, view.y + view.h / 2};
+    drop_at(open);
+    const eng::Vec3 kept = wood.transform().position();
+    EXPECT_NEAR(cam->world_to_screen(kept).y, open.y, 2);
+
+    drop_at({open.x, view.y + view.h + 20});  // on the counters' band
+    const eng::ScreenBox card = fog::world_box_on_screen(*cam, wood.transform().position(), {1.1f, 1.45f});
+    for (const eng::ScreenBox& band : fog::ScreenLayout::instance->bands())
+        EXPECT_FALSE(band.overlaps(card)) << card.y << "+" << card.h << " against " << band.y;
+    EXPECT_TRUE(view.contains(card, 3));
+    EXPECT_GT(wood.transform().position().y, gc().min_y);
+}
+
+}  // namespace
