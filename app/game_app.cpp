@@ -15,6 +15,8 @@
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "engine/log.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "game/core/content_check.h"
@@ -81,6 +83,9 @@ int app::run_game(int argc, char** argv) {
         script = app::load_script(opt.script, &error);
         if (!script) return fail(2, error);
     }
+
+    // Every asset is read through SDL, as a phone reads the files packed inside the app.
+    eng::set_file_reader(eng::sdl_read_file);
 
     std::unique_ptr<app::Platform> platform;
     try {

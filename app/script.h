@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace app {
@@ -14,7 +15,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog
+        TapPack, Sell, Pay, SpawnFog, Key, App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -28,6 +29,9 @@ struct Step {
 struct Script {
     std::vector<Step> steps;
 };
+
+// The platform event a script's "app" step names.
+std::optional<eng::AppEvent> app_event_named(const std::string& name);
 
 // Parses and checks a whole script before anything runs; an error names the step's index.
 std::optional<Script> parse_script(const std::string& json_text, std::string* error);

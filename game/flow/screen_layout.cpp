@@ -36,9 +36,9 @@ constexpr float kStripGap = 0.25f;
 }  // namespace
 
 struct ScreenLayout::Units {
-    float s;              // pixels per unit
-    float left, right;    // units from the window's left edge
-    float bottom, top;    // units from the window's bottom edge, y up
+    float s;            // pixels per unit
+    float left, right;  // units from the window's left edge
+    float bottom, top;  // units from the window's bottom edge, y up
     float width() const { return right - left; }
     float height() const { return top - bottom; }
 };
@@ -48,7 +48,8 @@ namespace {
 using Units = ScreenLayout::Units;
 
 Units units_of(float s, eng::Vec2 viewport, eng::ScreenBox safe) {
-    return {s, safe.x / s, (safe.x + safe.w) / s, (viewport.y - safe.y - safe.h) / s, (viewport.y - safe.y) / s};
+    return {s, safe.x / s, (safe.x + safe.w) / s, (viewport.y - safe.y - safe.h) / s,
+            (viewport.y - safe.y) / s};
 }
 
 eng::GameObject* find(eng::Scene& scene, const char* name) {
@@ -173,7 +174,8 @@ bool reachable(eng::Scene& scene, const eng::GameObject& obj, const eng::ScreenB
     eng::GameObject* top = scene.pointer_target(c);
     if (pressable) return top && (top == &obj || top->transform().is_child_of(obj.transform()));
     // Something that only shows (a counter) is hidden when a screen object that takes presses covers it.
-    return !(top && eng::is_screen_object(*top) && top != &obj && !top->transform().is_child_of(obj.transform()));
+    return !(top && eng::is_screen_object(*top) && top != &obj &&
+             !top->transform().is_child_of(obj.transform()));
 }
 
 void collect_controls(eng::Scene& scene, eng::GameObject& obj, eng::Vec2 viewport,
@@ -183,7 +185,8 @@ void collect_controls(eng::Scene& scene, eng::GameObject& obj, eng::Vec2 viewpor
         eng::ScreenBox box = eng::screen_box(obj, viewport);
         out.push_back({obj.name, box, reachable(scene, obj, box, viewport, true)});
     }
-    for (eng::Transform* c : obj.transform().children()) collect_controls(scene, c->game_object(), viewport, out);
+    for (eng::Transform* c : obj.transform().children())
+        collect_controls(scene, c->game_object(), viewport, out);
 }
 
 }  // namespace
@@ -279,12 +282,14 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
                                                         {"Coin_Text_Chip", Item::Counter}};
     for (auto [name, kind] : chips)
         if (eng::GameObject* o = find(sc, name))
-            counters.push_back({o, kind == Item::Day ? 216.0f : 196.0f, kind == Item::Day ? 176.0f : 150.0f, 48, kind});
+            counters.push_back(
+                {o, kind == Item::Day ? 216.0f : 196.0f, kind == Item::Day ? 176.0f : 150.0f, 48, kind});
     eng::GameObject* task_holder = find(sc, "Task_Btn");
     eng::GameObject* task_btn = find(sc, "Click_Task_Show");
     if (eng::GameObject* o = find(sc, "Ad_Coin")) buttons.push_back({o, 240, 170, 56, Item::Button});
     if (task_holder && task_btn) buttons.push_back({task_btn, 140, 120, 56, Item::Button});
-    if (eng::GameObject* o = find(sc, "DebugField"); o && o->active_self()) buttons.insert(buttons.begin(), {o, 380, 380, 52, Item::Button});
+    if (eng::GameObject* o = find(sc, "DebugField"); o && o->active_self())
+        buttons.insert(buttons.begin(), {o, 380, 380, 52, Item::Button});
 
     auto width_of = [](const std::vector<Item>& items, float gap) {
         float w = 0;
@@ -292,8 +297,8 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
         return w + gap * static_cast<float>(items.empty() ? 0 : items.size() - 1);
     };
     float bottom_band = 0;
-    const float one_row = kMargin + width_of(counters, kGap) + kButtonInset + width_of(buttons, kButtonInset) +
-                          kButtonInset;
+    const float one_row =
+        kMargin + width_of(counters, kGap) + kButtonInset + width_of(buttons, kButtonInset) + kButtonInset;
     // A placed item: x of its left edge and y of its bottom edge, in units from the window's corner.
     auto put = [&](Item& it, float left, float bottom) {
         resize(it);
@@ -381,7 +386,8 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
             if (auto* slide = holder->game_object().get<FlagAnimation>()) {
                 slide->shown_pos = {x, y, 0};
                 slide->hidden_pos = {x, -120, 0};
-                panel->transform().set_local_position(slide->amount > 0 ? slide->shown_pos : slide->hidden_pos);
+                panel->transform().set_local_position(slide->amount > 0 ? slide->shown_pos
+                                                                        : slide->hidden_pos);
             }
     }
 
@@ -399,8 +405,9 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     if (eng::GameObject* mask = find(sc, "Pause_Mask")) place_root(*mask, cx, cy);
     GameController* gc = GameController::instance;
     if (gc) {
-        for (eng::GameObject* n : {gc->notice_day_end.get(), gc->notice_feed_end.get(), gc->notice_blood_moon.get(),
-                                   gc->notice_card_beyond.get(), gc->notice_one_die.get(), gc->notice_die.get()}) {
+        for (eng::GameObject* n :
+             {gc->notice_day_end.get(), gc->notice_feed_end.get(), gc->notice_blood_moon.get(),
+              gc->notice_card_beyond.get(), gc->notice_one_die.get(), gc->notice_die.get()}) {
             if (!n || n->transform().child_count() == 0) continue;
             place_root(*n, cx, cy);
             eng::GameObject& body = n->transform().child(0)->game_object();
@@ -409,8 +416,10 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
             std::vector<eng::GameObject*> controls;
             for (eng::Transform* c : body.transform().children()) {
                 eng::GameObject& o = c->game_object();
-                if (o.get<Control>()) controls.push_back(&o);
-                else if (auto* t = o.get<eng::TextLabel>()) t->box = {bw - 60, t->box.y > 0 ? t->box.y : 44};
+                if (o.get<Control>())
+                    controls.push_back(&o);
+                else if (auto* t = o.get<eng::TextLabel>())
+                    t->box = {bw - 60, t->box.y > 0 ? t->box.y : 44};
             }
             if (controls.empty()) continue;
             const float n_c = static_cast<float>(controls.size());
@@ -459,8 +468,7 @@ void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
         put(std::string(page) + "_List", {-300, -30}, {0, 290});
         put(std::string(page) + "_Detail", {290, -30}, {0, -320});
     }
-    const float k =
-        std::min({1.0f, (u.width() - 2 * kMargin) / size.x, (u.height() - 2 * kMargin) / size.y});
+    const float k = std::min({1.0f, (u.width() - 2 * kMargin) / size.x, (u.height() - 2 * kMargin) / size.y});
     if (auto* pop = body.get<FlagAnimation>()) pop->fit = k;
     // Every control of the book at least a touch target high once shrunk.
     std::vector<eng::GameObject*> stack{&body};
@@ -491,8 +499,10 @@ void ScreenLayout::fit_strip(eng::Vec2 viewport) {
     };
     std::vector<Slot> slots;
     for (eng::GameObject* root : scene().roots()) {
-        if (auto* b = root->get<Buy_Btn>()) slots.push_back({root, &b->base_x, 0, 0});
-        else if (auto* a = root->get<SellArea>()) slots.push_back({root, &a->base_x, 0, 0});
+        if (auto* b = root->get<Buy_Btn>())
+            slots.push_back({root, &b->base_x, 0, 0});
+        else if (auto* a = root->get<SellArea>())
+            slots.push_back({root, &a->base_x, 0, 0});
     }
     for (Slot& sl : slots) {
         auto [it, fresh] = strip_home_.try_emplace(sl.obj->name, *sl.x);
@@ -559,7 +569,8 @@ void ScreenLayout::keep_cards_clear() {
         eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
         for (auto& above : c->cards) {
             if (!above || above.get() == c) continue;
-            eng::ScreenBox b = world_box_on_screen(*cam, above->transform().position(), {kCardWidth, kCardHeight});
+            eng::ScreenBox b =
+                world_box_on_screen(*cam, above->transform().position(), {kCardWidth, kCardHeight});
             const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
             const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
             box = {x0, y0, x1 - x0, y1 - y0};
@@ -596,8 +607,10 @@ std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
     };
     for (eng::GameObject* root : scene.roots()) {
         if (root->destroy_pending()) continue;
-        if (root->get<Buy_Btn>()) world(*root, root->name, true);
-        else if (root->get<SellArea>()) world(*root, root->name, false);  // a place to drop, not to press
+        if (root->get<Buy_Btn>())
+            world(*root, root->name, true);
+        else if (root->get<SellArea>())
+            world(*root, root->name, false);  // a place to drop, not to press
     }
     for (const char* name : {"Day_Chip", "Food_Text_Chip", "Storage_Text_Chip", "Coin_Text_Chip"})
         if (eng::GameObject* chip = scene.find(name); chip && chip->active_in_hierarchy()) {

@@ -73,7 +73,8 @@ class ScreenLayout : public eng::Behaviour {
     bool camera_placed_ = false;
     std::unordered_map<const Card*, Rest> rest_;
     std::unordered_map<std::string, float> strip_home_;
-    std::unordered_map<std::string, float> book_heights_;  // each book control's own height  // the scene's own x of each strip item
+    std::unordered_map<std::string, float>
+        book_heights_;  // each book control's own height  // the scene's own x of each strip item
 };
 
 // The board at the current storage level with its margin, and the shop strip above it.

@@ -44,8 +44,8 @@ struct RunDir {
     ~RunDir() { fs::remove_all(dir); }
     // Runs the program with args in this folder; returns its exit status.
     int run(const std::string& args, const std::string& env = "") const {
-        const std::string cmd = "cd " + quoted(dir) + " && " + env + " " + quoted(FOGBOUND_BINARY) + " " + args +
-                                " > out.txt 2> err.txt";
+        const std::string cmd = "cd " + quoted(dir) + " && " + env + " " + quoted(FOGBOUND_BINARY) + " " +
+                                args + " > " + quoted(dir / "out.txt") + " 2> " + quoted(dir / "err.txt");
         const int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -77,9 +77,10 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
     std::string tag = size.window;
     RunDir run("layout_" + tag);
     run.write("play.json", kPlay);
-    ASSERT_EQ(run.run("--headless --seed 3 --script play.json --data-dir data --settings settings.json --window " +
-                      tag + " --density " + std::to_string(size.density)),
-              0)
+    ASSERT_EQ(
+        run.run("--headless --seed 3 --script play.json --data-dir data --settings settings.json --window " +
+                tag + " --density " + std::to_string(size.density)),
+        0)
         << run.read("err.txt");
 
     for (const char* point : {"pack.json", "book.json", "day_end.json", "fed.json"}) {
@@ -149,6 +150,100 @@ TEST(WindowOptionTest, BadSizesAndDensitiesAreRefusedWithOneLine) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find(std::string(args).substr(0, 9)), std::string::npos) << err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With a data folder given, the game needs neither HOME nor any XDG folder, and writes nowhere else.
+TEST(PlatformTest, StartsWithoutHomeAndKeepsEverythingInTheDataFolder) {
+    RunDir run("homeless");
+    fs::create_directories(run.dir / "cwd");
+    run.write(
+        "play.json",
+        R"([{"scene": "Game"}, {"frames": 5}, {"tap_pack": 3}, {"seconds": 7}, {"dump": "../state.json"}])");
+    const std::string bare = "cd cwd && env -i PATH=/usr/bin:/bin";
+    ASSERT_EQ(run.run("--headless --seed 3 --script ../play.json --data-dir ../data", bare), 0)
+        << run.read("err.txt");
+    EXPECT_TRUE(fs::is_empty(run.dir / "cwd")) << "the game wrote into the folder it was started from";
+    for (const char* kept : {"settings.json", "prefs.sqlite", "my.xml", "fogbound.log"})
+        EXPECT_TRUE(fs::exists(run.dir / "data" / kept)) << kept;
+    EXPECT_EQ(run.dump("state.json")["scene"], "Game");
+
+    // Without one, and with nothing to find it from, the game says what to do.
+    EXPECT_EQ(run.run("--headless --frames 2", bare), 1);
+    EXPECT_NE(run.read("err.txt").find("--data-dir"), std::string::npos) << run.read("err.txt");
+    EXPECT_TRUE(fs::is_empty(run.dir / "cwd"));
+}
+
+// Background pauses and saves at once; foreground resumes as it was; a pause the player chose stays.
+TEST(PlatformTest, BackgroundPausesAndSavesForegroundResumes) {
+    RunDir run("lifecycle");
+    run.write("play.json", R"([
+      {"scene": "Game"}, {"frames": 5}, {"tap_pack": 7}, {"seconds": 4}, {"dump": "running.json"},
+      {"app": "background"}, {"frames": 1}, {"dump": "away.json"}, {"seconds": 5}, {"dump": "still_away.json"},
+      {"app": "foreground"}, {"frames": 1}, {"dump": "back.json"}
+    ])");
+    ASSERT_EQ(run.run("--headless --seed 3 --script play.json --data-dir data --settings settings.json"), 0)
+        << run.read("err.txt");
+    // The rest plays on from the same start; the first run's save is looked at before it goes.
+    run.write("more.json", R"([
+      {"scene": "Game"}, {"frames": 5}, {"tap_pack": 7}, {"seconds": 4},
+      {"key": "escape"}, {"frames": 1}, {"dump": "paused.json"},
+      {"app": "background"}, {"frames": 1}, {"app": "foreground"}, {"frames": 1}, {"dump": "paused_back.json"},
+      {"key": "escape"}, {"frames": 1}, {"dump": "resumed.json"},
+      {"app": "focus_lost"}, {"frames": 1}, {"dump": "unfocused.json"}
+    ])");
+    auto state = [&](const char* name) {
+        const json d = run.dump(name);
+        return std::make_tuple(d["is_day_start"].get<bool>(), d["notices"]["Pause_Mask"].get<bool>(),
+                               d["current_load_value"].get<double>());
+    };
+    auto [run0, mask0, t0] = state("running.json");
+    EXPECT_TRUE(run0);
+    EXPECT_FALSE(mask0);
+    auto [run1, mask1, t1] = state("away.json");
+    EXPECT_FALSE(run1);
+    EXPECT_TRUE(mask1);
+    // The save holds the moment the app went away, not the last 3-second save before it.
+    const std::string save = run.read("data/my.xml");
+    const auto at = save.find("<current_time>");
+    ASSERT_NE(at, std::string::npos) << "no save written";
+    EXPECT_NEAR(std::stod(save.substr(at + 14)), t1, 1e-3);
+    EXPECT_DOUBLE_EQ(std::get<2>(state("still_away.json")), t1);  // no game time passes in the background
+    auto [run3, mask3, t3] = state("back.json");
+    EXPECT_TRUE(run3);
+    EXPECT_FALSE(mask3);
+    EXPECT_NEAR(t3, t1, 0.06);
+
+    fs::remove_all(run.dir / "data");
+    ASSERT_EQ(run.run("--headless --seed 3 --script more.json --data-dir data --settings settings.json"), 0)
+        << run.read("err.txt");
+
+    // Escape opens the pause screen; the app going away and back leaves it paused; Escape resumes.
+    EXPECT_EQ(state("paused.json"), state("paused_back.json"));
+    EXPECT_TRUE(std::get<1>(state("paused_back.json")));
+    EXPECT_TRUE(std::get<0>(state("resumed.json")));
+    EXPECT_FALSE(std::get<1>(state("resumed.json")));
+    EXPECT_TRUE(std::get<1>(state("unfocused.json")));
+}
+
+// Escape (a phone's Back) closes the book first, then the pause screen it would otherwise open.
+TEST(PlatformTest, EscapeClosesTheBookBeforePausing) {
+    RunDir run("escape");
+    run.write("play.json", R"([
+      {"scene": "Game"}, {"frames": 5}, {"tap_pack": 7}, {"seconds": 1}, {"click": "Click_Task_Show"},
+      {"seconds": 1}, {"key": "escape"}, {"seconds": 1}, {"dump": "closed.json"}
+    ])");
+    ASSERT_EQ(run.run("--headless --seed 3 --script play.json --data-dir data --settings settings.json"), 0)
+        << run.read("err.txt");
+    const json d = run.dump("closed.json");
+    EXPECT_TRUE(d["is_day_start"].get<bool>());
+    EXPECT_FALSE(d["notices"]["Pause_Mask"].get<bool>());
+    bool book_control = false;
+    for (const json& c : d["controls"]) book_control |= c["name"].get<std::string>() == "Click_Task_Hide";
+    EXPECT_FALSE(book_control);
 }
 
 }  // namespace

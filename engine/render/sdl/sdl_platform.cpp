@@ -68,6 +68,10 @@ bool SdlPlatform::pump(Input& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) input_.handle(e, window_size, scale);
     input_.end();
+    for (AppEvent a : input_.batch().app) {
+        if (a == AppEvent::TexturesLost) renderer_->rebuild_textures();
+        if (a == AppEvent::LowMemory) renderer_->drop_text_cache();
+    }
     input_.apply(input);
     if (input_.batch().quit) quit_ = true;
     return !quit_;

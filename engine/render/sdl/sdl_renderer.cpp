@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
@@ -86,6 +87,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SdlRendererFonts fonts)
     if (auto r = atlas_.add(make_disc(128))) pictures_["shape:circle"] = {PictureKind::Plain, *r};
 }
 
+void SdlRenderer::rebuild_textures() {
+    labels_.clear();
+    atlas_.rebuild();
+    log::info("textures rebuilt after the renderer lost them");
+}
+
+void SdlRenderer::drop_text_cache() {
+    labels_.clear();
+    log::info("memory is low: rendered texts dropped");
+}
+
 SdlRenderer::~SdlRenderer() {
     labels_.clear();
     if (emoji_font_) TTF_CloseFont(emoji_font_);
@@ -105,7 +117,7 @@ SdlRenderer::Picture SdlRenderer::make_emoji(const std::string& hex_list) {
     }
     if (!emoji_font_tried_) {
         emoji_font_tried_ = true;
-        emoji_font_ = TTF_OpenFont(fonts_.emoji.c_str(), kEmojiFontSize);
+        emoji_font_ = sdl_open_font(fonts_.emoji, kEmojiFontSize);
         if (!emoji_font_) log::error("emoji font {}: {}", fonts_.emoji, TTF_GetError());
     }
     if (!emoji_font_) return {};

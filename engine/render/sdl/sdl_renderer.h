@@ -46,6 +46,13 @@ class SdlRenderer final : public Renderer {
     // What the last render showed, as tightly packed RGB rows; false before the first render.
     bool read_pixels(std::vector<std::uint8_t>& rgb, int& width, int& height);
 
+    // After the renderer lost its textures (a reset render target or device): the atlas is made again from
+    // its kept pixels and every text is rendered again when next drawn.
+    void rebuild_textures();
+    // Frees every rendered text; they are rendered again when next drawn.
+    void drop_text_cache();
+    std::size_t cached_texts() const { return labels_.size(); }
+
     // Texts rasterised since construction: a steady frame adds none.
     std::uint64_t text_renders() const { return labels_.renders(); }
     std::size_t draw_count() const { return cmds_.size(); }
