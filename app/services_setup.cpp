@@ -59,7 +59,7 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
         if (defaults->is_discarded() || !defaults->is_object())
             throw std::runtime_error("settings: " + defaults_path + " must hold one JSON object");
     }
-    p->settings = fog::BuildSettings::load_or_create(settings, defaults);
+    p->settings = fog::BuildSettings::load_over_defaults(settings, defaults);
     p->http = std::make_unique<eng::Http>(p->dispatcher);
     return p;
 }

@@ -221,10 +221,10 @@ void BuildSettings::save(const std::string& path) const {
 }
 
 BuildSettings BuildSettings::load_or_create(const std::string& path, int dev_port) {
-    return load_or_create(path, std::nullopt, dev_port);
+    return load_over_defaults(path, std::nullopt, dev_port);
 }
 
-BuildSettings BuildSettings::load_or_create(const std::string& path, const std::optional<json>& defaults,
+BuildSettings BuildSettings::load_over_defaults(const std::string& path, const std::optional<json>& defaults,
                                             int dev_port) {
     const std::string where = defaults ? path + " over the build's defaults" : path;
     std::ifstream in(path, std::ios::binary);
@@ -237,9 +237,10 @@ BuildSettings BuildSettings::load_or_create(const std::string& path, const std::
             eng::log::info("settings: wrote fresh settings to {} (dev server on port {})", path, dev_port);
             return s;
         }
+        const json fresh = s.to_json();
         json own = json::object();
-        for (const auto& [key, value] : s.to_json().items())
-            if (!defaults->contains(key)) own[key] = value;
+        for (const auto& item : fresh.items())
+            if (!defaults->contains(item.key())) own[item.key()] = item.value();
         json merged = *defaults;
         merged.update(own);
         BuildSettings effective = from_json(merged, where);

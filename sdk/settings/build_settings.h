@@ -36,7 +36,7 @@ struct BuildSettings {
     // As above over the settings a build ships (an object of the same keys): the file at `path` overrides
     // them key by key. A fresh file gets only the keys the defaults lack, so the build's values stay in
     // force until the user sets their own.
-    static BuildSettings load_or_create(const std::string& path, const std::optional<nlohmann::json>& defaults,
+    static BuildSettings load_over_defaults(const std::string& path, const std::optional<nlohmann::json>& defaults,
                                         int dev_port = kDefaultDevPort);
 
     // Fresh random secrets and configuration key, both origins on http://127.0.0.1:<dev_port>.

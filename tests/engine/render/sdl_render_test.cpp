@@ -180,6 +180,33 @@ TEST_F(SdlRenderTest, SteadyFramesRenderNoTextAndCardsShareOneTexture) {
     EXPECT_GT(red, 10);
 }
 
+// After the renderer lost its textures, the next frame draws the same from the kept atlas pixels and texts
+// rendered again; running low on memory drops the rendered texts until they are drawn again.
+TEST_F(SdlRenderTest, LostTexturesAreRebuiltAndLowMemoryDropsTexts) {
+    sprite("shape:round", {-3, 0, 0}, {3, 3}, {0, 0.5f, 1, 1});
+    auto& obj = scene.create("label");
+    obj.transform().set_local_position({3, 0, 0});
+    auto& label = obj.add<eng::TextLabel>();
+    label.set_text("Tent");
+    label.size = 1.2f;
+    label.color = {1, 1, 1, 1};
+    draw();
+    const std::vector<std::uint8_t> before = pixels;
+    const auto renders = platform->renderer().text_renders();
+
+    platform->renderer().rebuild_textures();
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().text_renders(), renders + 1);
+
+    EXPECT_GT(platform->renderer().cached_texts(), 0u);
+    platform->renderer().drop_text_cache();
+    EXPECT_EQ(platform->renderer().cached_texts(), 0u);
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().cached_texts(), 1u);
+}
+
 TEST_F(SdlRenderTest, EmojiPicturesAreInColour) {
     if (!std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"))
         GTEST_SKIP() << "the colour emoji font is not installed";
