@@ -131,6 +131,17 @@ std::optional<eng::AppEvent> app_event_named(const std::string& name) {
     return std::nullopt;
 }
 
+const char* app_event_name(eng::AppEvent e) {
+    switch (e) {
+        case eng::AppEvent::EnterBackground: return "background";
+        case eng::AppEvent::EnterForeground: return "foreground";
+        case eng::AppEvent::FocusLost: return "focus_lost";
+        case eng::AppEvent::TexturesLost: return "textures_lost";
+        case eng::AppEvent::LowMemory: return "low_memory";
+    }
+    return "";
+}
+
 std::optional<Script> parse_script(const std::string& json_text, std::string* error) {
     json doc = json::parse(json_text, nullptr, false);
     if (doc.is_discarded()) {

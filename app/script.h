@@ -32,6 +32,7 @@ struct Script {
 
 // The platform event a script's "app" step names.
 std::optional<eng::AppEvent> app_event_named(const std::string& name);
+const char* app_event_name(eng::AppEvent e);
 
 // Parses and checks a whole script before anything runs; an error names the step's index.
 std::optional<Script> parse_script(const std::string& json_text, std::string* error);

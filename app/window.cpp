@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/recorder.h"
+#include "app/script.h"
 #include "app/script_targets.h"
 #include "game/scenes/ui.h"
 
@@ -40,6 +41,14 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
     const eng::InputBatch& batch = platform_.last_input();
     if (recorder && cam)
         for (const eng::Touch& t : batch.touches) recorder->touch(t.phase, cam->screen_to_world(t.position));
+    if (recorder) {
+        // The game answers these itself; a replay hands them over the same way.
+        for (eng::AppEvent a : batch.app)
+            if (a != eng::AppEvent::TexturesLost && a != eng::AppEvent::LowMemory)
+                recorder->step("app", app_event_name(a));
+        for (eng::Key k : batch.keys)
+            if (k == eng::Key::Escape) recorder->step("key", "escape");
+    }
     for (eng::Key k : batch.keys) {
         const char* name = control_for(*scene, k);
         if (!name) continue;
