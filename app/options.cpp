@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "fogbound_version.h"
+
 namespace app {
 
 const char* usage_text() {
@@ -25,8 +27,11 @@ const char* usage_text() {
            "  --density D           pixels per layout unit (default: the display's, 1 on a desktop window)\n"
            "  --dev                 show the developer spawn field\n"
            "  --verbose             debug lines on the console\n"
+           "  --version             the name and version\n"
            "  --help                this text\n";
 }
+
+std::string version_line() { return std::string(FOGBOUND_NAME) + " " + FOGBOUND_VERSION; }
 
 namespace {
 
@@ -76,6 +81,9 @@ ParseResult parse_options(int argc, const char* const* argv) {
         };
         if (a == "--help" || a == "-h") {
             r.help = true;
+            return r;
+        } else if (a == "--version") {
+            r.version = true;
             return r;
         } else if (a == "--headless") {
             o.headless = true;

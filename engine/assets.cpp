@@ -7,10 +7,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-
-#ifndef FOGBOUND_VERSION
-#define FOGBOUND_VERSION "0.0"
-#endif
+#include "fogbound_version.h"
 
 namespace eng {
 

@@ -9,8 +9,8 @@
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/local_text.h"
-#include "game/scenes/card_template.h"
-#include "game/scenes/ui.h"
+#include "game/board/card_template.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -190,14 +190,6 @@ void collect_controls(eng::Scene& scene, eng::GameObject& obj, eng::Vec2 viewpor
 }
 
 }  // namespace
-
-float strip_lift(const GameController& gc, float y_above) {
-    return std::max(y_above, kCardHeight / 2 + 0.1f + kStripBaseHalfHeight * gc.strip_scale);
-}
-
-float strip_lift(const GameController& gc) {
-    return strip_lift(gc, gc.strip_y_above);
-}
 
 float widest_size(const GameController& gc, eng::ScreenBox view, float viewport_h) {
     return std::max(static_cast<float>(gc.storage_level) + 4, fit_size(board_extent(gc), view, viewport_h));

@@ -79,10 +79,6 @@ class ScreenLayout : public eng::Behaviour {
 
 // The board at the current storage level with its margin, and the shop strip above it.
 WorldBox board_extent(const GameController& gc);
-// How far above the board's top edge the strip's centre sits: at least `y_above`, and always far enough
-// that a card at the top edge stays clear of the strip at its current scale.
-float strip_lift(const GameController& gc, float y_above);
-float strip_lift(const GameController& gc);
 // Puts the middle of `view` (window pixels) over the middle of the board.
 void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::ScreenBox view);
 // The camera size of the widest zoom-out: the storage level's own, or more when the window needs it to

@@ -9,7 +9,7 @@
 #include "game/flow/app_events.h"
 #include "game/flow/screen_layout.h"
 #include "game/progress/local_text.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 

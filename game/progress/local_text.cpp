@@ -1,8 +1,10 @@
 #include "game/progress/local_text.h"
 
+#include <algorithm>
+
 #include "engine/render/components.h"
 #include "game/core/game_controller.h"
-#include "game/flow/screen_layout.h"
+#include "game/board/card_template.h"
 
 namespace fog {
 
@@ -10,6 +12,19 @@ void LocalText::start() {
     GameController* gc = GameController::instance;
     if (!gc) return;
     if (auto* label = game_object().get<eng::TextLabel>()) label->set_text(gc->Get(key));
+}
+
+namespace {
+// Half the height of a shop button and of the sell area at scale 1.
+constexpr float kStripHalfHeight = 0.65f;
+}  // namespace
+
+float strip_lift(const GameController& gc, float y_above) {
+    return std::max(y_above, kCardHeight / 2 + 0.1f + kStripHalfHeight * gc.strip_scale);
+}
+
+float strip_lift(const GameController& gc) {
+    return strip_lift(gc, gc.strip_y_above);
 }
 
 void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above, float& applied) {
