@@ -2,7 +2,9 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/render/components.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 
 namespace fog {
 
@@ -27,6 +29,14 @@ public:
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);
     static std::string save_path(const eng::Scene& scene);
     int writes = 0;  // successful file writes, for tests and benchmarks
+
+    // A short banner over the board, hidden again after a few seconds.
+    void show_notice(const std::string& text);
+    eng::Ref<eng::GameObject> notice;
+    eng::Ref<eng::TextLabel> notice_text;
+
+  private:
+    eng::TweenHandle notice_hide_;
 };
 
 void build_save_writer(eng::Scene& scene, GameController& gc);

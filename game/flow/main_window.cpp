@@ -11,6 +11,8 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/scene_values.h"
+#include "game/core/tables.h"
+#include "game/flow/save_file.h"
 #include "game/core/services.h"
 #include "game/scenes/scene_parts.h"
 #include "game/scenes/ui.h"
@@ -74,7 +76,12 @@ void MainWindow::start() {
             if (cover) cover->game_object().set_active(false);
         });
     }
-    bool saved = std::filesystem::exists(save_path());
+    // Continue is offered when the save or the one before it loads: the game scene falls back to the
+    // previous save when the last one is damaged.
+    std::optional<Table> names;
+    if (const eng::Assets* assets = scene().services().assets) names = load_table(*assets, "English", nullptr);
+    const Table* known = names ? &*names : nullptr;
+    bool saved = read_save_file(save_path(), known, nullptr) || read_save_file(save_path() + ".bak", known, nullptr);
     if (start_game) start_game->set_active(!saved);
     if (start_new_game) start_new_game->set_active(saved);
     if (continue_game) continue_game->set_active(saved);
