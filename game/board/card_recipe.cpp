@@ -9,6 +9,7 @@
 #include "game/board/math_tools.h"
 #include "game/board/progress_bar.h"
 #include "game/board/recipe_book.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -226,7 +227,7 @@ eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
             if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick ||
-                c->cards.size() > 15 || c->fight_target)
+                c->cards.size() >= kMaxStackHeight || c->fight_target)
                 continue;
             find_child = true;
             find_child_pos = &c->game_object();

@@ -9,6 +9,7 @@
 #include "game/board/jump_text.h"
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/services.h"
@@ -315,7 +316,7 @@ eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischil
     if (ischild) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
+            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() >= kMaxStackHeight ||
                 c->fight_target)
                 continue;
             find_child = true;

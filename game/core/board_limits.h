@@ -3,10 +3,11 @@
 
 namespace fog {
 
-// The tallest stack a player can build. Dropping a stack that would grow past it does not join; the save
-// writer never meets a taller one and the save reader splits taller stacks of older files into stacks of
-// this height. Every recipe and every pack price fits well inside it.
-inline constexpr std::size_t kMaxStackHeight = 50;
+// The tallest stack: 16 cards at 0.3 apart fill the smallest board from top to bottom. A dropped stack that
+// would grow past it does not join, production, packs and loot never pile onto a full stack, so the save
+// writer never meets a taller one; the save reader splits taller stacks of older files into stacks of this
+// height. Every recipe and every pack price fits inside it.
+inline constexpr std::size_t kMaxStackHeight = 16;
 
 // Stacks of older files above this height are a hostile file, not a board anyone built.
 inline constexpr std::size_t kMaxSavedStackEntries = 200;

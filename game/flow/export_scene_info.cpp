@@ -60,9 +60,10 @@ void ExportSceneInfoToXML::show_notice(const std::string& text) {
     notice_hide_.kill();
     eng::Ref<eng::GameObject> shown = notice;
     // A tween of nothing but time: the notice stays for its seconds of frame time whatever the game does.
-    notice_hide_ = scene().tweens().scale(*notice, notice->transform().local_scale(), 6.0f).on_complete([shown] {
-        if (shown) shown->set_active(false);
-    });
+    notice_hide_ =
+        scene().tweens().scale(*notice, notice->transform().local_scale(), 6.0f).on_complete([shown] {
+            if (shown) shown->set_active(false);
+        });
 }
 
 SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController& gc) {
@@ -78,7 +79,8 @@ SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController&
         sc.position = root->transform().position();
         if (c->bar_shown())
             if (const ProgressBar* bar = c->progress_bar->get<ProgressBar>())
-                sc.bar_list = {float_field(bar->current_time), float_field(bar->load_time), std::to_string(bar->card_num)};
+                sc.bar_list = {float_field(bar->current_time), float_field(bar->load_time),
+                               std::to_string(bar->card_num)};
         for (size_t i = 0; i < c->cards_id.size(); ++i) {
             const Card* at = i < c->cards.size() ? c->cards[i].get() : nullptr;
             std::string entry = c->cards_id[i];

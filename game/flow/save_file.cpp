@@ -76,7 +76,8 @@ bool split_tall_stack(SavedCard& card, std::vector<SavedCard>& out) {
     for (size_t begin = 0, n = 1; begin < rest.size(); begin += kMaxStackHeight, ++n) {
         SavedCard part;
         part.position = card.position + eng::Vec3{1.2f * static_cast<float>(n), 0, 0};
-        part.id_list.assign(rest.begin() + begin, rest.begin() + std::min(rest.size(), begin + kMaxStackHeight));
+        part.id_list.assign(rest.begin() + begin,
+                            rest.begin() + std::min(rest.size(), begin + kMaxStackHeight));
         const std::string& root = part.id_list.front();
         size_t a = root.find(',');
         if (a == std::string::npos) return false;
@@ -98,7 +99,8 @@ float format_free_float(const std::string& raw, bool* ok) {
         if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
     float v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) && std::fabs(v) < 1e7f;
+    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) &&
+          std::fabs(v) < 1e7f;
     return *ok ? v : 0;
 }
 
@@ -142,17 +144,22 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
         return std::nullopt;
     };
     if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
-    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+    if (text.size() >= 2 &&
+        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
         return fail("UTF-16 text, not UTF-8");
     if (size_t nul = text.find('\0'); nul != std::string::npos)
         return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
     if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
         return fail("declares a document type");
-    if (!depth_within(text, kMaxSaveDepth)) return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
+    if (!depth_within(text, kMaxSaveDepth))
+        return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
 
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) return fail(std::string("not XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset));
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return fail(std::string("not XML: ") + parsed.description() + " at byte " +
+                    std::to_string(parsed.offset));
     pugi::xml_node top = doc.child("gameObjects");
     if (!top) return fail("no gameObjects element");
 
@@ -165,7 +172,8 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
             if (e.type() != pugi::node_element) continue;
             std::string name = e.name();
             if (name == "current_time") {
-                if (!parse_float(e.text().get(), save.current_time)) return fail("current_time is not a number");
+                if (!parse_float(e.text().get(), save.current_time))
+                    return fail("current_time is not a number");
                 have_time = true;
             } else if (name == "day_num") {
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
@@ -183,16 +191,17 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                         for (pugi::xml_node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
                             if (list.size() >= kMaxSavedStackEntries)
-                                return fail("a stack taller than " + std::to_string(kMaxSavedStackEntries) + " cards");
+                                return fail("a stack taller than " + std::to_string(kMaxSavedStackEntries) +
+                                            " cards");
                             if (dn == "id_list" && ++board_cards > kMaxBoardCards)
                                 return fail("more than " + std::to_string(kMaxBoardCards) + " cards");
                             list.emplace_back(entry.text().get());
                         }
                     } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
-                        int& field = dn == "health" ? card.health
+                        int& field = dn == "health"        ? card.health
                                      : dn == "trans_count" ? card.trans_count
-                                     : dn == "price" ? card.price
-                                                      : card.food_count;
+                                     : dn == "price"       ? card.price
+                                                           : card.food_count;
                         if (!parse_int(d.text().get(), field)) return fail(dn + " is not a whole number");
                     } else if (dn == "transform") {
                         for (pugi::xml_node p : d.children("position")) {
@@ -208,12 +217,14 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                     std::vector<std::string> fields;
                     std::stringstream ss(entry);
                     for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
-                    if (fields.empty() || !valid_id(fields[0], names)) return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
+                    if (fields.empty() || !valid_id(fields[0], names))
+                        return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
                     if (fields.size() > 1) {
                         int n = 0;
                         if (fields.size() != 4) return fail("a stack entry without its three numbers");
                         for (size_t k = 1; k < 4; ++k)
-                            if (!parse_int(fields[k].c_str(), n)) return fail("a stack entry with a number that does not parse");
+                            if (!parse_int(fields[k].c_str(), n))
+                                return fail("a stack entry with a number that does not parse");
                     }
                 }
                 if (!card.bar_list.empty()) {
@@ -223,10 +234,12 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                         !parse_float(card.bar_list[1].c_str(), f) || !parse_int(card.bar_list[2].c_str(), n))
                         return fail("a timer bar that is not current, full and count");
                 }
-                if (card.id_list.size() > kMaxStackHeight && !split_tall_stack(card, save.cards))
+                std::vector<SavedCard> above;
+                if (card.id_list.size() > kMaxStackHeight && !split_tall_stack(card, above))
                     return fail("a stack taller than " + std::to_string(kMaxStackHeight) +
                                 " cards without the numbers of every card");
                 save.cards.push_back(std::move(card));
+                for (SavedCard& part : above) save.cards.push_back(std::move(part));
             }
         }
     }
@@ -246,7 +259,7 @@ std::optional<SaveFile> read_save_file(const std::string& path, const Table* nam
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(std::string("cannot stat: ") + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return fail("a directory, not a file");
     if (S_ISFIFO(st.st_mode)) return fail("a FIFO, not a file");

@@ -16,7 +16,9 @@ namespace {
 
 // A file that cannot be read is kept for a bug report under a time-stamped name, never read again.
 void move_aside(const std::string& path, const std::string& why) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string aside = path + ".broken-" + std::to_string(stamp);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
@@ -59,9 +61,10 @@ void GameController::LoadData() {
     std::string notice;
     std::optional<SaveFile> save = read_board(path, textStr ? &*textStr : nullptr, &notice);
     if (save && !save->skipped.empty())
-        eng::log::warn("save file {}: skipped {} element(s) this version does not know, the first \"{}\"", path,
-                       save->skipped.size(), save->skipped.front());
-    if (!notice.empty() && ExportSceneInfoToXML::instance) ExportSceneInfoToXML::instance->show_notice(notice);
+        eng::log::warn("save file {}: skipped {} element(s) this version does not know, the first \"{}\"",
+                       path, save->skipped.size(), save->skipped.front());
+    if (!notice.empty() && ExportSceneInfoToXML::instance)
+        ExportSceneInfoToXML::instance->show_notice(notice);
 
     if (save) {
         for (const SavedCard& saved : save->cards) {

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/board/indicator.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/pack_table.h"
@@ -197,7 +198,7 @@ eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool is
     if (ischild) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
+            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() >= kMaxStackHeight ||
                 c->fight_target)
                 continue;
             find_child = true;
