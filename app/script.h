@@ -13,8 +13,24 @@ namespace app {
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
-        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog
+        Frames,
+        Seconds,
+        Scene,
+        Click,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        Stack,
+        Spawn,
+        Advert,
+        Dump,
+        Screenshot,
+        TapPack,
+        Sell,
+        Pay,
+        SpawnFog
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -40,17 +56,23 @@ struct ScriptHooks {
     std::function<bool(bool rewarded)> advert;  // false when no advert is showing
 };
 
+// Script files above this size are refused before they are read.
+inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
-// run with error() set.
+// run with error() set. Waits, gestures and pack taps make their frames one at a time, so a step of a
+// million frames costs no more memory than a step of one.
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
-    bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
+    bool done() const {
+        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
+    }
 
-private:
+  private:
     struct Action {
         std::function<void(eng::Engine&)> run;
         bool takes_frame = true;
@@ -58,6 +80,17 @@ private:
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+    void run_streamed(long long i, eng::Engine& engine);
+
+    // The frames of the running wait, gesture or pack taps, made as they come.
+    struct Stream {
+        enum class Kind { Wait, Gesture, TapPack } kind = Kind::Wait;
+        long long at = 0, total = 0;
+        eng::Vec3 from{}, to{};
+        int frames = 0;
+        Step step;
+    };
+    Stream stream_;
 
     Script script_;
     ScriptHooks hooks_;
