@@ -10,3 +10,9 @@ add_executable(save_writer_child ${CMAKE_CURRENT_LIST_DIR}/save_writer_child.cpp
 target_link_libraries(save_writer_child PRIVATE game)
 target_compile_definitions(save_tests PRIVATE SAVE_WRITER_CHILD="$<TARGET_FILE:save_writer_child>")
 add_dependencies(save_tests save_writer_child)
+
+# Kills a real game at random moments while it plays and saves; every restart must lose at most one save
+# interval. The suite runs 25 kills; `./dev kill-campaign` runs 1,000.
+add_executable(kill_campaign ${CMAKE_CURRENT_LIST_DIR}/kill_campaign.cpp)
+target_link_libraries(kill_campaign PRIVATE game test_common)
+add_test(NAME save_kill_campaign COMMAND kill_campaign)
