@@ -11,4 +11,5 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/login_reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flow_parts.cpp)
