@@ -129,7 +129,7 @@ void ExportSceneInfoToXML::Save_Formula_Info() {
 void build_save_writer(eng::Scene& scene, GameController&) {
     auto& writer = scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>();
     // Tells the player when a damaged save was replaced by the one before it, or could not be read at all.
-    eng::GameObject& panel = ui::panel(scene, "Save_Notice", nullptr, {0.5f, 1.0f}, {0, -150, 0}, {640, 64});
+    eng::GameObject& panel = ui::panel(scene, "Save_Notice", nullptr, {0.5f, 1.0f}, {0, -250, 0}, {640, 64});
     writer.notice = &panel;
     writer.notice_text = &ui::label(scene, "Save_Notice_Text", &panel.transform(), {0, 0, 0}, "", 20,
                                     ui::Style::text, eng::TextAlign::Center, {620, 56});
