@@ -8,7 +8,7 @@
 #include "app/script_targets.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 

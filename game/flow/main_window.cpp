@@ -14,8 +14,7 @@
 #include "game/core/tables.h"
 #include "game/flow/save_file.h"
 #include "game/core/services.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 #include "sdk/gameserver/vl_game.h"
 
 namespace fog {
