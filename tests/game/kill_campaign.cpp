@@ -4,10 +4,12 @@
 //   kill_campaign --child DIR                      one game in DIR: continue, play, save, until killed
 //
 // The child reports on stdout: "R <progress> <cards> <notice>" once the board is restored or laid out,
-// then "F <progress>" after every frame. The campaign kills it, then starts the next child on the same
-// folder: that child must restore a board whose progress lies within one save interval of the last
-// frame the killed one reported. Every fifth restart the save is cut short first, as a kill inside a
-// careless writer would leave it: then the previous save must come back, with its notice.
+// "F <progress>" after every frame and "W <progress>" each time a save has landed (the progress read back
+// from the file). It plays at eight times the speed of the clock, so a save's write takes a realistic share
+// of a save interval. The campaign kills it, then starts the next child on the same folder: that child must
+// restore a board no older than the last save that landed and no newer than the last frame, losing at most
+// one save interval beyond the write in flight. Every fifth restart the save is first replaced by a cut
+// copy, as a careless writer would leave it: then the previous save must come back, with its notice.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/assets.h"
@@ -31,6 +34,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/export_scene_info.h"
+#include "game/flow/save_file.h"
 #include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
 #include "game/scenes/game_scene.h"
@@ -86,6 +90,9 @@ int child(const std::string& dir) {
         gc.is_day_start = true;
     }
     std::mt19937 gen(static_cast<unsigned>(::getpid()));
+    fog::ExportSceneInfoToXML& writer = *fog::ExportSceneInfoToXML::instance;
+    int writes = writer.writes();
+    auto next = std::chrono::steady_clock::now();
     for (int frame = 0;; ++frame) {
         // The board keeps changing, so a stale save would show in the card count too.
         if (frame % 90 == 0 && gc.all_card_list.size() < 60) {
@@ -98,6 +105,16 @@ int child(const std::string& dir) {
         }
         engine.frame(kFrame);
         say("F " + std::to_string(gc.current_load_value));
+        if (int w = writer.writes(); w != writes) {
+            writes = w;
+            std::string why;
+            if (auto landed = fog::read_save_file(dir + "/my.xml", nullptr, &why))
+                say("W " + std::to_string(landed->current_time));
+            else
+                say("X " + why);
+        }
+        next += std::chrono::microseconds(2083);  // 1/480 s: eight times the clock
+        std::this_thread::sleep_until(next);
     }
 }
 
@@ -106,7 +123,9 @@ struct Report {
     float progress = 0;
     size_t cards = 0;
     std::string notice;
-    float last = -1;  // progress of the last frame reported
+    float last = -1;     // progress of the last frame reported
+    float landed = -1;   // progress of the last save that landed
+    std::string broken;  // a landed save that did not read back
 };
 
 Report parse(const std::string& out) {
@@ -123,6 +142,10 @@ Report parse(const std::string& out) {
             r.last = r.progress;
         } else if (line.rfind("F ", 0) == 0) {
             r.last = std::stof(line.substr(2));
+        } else if (line.rfind("W ", 0) == 0) {
+            r.landed = std::stof(line.substr(2));
+        } else if (line.rfind("X ", 0) == 0) {
+            r.broken = line.substr(2);
         }
     }
     return r;
@@ -184,11 +207,16 @@ int campaign(const char* self, int runs, unsigned seed) {
         if (!pending_cut && run > 1 && run % 5 == 0 && std::filesystem::exists(dir / "my.xml.bak") &&
             std::filesystem::exists(dir / "my.xml")) {
             cut_save = true;
-            std::filesystem::resize_file(dir / "my.xml", std::filesystem::file_size(dir / "my.xml") / 2);
+            // A new, cut file under the name: the backup is a link to an older file and must stay whole.
+            std::ifstream in(dir / "my.xml", std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(dir / "cut.xml", std::ios::binary) << text.substr(0, text.size() / 2);
+            std::filesystem::rename(dir / "cut.xml", dir / "my.xml");
             ++cut;
         }
         // From a moment before the first frame to well past a few save intervals.
-        int ms = 5 + static_cast<int>(gen() % 400);
+        // From a moment before the first frame to about four save intervals of play.
+        int ms = 5 + static_cast<int>(gen() % 1500);
         Report r = parse(run_child(self, dir.string(), ms));
         auto bad = [&](const std::string& why) {
             std::fprintf(stderr, "run %d (killed after %d ms): %s\n", run, ms, why.c_str());
@@ -211,8 +239,13 @@ int campaign(const char* self, int runs, unsigned seed) {
                 worst_loss = std::max(worst_loss, loss);
                 if (r.cards == 0 && previous.cards > 0) bad("the board was lost");
                 if (!r.notice.empty()) bad("a sound save came with the notice \"" + r.notice + "\"");
-                if (loss > kSaveInterval + kSlack)
-                    bad("lost " + std::to_string(loss) + " s of play, more than one save interval");
+                if (!previous.broken.empty()) bad("a save that landed did not read back: " + previous.broken);
+                if (r.progress < previous.landed - kSlack)
+                    bad("restored " + std::to_string(r.progress) + ", older than the save that landed at " +
+                        std::to_string(previous.landed));
+                // The snapshot in flight when the kill came may be lost, and the interval before it.
+                if (loss > 2 * kSaveInterval + kSlack)
+                    bad("lost " + std::to_string(loss) + " s of play, more than the save in flight");
                 if (loss < -kSlack) bad("restored a board newer than the last frame played");
             }
         }
