@@ -10,6 +10,7 @@
 #include "engine/render/screen.h"
 #include "game/core/game_controller.h"
 #include "game/flow/screen_layout.h"
+#include "game/flow/export_scene_info.h"
 
 namespace app {
 
@@ -121,10 +122,17 @@ ordered_json make_dump(eng::Engine& engine) {
 
     ordered_json notices = ordered_json::object();
     for (const eng::Ref<eng::GameObject>* n :
-         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond, &gc->notice_one_die,
-          &gc->notice_die, &gc->describle_notice, &gc->cavans_mask, &gc->text_card_beyond})
+         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond,
+          &gc->notice_one_die, &gc->notice_die, &gc->describle_notice, &gc->cavans_mask,
+          &gc->text_card_beyond})
         if (*n) notices[(*n)->name] = notice_open(**n);
     d["notices"] = notices;
+    // The banner about a damaged save, while it is shown.
+    const auto* writer = fog::ExportSceneInfoToXML::instance;
+    d["save_notice"] =
+        writer && writer->notice && writer->notice->active_in_hierarchy() && writer->notice_text
+            ? writer->notice_text->text()
+            : "";
 
     ordered_json tasks = ordered_json::object();
     for (const auto& [k, v] : gc->task_prefs) tasks[k] = v;

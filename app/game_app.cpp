@@ -63,7 +63,7 @@ bool content_ok(const eng::Assets& assets, fog::SceneValues& values) {
         if (all_loaded && problems.empty())
             for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
     }
-    for (const auto& p : problems) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    for (const auto& p : fog::bounded_problems(problems)) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
     return problems.empty();
 }
 
