@@ -9,6 +9,7 @@
 
 #include "app/dump_query.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace app {
@@ -17,7 +18,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Expect
+        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -32,6 +33,10 @@ struct Step {
 struct Script {
     std::vector<Step> steps;
 };
+
+// The platform event a script's "app" step names.
+std::optional<eng::AppEvent> app_event_named(const std::string& name);
+const char* app_event_name(eng::AppEvent e);
 
 // Parses and checks a whole script before anything runs; an error names the step's index.
 std::optional<Script> parse_script(const std::string& json_text, std::string* error);

@@ -87,6 +87,11 @@ public:
     eng::Ref<eng::GameObject> notice_one_die;
     std::string ad_Pre = "AdPre";
     bool describle_down = false;
+    // The shop strip and sell area above the board: their scale, which the screen layout raises so they
+    // stay big enough to press on a small screen, and the least height of their centres above the board.
+    float strip_scale = 1;
+    float strip_y_above = 0;
+    float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
 
     // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
     // need_list differs from `for_keys`.

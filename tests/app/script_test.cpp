@@ -34,6 +34,8 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
         {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
         {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
+        {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
+        {R"([{"app": "sleep"}])", "step 0: \"app\" is"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -53,10 +55,11 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
-        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
+        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 17u);
+    EXPECT_EQ(s->steps.size(), 20u);
 }
 
 TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
