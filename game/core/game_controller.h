@@ -93,6 +93,13 @@ public:
     float strip_y_above = 0;
     float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
 
+    // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
+    // need_list differs from `for_keys`.
+    struct RecipeIndex {
+        std::vector<std::string> for_keys;
+        std::vector<std::vector<std::string>> sorted;
+    };
+    mutable RecipeIndex recipe_index;
     // Scene values not named as fields above (day length, fog groups, starter pack...).
     const SceneValues* scene_values = nullptr;
     // Set when content failed its checks at start-up; the app stops instead of playing half a table.
