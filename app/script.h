@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/dump_query.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/math.h"
@@ -15,7 +18,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Key, App
+        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -24,6 +27,7 @@ struct Step {
     std::string text;   // scene, control, card id, advert mode, path, shop flag
     std::string text2;  // stack target id
     eng::Vec2 a{}, b{};
+    Expectation expect;
 };
 
 struct Script {
@@ -43,16 +47,18 @@ struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
     std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
-// run with error() set.
+// run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
 class ScriptRunner {
 public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
+    bool expectation_failed() const { return expectation_failed_; }
     bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
 
 private:
@@ -69,6 +75,7 @@ private:
     size_t next_ = 0;
     std::deque<Action> actions_;
     std::string error_;
+    bool expectation_failed_ = false;
     std::optional<eng::Vec2> last_screen_;
 };
 

@@ -9,7 +9,7 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
 #include "game/flow/save_file.h"
 #include "game/flow/save_worker.h"
 
@@ -44,7 +44,7 @@ std::string ExportSceneInfoToXML::save_path(const eng::Scene& scene) {
 
 void ExportSceneInfoToXML::awake() {
     instance = this;
-    start_sdk();
+    if (publisher) publisher->start_sdk();
     scene().start_routine(*this, Save());
 }
 
@@ -161,8 +161,8 @@ void ExportSceneInfoToXML::Save_Formula_Info() {
     }
 }
 
-void build_save_writer(eng::Scene& scene, GameController&) {
-    scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>();
+void build_save_writer(eng::Scene& scene, GameController& gc) {
+    scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>().publisher = gc.publisher;
 }
 
 }  // namespace fog
