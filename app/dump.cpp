@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "app/dump_economy.h"
-#include "game/board/progress_bar.h"
-#include "game/core/card.h"
 #include "engine/physics.h"
 #include "engine/render/screen.h"
+#include "game/board/progress_bar.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/flow/export_scene_info.h"
@@ -75,7 +75,9 @@ ordered_json make_dump(eng::Engine& engine) {
     if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
         const eng::Vec2 vp = cam->viewport();
         const eng::ScreenBox safe = cam->safe_area();
-        d["screen"] = {{"width", vp.x}, {"height", vp.y}, {"density", eng::screen_density()},
+        d["screen"] = {{"width", vp.x},
+                       {"height", vp.y},
+                       {"density", eng::screen_density()},
                        {"safe_area", rect_json(safe)}};
         ordered_json controls = ordered_json::array();
         for (const fog::ScreenControl& c : fog::screen_controls(*scene))
@@ -87,7 +89,8 @@ ordered_json make_dump(eng::Engine& engine) {
             d["screen"]["bands"] = bands;
             d["screen"]["board_view"] = rect_json(layout->board_view());
         }
-        d["camera"] = {{"x", cam->transform().position().x}, {"y", cam->transform().position().y},
+        d["camera"] = {{"x", cam->transform().position().x},
+                       {"y", cam->transform().position().y},
                        {"size", cam->ortho_size}};
     }
     fog::GameController* gc = fog::GameController::instance;
