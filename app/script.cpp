@@ -1,13 +1,10 @@
 #include "app/script.h"
 
-#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "app/dump.h"
 #include "app/script_targets.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
@@ -110,28 +107,41 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
             return bad("\"advert\" is \"reward\" or \"close\"");
         s.kind = Step::Kind::Advert;
         s.text = v.get<std::string>();
-    } else if (key == "until") {
-        // {"until": {"path": "/day_num", "op": ">=", "value": 3, "frames": 6000}}: wait, a frame at a time,
-        // until the value at that place of the state dump compares so; fail once the frames are spent.
-        static const char* const ops[] = {"==", "!=", "<", "<=", ">", ">="};
-        if (!v.is_object() || !v.contains("path") || !v["path"].is_string() || !v.contains("value") ||
-            !v.contains("frames"))
-            return bad("\"until\" needs \"path\", \"value\" and \"frames\"");
-        try {
-            (void)json::json_pointer(v["path"].get<std::string>());
-        } catch (const json::exception&) {
-            return bad("\"path\" of \"until\" is a JSON pointer such as \"/day_num\"");
+    } else if (key == "expect" || key == "until") {
+        // "until" waits, a frame at a time, for what "expect" checks at once, and fails when its "frames"
+        // are spent.
+        static const std::pair<const char*, Expectation::Op> kOps[] = {{"equals", Expectation::Op::Equals},
+                                                                       {"not", Expectation::Op::Not},
+                                                                       {"at_least", Expectation::Op::AtLeast},
+                                                                       {"at_most", Expectation::Op::AtMost}};
+        const bool until = key == "until";
+        if (until && (!v.is_object() || !v.contains("frames") || !positive_int(v["frames"], s.count, 1)))
+            return bad("\"until\" needs \"frames\", a whole number above 0, beside the condition");
+        if (!v.is_object() || v.size() != (until ? 3u : 2u) || !v.contains("path") || !v["path"].is_string() ||
+            v["path"].get<std::string>().empty())
+            return bad("\"" + key + "\" needs a \"path\" text and one of equals, not, at_least, at_most");
+        s.expect.path = v["path"].get<std::string>();
+        bool found = false;
+        for (const auto& [name, op] : kOps) {
+            if (!v.contains(name)) continue;
+            found = true;
+            s.expect.op = op;
+            s.expect.value = v[name];
+            if ((op == Expectation::Op::AtLeast || op == Expectation::Op::AtMost) && !v[name].is_number())
+                return bad(std::string("\"") + name + "\" compares with a number");
         }
-        s.text2 = v.contains("op") && v["op"].is_string() ? v["op"].get<std::string>() : "==";
-        if (std::find(std::begin(ops), std::end(ops), s.text2) == std::end(ops))
-            return bad("\"op\" of \"until\" is one of == != < <= > >=");
-        if (s.text2 != "==" && s.text2 != "!=" && !v["value"].is_number())
-            return bad("\"" + s.text2 + "\" compares numbers");
-        if (!positive_int(v["frames"], s.count, 1))
-            return bad("\"frames\" of \"until\" is a whole number above 0");
-        s.kind = Step::Kind::Until;
-        s.text = v["path"].get<std::string>();
-        s.value = v["value"].dump();
+        if (!found) return bad("\"" + key + "\" needs one of equals, not, at_least, at_most");
+        s.kind = until ? Step::Kind::Until : Step::Kind::Expect;
+    } else if (key == "key") {
+        if (!v.is_string() || v != "escape") return bad("\"key\" is \"escape\" (a phone's Back key)");
+        s.kind = Step::Kind::Key;
+        s.text = v.get<std::string>();
+    } else if (key == "app") {
+        if (!v.is_string() || !app_event_named(v.get<std::string>()))
+            return bad("\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
+                       "\"low_memory\"");
+        s.kind = Step::Kind::App;
+        s.text = v.get<std::string>();
     } else if (key == "tap_pack") {
         if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
         s.kind = Step::Kind::TapPack;
@@ -142,6 +152,26 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
 }
 
 }  // namespace
+
+std::optional<eng::AppEvent> app_event_named(const std::string& name) {
+    if (name == "background") return eng::AppEvent::EnterBackground;
+    if (name == "foreground") return eng::AppEvent::EnterForeground;
+    if (name == "focus_lost") return eng::AppEvent::FocusLost;
+    if (name == "textures_lost") return eng::AppEvent::TexturesLost;
+    if (name == "low_memory") return eng::AppEvent::LowMemory;
+    return std::nullopt;
+}
+
+const char* app_event_name(eng::AppEvent e) {
+    switch (e) {
+        case eng::AppEvent::EnterBackground: return "background";
+        case eng::AppEvent::EnterForeground: return "foreground";
+        case eng::AppEvent::FocusLost: return "focus_lost";
+        case eng::AppEvent::TexturesLost: return "textures_lost";
+        case eng::AppEvent::LowMemory: return "low_memory";
+    }
+    return "";
+}
 
 std::optional<Script> parse_script(const std::string& json_text, std::string* error) {
     json doc = json::parse(json_text, nullptr, false);
@@ -164,14 +194,29 @@ std::optional<Script> parse_script(const std::string& json_text, std::string* er
 }
 
 std::optional<Script> load_script(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = "script " + path + " is a directory";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "cannot read script " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_script(ss.str(), error);
+    // Read at most one byte past the cap: /dev/zero or a huge file is refused without reading it all.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        *error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        *error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return std::nullopt;
+    }
+    return parse_script(text, error);
 }
 
 ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks)
@@ -196,35 +241,58 @@ void push(eng::Engine& engine, eng::TouchPhase phase, eng::Vec2 screen, eng::Vec
     if (eng::Scene* scene = engine.scene()) scene->input().push_touch({0, phase, screen, delta});
 }
 
-bool holds(const json& have, const std::string& op, const json& want) {
-    if (op == "==") return have == want;
-    if (op == "!=") return have != want;
-    if (!have.is_number()) return false;
-    double a = have.get<double>(), b = want.get<double>();
-    return op == "<" ? a < b : op == "<=" ? a <= b : op == ">" ? a > b : a >= b;
-}
-
 }  // namespace
 
 void ScriptRunner::add_gesture(eng::Vec3 from, eng::Vec3 to, int frames) {
-    actions_.push_back({[this, from](eng::Engine& e) {
-        eng::Vec2 p = world_to_screen(e, from);
-        push(e, eng::TouchPhase::Began, p, {});
-        last_screen_ = p;
-    }});
-    for (int i = 1; i <= frames; ++i) {
-        eng::Vec3 at = eng::lerp(from, to, static_cast<float>(i) / static_cast<float>(frames));
-        actions_.push_back({[this, at](eng::Engine& e) {
-            eng::Vec2 p = world_to_screen(e, at);
-            push(e, eng::TouchPhase::Moved, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
-            last_screen_ = p;
-        }});
+    stream_ = {Stream::Kind::Gesture, 0, static_cast<long long>(frames) + 2, from, to, frames, {}};
+}
+
+// Frame i of the running stream: a gesture presses, moves over its frames and releases; a pack tap presses,
+// releases and waits five frames.
+void ScriptRunner::run_streamed(long long i, eng::Engine& e) {
+    switch (stream_.kind) {
+        case Stream::Kind::Wait:
+            return;
+        case Stream::Kind::Gesture: {
+            const long long frames = stream_.frames;
+            if (i == 0) {
+                eng::Vec2 p = world_to_screen(e, stream_.from);
+                push(e, eng::TouchPhase::Began, p, {});
+                last_screen_ = p;
+            } else if (i <= frames) {
+                eng::Vec3 at =
+                    eng::lerp(stream_.from, stream_.to, static_cast<float>(i) / static_cast<float>(frames));
+                eng::Vec2 p = world_to_screen(e, at);
+                push(e, eng::TouchPhase::Moved, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+                last_screen_ = p;
+            } else {
+                eng::Vec2 p = world_to_screen(e, stream_.to);
+                push(e, eng::TouchPhase::Ended, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+                last_screen_.reset();
+            }
+            return;
+        }
+        case Stream::Kind::TapPack: {
+            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all
+            // fails.
+            const long long phase = i % 7;
+            if (phase == 0) {
+                std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
+                if (!pack) {
+                    if (i == 0) fail(stream_.step, "no pack on the board");
+                    last_screen_.reset();
+                    return;
+                }
+                eng::Vec2 p = world_to_screen(e, *pack);
+                push(e, eng::TouchPhase::Began, p, {});
+                last_screen_ = p;
+            } else if (phase == 1) {
+                if (last_screen_) push(e, eng::TouchPhase::Ended, *last_screen_, {});
+                last_screen_.reset();
+            }
+            return;
+        }
     }
-    actions_.push_back({[this, to](eng::Engine& e) {
-        eng::Vec2 p = world_to_screen(e, to);
-        push(e, eng::TouchPhase::Ended, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
-        last_screen_.reset();
-    }});
 }
 
 void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
@@ -234,8 +302,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     switch (step.kind) {
         case K::Frames:
         case K::Seconds: {
-            int n = step.kind == K::Frames ? step.count : static_cast<int>(std::lround(step.seconds * 60.0));
-            for (int i = 0; i < n; ++i) actions_.push_back({[](eng::Engine&) {}});
+            long long n = step.kind == K::Frames ? step.count : std::llround(step.seconds * 60.0);
+            stream_ = {Stream::Kind::Wait, 0, n, {}, {}, 0, {}};
             break;
         }
         case K::Scene:
@@ -316,32 +384,9 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             add_gesture({from.x, from.y, 0}, {target->x + kGrip.x, target->y + kGrip.y, 0}, 10);
             break;
         }
-        case K::TapPack: {
-            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all
-            // fails.
-            auto tapped = std::make_shared<bool>(false);
-            for (int i = 0; i < step.count; ++i) {
-                actions_.push_back({[this, step, tapped, first = i == 0](eng::Engine& e) {
-                    std::optional<eng::Vec3> pack =
-                        e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
-                    if (!pack) {
-                        if (first) fail(step, "no pack on the board");
-                        last_screen_.reset();
-                        return;
-                    }
-                    *tapped = true;
-                    eng::Vec2 p = world_to_screen(e, *pack);
-                    push(e, eng::TouchPhase::Began, p, {});
-                    last_screen_ = p;
-                }});
-                actions_.push_back({[this](eng::Engine& e) {
-                    if (last_screen_) push(e, eng::TouchPhase::Ended, *last_screen_, {});
-                    last_screen_.reset();
-                }});
-                for (int k = 0; k < 5; ++k) actions_.push_back({[](eng::Engine&) {}});
-            }
+        case K::TapPack:
+            stream_ = {Stream::Kind::TapPack, 0, 7LL * step.count, {}, {}, 0, step};
             break;
-        }
         case K::SpawnFog:
             actions_.push_back({[this, step](eng::Engine&) {
                                     auto* gc = fog::GameController::instance;
@@ -361,6 +406,16 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                                 },
                                 false});
             break;
+        case K::Key:
+            actions_.push_back({[](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_key(eng::Key::Escape);
+            }});
+            break;
+        case K::App:
+            actions_.push_back({[step](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_app_event(*app_event_named(step.text));
+            }});
+            break;
         case K::Advert:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!hooks_.advert || !hooks_.advert(step.text == "reward"))
@@ -376,19 +431,32 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                                 },
                                 false});
             break;
+        case K::Expect:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!hooks_.state) {
+                                        fail(step, "expect: no state to check");
+                                        return;
+                                    }
+                                    std::string wrong = check_expectation(hooks_.state(), step.expect);
+                                    if (wrong.empty()) return;
+                                    fail(step, "expect " + wrong);
+                                    expectation_failed_ = true;
+                                },
+                                false});
+            break;
         case K::Until: {
             auto spent = std::make_shared<int>(0);
-            json want = json::parse(step.value);
             Action wait;
-            wait.poll = [this, step, spent, want](eng::Engine& e) {
-                json state = hooks_.state ? json(hooks_.state(e)) : json(make_dump(e));
-                json::json_pointer at(step.text);
-                if (state.contains(at) && holds(state[at], step.text2, want)) return true;
+            wait.poll = [this, step, spent](eng::Engine&) {
+                if (!hooks_.state) {
+                    fail(step, "until: no state to check");
+                    return true;
+                }
+                std::string wrong = check_expectation(hooks_.state(), step.expect);
+                if (wrong.empty()) return true;
                 if (++*spent > step.count) {
-                    fail(step, "\"" + step.text + "\" " + step.text2 + " " + step.value +
-                                   " did not hold within " + std::to_string(step.count) + " frames (it is " +
-                                   (state.contains(at) ? state[at].dump() : std::string("absent")) + ")");
-                    unmet_ = true;
+                    fail(step, "until " + wrong + ", still after " + std::to_string(step.count) + " frames");
+                    expectation_failed_ = true;
                     return true;
                 }
                 return false;
@@ -408,6 +476,10 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
 
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
+        if (stream_.at < stream_.total) {
+            run_streamed(stream_.at++, engine);
+            return error_.empty();
+        }
         if (actions_.empty()) {
             if (next_ >= script_.steps.size() && source_) {
                 Pull pull = source_(block_);
@@ -421,8 +493,7 @@ bool ScriptRunner::before_frame(eng::Engine& engine) {
             continue;
         }
         if (actions_.front().poll) {
-            bool done = actions_.front().poll(engine);
-            if (!done) return error_.empty();
+            if (!actions_.front().poll(engine)) return error_.empty();
             actions_.pop_front();
             continue;
         }

@@ -138,7 +138,7 @@ ExtraRead read_save_extra(pugi::xml_node e, const Table* names, SaveFile& save, 
             if (pugi::xml_node ids = p.child("id_list")) {
                 pack.is_new = true;
                 for (pugi::xml_node id : ids.children("id")) {
-                    if (pack.id_list.size() >= kMaxStackEntries)
+                    if (pack.id_list.size() >= kMaxSavedStackEntries)
                         return broken("a pack longer than a board can hold");
                     std::string text = id.text().get();
                     if (!valid_id(text, names)) return broken("a pack holds an unknown card id");

@@ -9,6 +9,7 @@
 #include "app/script_targets.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/core/publisher.h"
 #include "game/scenes/game_scene.h"
 #include "sdk/ads/house_ads.h"
 #include "sdk/ads/zindo_max_manager.h"
@@ -20,6 +21,26 @@ namespace {
 
 // Where a player takes a card: its title strip, which the cards above leave uncovered.
 constexpr eng::Vec3 kGrip{0, 0.6f, 0};
+
+// Offline but for the rewarded advert, which the stand-in network serves when the strategy watches them.
+class BotPublisher : public fog::Publisher {
+  public:
+    explicit BotPublisher(bool adverts) : adverts_(adverts) {}
+    void report(const std::string&, const std::string&) override {}
+    bool rewarded_ready() override {
+        return adverts_ && ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady();
+    }
+    void show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) override {
+        ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(on_reward),
+                                                                                   std::move(on_hidden));
+    }
+    void start_sdk() override {}
+    void login(std::function<void(const std::string&)>) override {}
+    void set_uid(const std::string&) override {}
+
+  private:
+    bool adverts_;
+};
 
 app::Step step(app::Step::Kind kind) {
     app::Step s;
@@ -61,7 +82,10 @@ Player::Player(const std::string& content_dir, const fog::SceneValues& values, s
             ZindoCommon::Advance(kFrame);  // the network answers its start a step later
         ZindoMaxManager::instance().zindoRewardedAd.InitializeRewardedAds("balance_reward");
     }
-    fog::register_scenes(*engine_, values, fog::SceneOptions{});
+    publisher_ = std::make_unique<BotPublisher>(adverts_);
+    fog::SceneOptions options;
+    options.publisher = publisher_.get();
+    fog::register_scenes(*engine_, values, options);
     engine_->load_scene_now("Game");
     wait(2);
 }

@@ -20,6 +20,7 @@
 namespace fog {
 class Card;
 class GameController;
+class Publisher;
 }  // namespace fog
 
 namespace balance {
@@ -69,6 +70,7 @@ class Player {
     bool trace_ = false;  // FOGBOUND_BALANCE_TRACE set: every operation is written to standard error
     std::uint64_t frames_ = 0;
     std::string why_;
+    std::unique_ptr<fog::Publisher> publisher_;
     std::unordered_map<std::uint64_t, std::uint64_t> first_seen_;
 };
 

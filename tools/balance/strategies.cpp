@@ -5,6 +5,7 @@
 #include <map>
 
 #include "game/board/recipe_book.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
@@ -17,7 +18,7 @@ namespace balance {
 namespace {
 
 constexpr const char* kCampfire = "70010000000011";
-constexpr size_t kPileCap = fog::Card::kPileCap;
+constexpr size_t kPileCap = fog::kMaxStackHeight;
 
 int food_of(const std::string& id) {
     return std::atoi(id.substr(4, 2).c_str());
