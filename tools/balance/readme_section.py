@@ -55,8 +55,8 @@ def main(summary_path, readme_path):
         s = json.load(f)
     lines = [MARKER, "## Balance", "",
              "Written by `./dev balance` from a run of `fogbound-balance` (tools/balance); the numbers, plots and",
-             f"`games.csv` are in content/balance/. {s['games']} games, each played at "
-             f"{s['speed_vs_real_time']:.0f}x real time.", "",
+             f"`games.csv` are in content/balance/. {s['games']} games; game time ran "
+             f"{s['speed_vs_real_time']:.0f}x the wall-clock time of the workers that played it.", "",
              "| Strategy | Games | Median days | Fewest days | 10 days | Dead by day 4 | Food made per eaten, days 3-12 "
              "| Lost a fighter by day 16 | Blood moon beaten | Stuck | Errors |",
              "|---|---|---|---|---|---|---|---|---|---|---|"]
