@@ -207,7 +207,7 @@ int app::run_game(int argc, char** argv) {
 
     // Give reports still on their way a moment to land; quitting never waits longer than a second.
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-         vl.reportsInFlight() > 0 && std::chrono::steady_clock::now() < until;) {
+         vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < until;) {
         platform->dispatcher.run_pending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
