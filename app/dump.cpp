@@ -4,12 +4,13 @@
 #include <unordered_map>
 
 #include "app/dump_economy.h"
-#include "game/board/progress_bar.h"
-#include "game/core/card.h"
 #include "engine/physics.h"
 #include "engine/render/screen.h"
+#include "game/board/progress_bar.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/screen_layout.h"
+#include "game/flow/export_scene_info.h"
 
 namespace app {
 
@@ -74,7 +75,9 @@ ordered_json make_dump(eng::Engine& engine) {
     if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
         const eng::Vec2 vp = cam->viewport();
         const eng::ScreenBox safe = cam->safe_area();
-        d["screen"] = {{"width", vp.x}, {"height", vp.y}, {"density", eng::screen_density()},
+        d["screen"] = {{"width", vp.x},
+                       {"height", vp.y},
+                       {"density", eng::screen_density()},
                        {"safe_area", rect_json(safe)}};
         ordered_json controls = ordered_json::array();
         for (const fog::ScreenControl& c : fog::screen_controls(*scene))
@@ -86,7 +89,8 @@ ordered_json make_dump(eng::Engine& engine) {
             d["screen"]["bands"] = bands;
             d["screen"]["board_view"] = rect_json(layout->board_view());
         }
-        d["camera"] = {{"x", cam->transform().position().x}, {"y", cam->transform().position().y},
+        d["camera"] = {{"x", cam->transform().position().x},
+                       {"y", cam->transform().position().y},
                        {"size", cam->ortho_size}};
     }
     fog::GameController* gc = fog::GameController::instance;
@@ -121,10 +125,17 @@ ordered_json make_dump(eng::Engine& engine) {
 
     ordered_json notices = ordered_json::object();
     for (const eng::Ref<eng::GameObject>* n :
-         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond, &gc->notice_one_die,
-          &gc->notice_die, &gc->describle_notice, &gc->cavans_mask, &gc->text_card_beyond})
+         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond,
+          &gc->notice_one_die, &gc->notice_die, &gc->describle_notice, &gc->cavans_mask,
+          &gc->text_card_beyond})
         if (*n) notices[(*n)->name] = notice_open(**n);
     d["notices"] = notices;
+    // The banner about a damaged save, while it is shown.
+    const auto* writer = fog::ExportSceneInfoToXML::instance;
+    d["save_notice"] =
+        writer && writer->notice && writer->notice->active_in_hierarchy() && writer->notice_text
+            ? writer->notice_text->text()
+            : "";
 
     ordered_json tasks = ordered_json::object();
     for (const auto& [k, v] : gc->task_prefs) tasks[k] = v;

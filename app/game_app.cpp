@@ -48,7 +48,7 @@ std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets
     std::vector<std::string> problems;
     std::optional<fog::SceneValues> scene;
     auto tables = fog::load_content(assets, &scene, &problems);
-    for (const auto& p : problems) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    for (const auto& p : fog::bounded_problems(problems)) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
     if (!tables || !scene || !problems.empty()) return std::nullopt;
     values = *scene;
     return tables;

@@ -55,7 +55,13 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
         if (defaults->is_discarded() || !defaults->is_object())
             throw std::runtime_error("settings: " + defaults_path + " must hold one JSON object");
     }
-    p->settings = fog::BuildSettings::load_over_defaults(settings, defaults);
+    try {
+        p->settings = fog::BuildSettings::load_over_defaults(settings, defaults);
+    } catch (const std::runtime_error& e) {
+        // A bad value may come from either file: name the build's too.
+        if (!defaults) throw;
+        throw std::runtime_error(std::string(e.what()) + " (the build's defaults: " + defaults_path + ")");
+    }
     p->http = std::make_unique<eng::Http>(p->dispatcher);
     return p;
 }

@@ -50,18 +50,25 @@ struct ScriptHooks {
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
+// Script files above this size are refused before they are read.
+inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
 // run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
+// Waits, gestures and pack taps make their frames one at a time, so a step of a million frames costs no
+// more memory than a step of one.
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
     bool expectation_failed() const { return expectation_failed_; }
-    bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
+    bool done() const {
+        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
+    }
 
-private:
+  private:
     struct Action {
         std::function<void(eng::Engine&)> run;
         bool takes_frame = true;
@@ -69,6 +76,17 @@ private:
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+    void run_streamed(long long i, eng::Engine& engine);
+
+    // The frames of the running wait, gesture or pack taps, made as they come.
+    struct Stream {
+        enum class Kind { Wait, Gesture, TapPack } kind = Kind::Wait;
+        long long at = 0, total = 0;
+        eng::Vec3 from{}, to{};
+        int frames = 0;
+        Step step;
+    };
+    Stream stream_;
 
     Script script_;
     ScriptHooks hooks_;

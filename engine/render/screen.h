@@ -26,9 +26,12 @@ Vec2 screen_units(Vec2 viewport);
 struct ScreenBox {
     float x = 0, y = 0, w = 0, h = 0;
     constexpr bool operator==(const ScreenBox&) const = default;
-    bool overlaps(const ScreenBox& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool overlaps(const ScreenBox& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
     bool contains(const ScreenBox& o, float slack = 0.5f) const {
-        return o.x >= x - slack && o.y >= y - slack && o.x + o.w <= x + w + slack && o.y + o.h <= y + h + slack;
+        return o.x >= x - slack && o.y >= y - slack && o.x + o.w <= x + w + slack &&
+               o.y + o.h <= y + h + slack;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/board/progress_bar.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
@@ -317,10 +318,14 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                     Card* target = card_of(cover_card.get());
                     if (target && physics.overlap_point(at, "Card") && target->flag != 3 &&
                         target->flag != 2) {
+                        Card* below_root = card_of(&root_object(*cover_card));
+                        size_t height = cards.size() + (below_root ? below_root->cards.size() : 0);
                         if (flag == 0 && target->objectID == ids::kCoinChest && is_same)
                             Deposit_Coins(*target);
-                        else
+                        else if (height <= kMaxStackHeight)
                             Stack_Card();
+                        else
+                            Dis_Bar(false);  // too tall: the stack stays where it was dropped
                     } else {
                         Dis_Bar(false);
                     }

@@ -5,11 +5,11 @@
 
 #include "engine/physics.h"
 #include "engine/render/components.h"
+#include "game/board/card_template.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/local_text.h"
-#include "game/board/card_template.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -248,8 +248,7 @@ void ScreenLayout::apply(eng::Vec2 viewport, eng::ScreenBox safe) {
     if (gc && cam) {
         // The first layout, and every new window shape, starts from the whole board in view.
         const float widest = widest_size(*gc, board_view_, viewport.y);
-        if (!camera_placed_ || cam->ortho_size > widest) cam->ortho_size = widest;
-        camera_placed_ = true;
+        cam->ortho_size = widest;
         centre_camera_on_board(*cam, *gc, board_view_);
     }
 }
@@ -275,11 +274,11 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     for (auto [name, kind] : chips)
         if (eng::GameObject* o = find(sc, name))
             counters.push_back(
-                {o, kind == Item::Day ? 216.0f : 196.0f, kind == Item::Day ? 176.0f : 150.0f, 48, kind});
+                {o, kind == Item::Day ? 216.0f : 196.0f, kind == Item::Day ? 140.0f : 130.0f, 48, kind});
     eng::GameObject* task_holder = find(sc, "Task_Btn");
     eng::GameObject* task_btn = find(sc, "Click_Task_Show");
-    if (eng::GameObject* o = find(sc, "Ad_Coin")) buttons.push_back({o, 240, 170, 56, Item::Button});
-    if (task_holder && task_btn) buttons.push_back({task_btn, 140, 120, 56, Item::Button});
+    if (eng::GameObject* o = find(sc, "Ad_Coin")) buttons.push_back({o, 240, 150, 56, Item::Button});
+    if (task_holder && task_btn) buttons.push_back({task_btn, 140, 110, 56, Item::Button});
     if (eng::GameObject* o = find(sc, "DebugField"); o && o->active_self())
         buttons.insert(buttons.begin(), {o, 380, 380, 52, Item::Button});
 

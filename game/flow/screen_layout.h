@@ -70,7 +70,6 @@ class ScreenLayout : public eng::Behaviour {
     eng::ScreenBox board_view_{};
     std::vector<eng::ScreenBox> bands_;
     bool portrait_ = false;
-    bool camera_placed_ = false;
     std::unordered_map<const Card*, Rest> rest_;
     std::unordered_map<std::string, float> strip_home_;
     std::unordered_map<std::string, float>

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/render/components.h"
-#include "game/core/game_controller.h"
 #include "game/board/card_template.h"
+#include "game/core/game_controller.h"
 
 namespace fog {
 

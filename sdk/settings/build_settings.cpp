@@ -129,7 +129,9 @@ BuildSettings BuildSettings::generate(int dev_port) {
     s.secret = random_text(24);
     s.secret_local = random_text(16);
     s.secret_server = random_text(16);
-    s.sdk_config_key = random_text(6);
+    // A full AES block of key text: a short key pads with '0' to 16 characters, and 6 random characters
+    // (about 36 bits) fall to a search from the known start of the configuration text.
+    s.sdk_config_key = random_text(16);
     s.sdk_config_text = encipher_sdk_config(default_sdk_config_json(), s.sdk_config_key);
     return s;
 }

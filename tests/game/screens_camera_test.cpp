@@ -86,10 +86,18 @@ TEST_P(CameraBounds, EachBoardEdgeCanReachTheMiddle) {
     const eng::Vec2 middle{view.x + view.w / 2, view.y + view.h / 2};
     eng::Vec2 edge;
     switch (GetParam().edge) {
-        case 'r': edge = {cam->world_to_screen({b.max_x, 0, 0}).x, middle.y}; break;
-        case 'l': edge = {cam->world_to_screen({b.min_x, 0, 0}).x, middle.y}; break;
-        case 't': edge = {middle.x, cam->world_to_screen({0, b.max_y, 0}).y}; break;
-        default: edge = {middle.x, cam->world_to_screen({0, b.min_y, 0}).y}; break;
+        case 'r':
+            edge = {cam->world_to_screen({b.max_x, 0, 0}).x, middle.y};
+            break;
+        case 'l':
+            edge = {cam->world_to_screen({b.min_x, 0, 0}).x, middle.y};
+            break;
+        case 't':
+            edge = {middle.x, cam->world_to_screen({0, b.max_y, 0}).y};
+            break;
+        default:
+            edge = {middle.x, cam->world_to_screen({0, b.min_y, 0}).y};
+            break;
     }
     EXPECT_NEAR(edge.x, middle.x, 0.5f);
     EXPECT_NEAR(edge.y, middle.y, 0.5f);
@@ -115,8 +123,8 @@ TEST_F(CameraTest, TheWidestZoomShowsTheWholeBoardAndStaysPut) {
     EXPECT_EQ(where(), start);
     const fog::WorldBox b = fog::board_extent(gc());
     const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
-    const eng::ScreenBox shown = fog::world_box_on_screen(*cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0},
-                                                          {b.width(), b.height()});
+    const eng::ScreenBox shown = fog::world_box_on_screen(
+        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
     EXPECT_TRUE(view.contains(shown)) << shown.x << "," << shown.y << " " << shown.w << "x" << shown.h;
 }
 
