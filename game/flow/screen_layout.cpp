@@ -543,6 +543,14 @@ void ScreenLayout::keep_cards_clear() {
     eng::Camera* cam = scene().main_camera();
     if (!gc || !cam || bands_.empty()) return;
     const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
+    // Cards stay inside the board's extent: while no band meets it on screen (the widest zoom-out always
+    // keeps it clear), no card can be under one.
+    const WorldBox b = board_extent(*gc);
+    const eng::ScreenBox board = world_box_on_screen(
+        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
+    bool reachable_band = false;
+    for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
+    if (!reachable_band) return;
     // A slice of the board each frame: a card counts as come to rest when it has not moved since the
     // last look, a few frames ago, which keeps the cost per frame small on a full board.
     const size_t n_cards = gc->all_card_list.size();
