@@ -12,9 +12,7 @@
 #include "engine/render/sdl/sdl_platform.h"
 #include "engine/scene.h"
 
-#ifdef FOGBOUND_HAVE_LIBPNG
 #include <png.h>
-#endif
 
 namespace {
 
@@ -22,7 +20,8 @@ struct Rgb {
     int r, g, b;
 };
 
-// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit.
+// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit, and a
+// quarter of a pixel per screen unit, so screen objects look as on a 1280 x 720 window shrunk four times.
 // The driver is forced so the run does not depend on a display (and loads no GL stack).
 class SdlRenderTest : public ::testing::Test {
   protected:
@@ -32,6 +31,7 @@ class SdlRenderTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         try {
             platform = std::make_unique<eng::SdlPlatform>("Fogbound test", 320, 180, false);
+            platform->renderer().set_density(0.25f);
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no SDL window on the dummy video driver: " << e.what();
         }
@@ -42,6 +42,8 @@ class SdlRenderTest : public ::testing::Test {
         cam.background = {0, 0, 0, 1};
         scene.set_main_camera(&cam);
     }
+    // The density is the process's: leave the next test the desktop's.
+    void TearDown() override { eng::set_screen_density(1); }
 
     eng::SpriteRenderer& sprite(const std::string& picture, eng::Vec3 pos, eng::Vec2 size, eng::Color c,
                                 eng::Transform* parent = nullptr) {
@@ -120,7 +122,6 @@ TEST_F(SdlRenderTest, ScreenshotMatchesTheLastFrame) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "frame.png").string();
     ASSERT_TRUE(platform->renderer().screenshot(path));
-#ifdef FOGBOUND_HAVE_LIBPNG
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str())) << img.message;
@@ -128,9 +129,6 @@ TEST_F(SdlRenderTest, ScreenshotMatchesTheLastFrame) {
     std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(img));
     ASSERT_TRUE(png_image_finish_read(&img, nullptr, decoded.data(), 0, nullptr)) << img.message;
     EXPECT_EQ(decoded, pixels);
-#else
-    EXPECT_GT(std::filesystem::file_size(path), 100u);
-#endif
     // Rounded corners: the card's corner pixel is background, its middle and edge centres are the card.
     EXPECT_TRUE(looks(at(160, 90), {230, 204, 153}));
     EXPECT_TRUE(looks(at(160 - 26, 90), {230, 204, 153}));
@@ -174,6 +172,33 @@ TEST_F(SdlRenderTest, SteadyFramesRenderNoTextAndCardsShareOneTexture) {
         for (int y = 155; y < 175; ++y)
             if (at(x, y).r > 200 && at(x, y).g < 60) ++red;
     EXPECT_GT(red, 10);
+}
+
+// After the renderer lost its textures, the next frame draws the same from the kept atlas pixels and texts
+// rendered again; running low on memory drops the rendered texts until they are drawn again.
+TEST_F(SdlRenderTest, LostTexturesAreRebuiltAndLowMemoryDropsTexts) {
+    sprite("shape:round", {-3, 0, 0}, {3, 3}, {0, 0.5f, 1, 1});
+    auto& obj = scene.create("label");
+    obj.transform().set_local_position({3, 0, 0});
+    auto& label = obj.add<eng::TextLabel>();
+    label.set_text("Tent");
+    label.size = 1.2f;
+    label.color = {1, 1, 1, 1};
+    draw();
+    const std::vector<std::uint8_t> before = pixels;
+    const auto renders = platform->renderer().text_renders();
+
+    platform->renderer().rebuild_textures();
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().text_renders(), renders + 1);
+
+    EXPECT_GT(platform->renderer().cached_texts(), 0u);
+    platform->renderer().drop_text_cache();
+    EXPECT_EQ(platform->renderer().cached_texts(), 0u);
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().cached_texts(), 1u);
 }
 
 TEST_F(SdlRenderTest, EmojiPicturesAreInColour) {
