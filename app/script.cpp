@@ -446,8 +446,7 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             break;
         case K::Until: {
             auto spent = std::make_shared<int>(0);
-            Action wait;
-            wait.poll = [this, step, spent](eng::Engine&) {
+            poll_ = [this, step, spent](eng::Engine&) {
                 if (!hooks_.state) {
                     fail(step, "until: no state to check");
                     return true;
@@ -461,7 +460,6 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 }
                 return false;
             };
-            actions_.push_back(std::move(wait));
             break;
         }
         case K::Screenshot:
@@ -476,6 +474,11 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
 
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
+        if (poll_) {
+            if (!poll_(engine)) return error_.empty();
+            poll_ = nullptr;
+            continue;
+        }
         if (stream_.at < stream_.total) {
             run_streamed(stream_.at++, engine);
             return error_.empty();
@@ -490,11 +493,6 @@ bool ScriptRunner::before_frame(eng::Engine& engine) {
             }
             if (next_ >= script_.steps.size()) return false;
             expand(script_.steps[next_++], engine);
-            continue;
-        }
-        if (actions_.front().poll) {
-            if (!actions_.front().poll(engine)) return error_.empty();
-            actions_.pop_front();
             continue;
         }
         Action a = std::move(actions_.front());

@@ -78,16 +78,13 @@ class ScriptRunner {
     const std::string& error() const { return error_; }
     bool expectation_failed() const { return expectation_failed_; }
     bool done() const {
-        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
+        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total && !poll_;
     }
 
   private:
     struct Action {
         std::function<void(eng::Engine&)> run;
         bool takes_frame = true;
-        // When set, asked before every frame: the action stays at the front, a frame at a time, until it
-        // says it is done.
-        std::function<bool(eng::Engine&)> poll;
     };
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
@@ -111,6 +108,8 @@ class ScriptRunner {
     std::string error_;
     bool expectation_failed_ = false;
     std::function<Pull(bool)> source_;
+    // The running "until": asked before every frame until it says it is done; the steps after it wait.
+    std::function<bool(eng::Engine&)> poll_;
     bool block_ = true;
     std::optional<eng::Vec2> last_screen_;
 };

@@ -224,7 +224,9 @@ TEST_F(ScriptRunTest, CardsKeepTheirSerialAndTheDescribePanelShowsOnlyWhenUp) {
     auto after = run(R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
     EXPECT_TRUE(after["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
     for (const auto& c : after["cards"])
-        if (serial_of.count(c["id"])) EXPECT_EQ(c["serial"], serial_of[c["id"]]) << c["id"];
+        if (serial_of.count(c["id"])) {
+            EXPECT_EQ(c["serial"], serial_of[c["id"]]) << c["id"];
+        }
 }
 
 // Peak resident memory of this process in KiB.

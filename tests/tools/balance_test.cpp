@@ -13,15 +13,10 @@ namespace {
 
 balance::RunSettings settings(int days) {
     spdlog::set_level(spdlog::level::off);
-    balance::RunSettings s;
-    s.content_dir = std::string(FOGBOUND_SOURCE_DIR) + "/content";
-    eng::Assets assets(s.content_dir, ".");
-    std::vector<std::string> problems;
-    auto values = fog::load_scene_values(assets, &problems);
-    EXPECT_TRUE(values) << (problems.empty() ? "" : problems[0]);
-    if (values) s.values = *values;
-    s.days = days;
-    return s;
+    std::string why;
+    auto s = balance::load_run_settings(std::string(FOGBOUND_SOURCE_DIR) + "/content", days, &why);
+    EXPECT_TRUE(s) << why;
+    return s ? *s : balance::RunSettings{};
 }
 
 std::vector<std::string> fields(const std::string& row) {

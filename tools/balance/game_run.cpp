@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 
+#include "engine/assets.h"
 #include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
@@ -85,6 +86,23 @@ void finish(GameResult& r, Player& p) {
 
 }  // namespace
 
+std::optional<RunSettings> load_run_settings(const std::string& content_dir, int days, std::string* why) {
+    eng::Assets assets(content_dir, ".");
+    std::vector<std::string> problems;
+    std::optional<fog::SceneValues> values;
+    auto tables = fog::load_content(assets, &values, &problems);
+    if (!tables || !values || !problems.empty()) {
+        *why = problems.empty() ? "cannot be read" : problems.front();
+        return std::nullopt;
+    }
+    RunSettings s;
+    s.content_dir = content_dir;
+    s.values = *values;
+    s.content = std::make_shared<const fog::ContentTables>(std::move(*tables));
+    s.days = days;
+    return s;
+}
+
 GameResult play_game(const RunSettings& settings, const std::string& strategy_name, std::uint64_t seed) {
     GameResult r;
     r.seed = seed;
@@ -96,7 +114,7 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
         return r;
     }
     try {
-        Player p(settings.content_dir, settings.values, seed, strategy->watches_adverts());
+        Player p(settings, seed, strategy->watches_adverts());
         const std::vector<Recipe> recipes = read_recipes(p.gc());
         Watcher watch(r);
         const int day_frames = static_cast<int>(p.gc().max_load_value * 60);

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/core/content_check.h"
 #include "game/core/scene_values.h"
 
 namespace balance {
@@ -36,8 +39,12 @@ struct GameResult {
 struct RunSettings {
     std::string content_dir;
     fog::SceneValues values;
+    std::shared_ptr<const fog::ContentTables> content;  // loaded and checked once for every game
     int days = 40;
 };
+
+// The content of `content_dir`, loaded and checked; none with the first problem in *why.
+std::optional<RunSettings> load_run_settings(const std::string& content_dir, int days, std::string* why);
 
 // Plays one seeded game to its end or to `days` days; never throws: a failure is the game's result.
 GameResult play_game(const RunSettings& settings, const std::string& strategy, std::uint64_t seed);

@@ -219,20 +219,14 @@ int main(int argc, char** argv) {
     if (o.jobs <= 0) o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     spdlog::set_level(spdlog::level::off);
-    balance::RunSettings settings;
-    settings.content_dir = o.content;
-    settings.days = o.days;
+    std::string why;
+    std::optional<balance::RunSettings> loaded = balance::load_run_settings(o.content, o.days, &why);
+    if (!loaded) return refuse("the content in " + o.content + " is broken: " + why);
+    const balance::RunSettings& settings = *loaded;
     std::vector<std::string> makeable, tasks;
     {
-        eng::Assets assets(o.content, ".");
-        std::vector<std::string> problems;
-        auto values = fog::load_scene_values(assets, &problems);
-        if (!values)
-            return refuse("the content in " + o.content +
-                          " is broken: " + (problems.empty() ? "" : problems[0]));
-        settings.values = *values;
         // What a game could make, read from the game's own tables.
-        balance::Player probe(o.content, settings.values, 1, false);
+        balance::Player probe(settings, 1, false);
         std::set<std::string> ids;
         for (const balance::Recipe& r : balance::read_recipes(probe.gc()))
             for (const auto& [id, chance] : r.results) ids.insert(id);

@@ -50,13 +50,12 @@ app::Step step(app::Step::Kind kind) {
 
 }  // namespace
 
-Player::Player(const std::string& content_dir, const fog::SceneValues& values, std::uint64_t seed,
-               bool adverts)
+Player::Player(const RunSettings& settings, std::uint64_t seed, bool adverts)
     : adverts_(adverts), trace_(std::getenv("FOGBOUND_BALANCE_TRACE") != nullptr) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "fogbound-balance-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a data folder under " + tmpl);
     data_dir_ = tmpl;
-    assets_ = std::make_unique<eng::Assets>(content_dir, data_dir_.string());
+    assets_ = std::make_unique<eng::Assets>(settings.content_dir, data_dir_.string());
     prefs_ = std::make_unique<eng::Prefs>((data_dir_ / "prefs.sqlite").string());
     eng::Services s;
     s.assets = assets_.get();
@@ -85,7 +84,8 @@ Player::Player(const std::string& content_dir, const fog::SceneValues& values, s
     publisher_ = std::make_unique<BotPublisher>(adverts_);
     fog::SceneOptions options;
     options.publisher = publisher_.get();
-    fog::register_scenes(*engine_, values, options);
+    options.content = settings.content.get();
+    fog::register_scenes(*engine_, settings.values, options);
     engine_->load_scene_now("Game");
     wait(2);
 }

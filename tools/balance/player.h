@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "game/core/scene_values.h"
+#include "tools/balance/game_run.h"
 
 namespace fog {
 class Card;
@@ -31,7 +32,7 @@ class Player {
   public:
     // A fresh data folder (no save, no stored tasks or ideas) and a game scene seeded with `seed`. With
     // `adverts` the stand-in advert network always fills, at once.
-    Player(const std::string& content_dir, const fog::SceneValues& values, std::uint64_t seed, bool adverts);
+    Player(const RunSettings& settings, std::uint64_t seed, bool adverts);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
