@@ -9,8 +9,9 @@
 #include "app/icon.h"
 #include "app/options.h"
 #include "app/recorder.h"
-#include "app/script.h"
 #include "app/platform.h"
+#include "app/script.h"
+#include "app/sdk_publisher.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -21,7 +22,6 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/core/tables.h"
-#include "game/core/services.h"
 #include "game/scenes/game_scene.h"
 #include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/house_ads.h"
@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
 
     std::uint64_t seed = opt.seed ? *opt.seed
                                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // Before the engine, so it outlives every scene.
+    app::SdkPublisher publisher(platform->settings.sdk_config_text);
     eng::Engine engine(services, seed);
     engine.set_renderer(window ? &window->renderer() : static_cast<eng::Renderer*>(&headless_renderer));
 
@@ -152,10 +154,10 @@ int main(int argc, char** argv) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
-    fog::set_sdk_config_text(bs.sdk_config_text);
 
     fog::SceneOptions scene_options;
     scene_options.dev_tools = opt.dev_tools;
+    scene_options.publisher = &publisher;
     fog::register_scenes(engine, values, scene_options);
     engine.load_scene_now(opt.scene);
 
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
     if (script) {
         app::ScriptHooks hooks;
         hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.state = [&engine] { return app::make_dump(engine); };
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
         }
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
-            if (!runner->error().empty()) exit_code = fail(2, runner->error());
+            if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
             if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
             runner.reset();
         }

@@ -1,10 +1,12 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dump_query.h"
 #include "engine/engine.h"
 #include "engine/math.h"
 
@@ -30,7 +32,8 @@ struct Step {
         TapPack,
         Sell,
         Pay,
-        SpawnFog
+        SpawnFog,
+        Expect
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -39,6 +42,7 @@ struct Step {
     std::string text;   // scene, control, card id, advert mode, path, shop flag
     std::string text2;  // stack target id
     eng::Vec2 a{}, b{};
+    Expectation expect;
 };
 
 struct Script {
@@ -53,7 +57,8 @@ std::optional<Script> load_script(const std::string& path, std::string* error);
 struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
-    std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    std::function<bool(bool rewarded)> advert;      // false when no advert is showing
+    std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
 // Script files above this size are refused before they are read.
@@ -61,13 +66,15 @@ inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
-// run with error() set. Waits, gestures and pack taps make their frames one at a time, so a step of a
-// million frames costs no more memory than a step of one.
+// run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
+// Waits, gestures and pack taps make their frames one at a time, so a step of a million frames costs no
+// more memory than a step of one.
 class ScriptRunner {
   public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
+    bool expectation_failed() const { return expectation_failed_; }
     bool done() const {
         return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
     }
@@ -97,6 +104,7 @@ class ScriptRunner {
     size_t next_ = 0;
     std::deque<Action> actions_;
     std::string error_;
+    bool expectation_failed_ = false;
     std::optional<eng::Vec2> last_screen_;
 };
 

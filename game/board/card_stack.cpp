@@ -7,14 +7,13 @@
 #include "game/board/progress_bar.h"
 #include "game/core/board_limits.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
 namespace {
 
-constexpr const char* kCoinChest = "60010000000005";
-constexpr const char* kDragAnyway = "60050000000015";
 const eng::Vec3 kSlot{0, -0.3f, -0.01f};
 const eng::Color kGrey = eng::Color::rgb255(200, 200, 200);
 const eng::Color kYellow{1, 1, 0, 1};
@@ -80,7 +79,7 @@ const DragReach& drag_reach(const Card& dragged, const GameController& gc) {
         return reach;
     constexpr float kMargin = 1.0f;
     reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
-    reach.chest = dragged.objectID == kCoinChest;
+    reach.chest = dragged.objectID == ids::kCoinChest;
     reach.lifted = dragged.transform().position().y > gc.max_y;
     reach.held_free = dragged.transform().parent() == nullptr;
     for (const auto& c : dragged.cards) {
@@ -232,7 +231,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     GameController& gc = *GameController::instance;
     scene().tweens().scale(game_object(), 1.1f, 0.1f);
     play(kPick);
-    if (std::find(cards_id.begin(), cards_id.end(), kDragAnyway) != cards_id.end()) can_drag = true;
+    if (std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end()) can_drag = true;
     if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) {
         gc.Describle_text_Update(*this);
         return;
@@ -336,7 +335,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                         target->flag != 2) {
                         Card* below_root = card_of(&root_object(*cover_card));
                         size_t height = cards.size() + (below_root ? below_root->cards.size() : 0);
-                        if (flag == 0 && target->objectID == kCoinChest && is_same)
+                        if (flag == 0 && target->objectID == ids::kCoinChest && is_same)
                             Deposit_Coins(*target);
                         else if (height <= kMaxStackHeight)
                             Stack_Card();
@@ -349,7 +348,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                 if (cover_card) last_cover_card = &root_object(*cover_card);
             } else if (physics.overlap_point(at, "Sell")) {
                 Sell_Card();
-            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == kCoinChest) && is_same) {
+            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == ids::kCoinChest) && is_same) {
                 Buy_Card(flag);
             }
         }

@@ -138,6 +138,12 @@ public:
     eng::Vec3 Find_Fight_Pos(eng::Vec3 target_pos);
     void Hurted();
 
+    // --- the enemy walk (combat/monster.cpp) ---
+    // Gives an enemy card the walk that takes it toward the humans.
+    void start_enemy_walk();
+    // An enemy that chases `human` gives up on it (the human left the board).
+    void forget_target(const Card& human);
+
     // --- selling and paying (progress/card_coin.cpp) ---
     void Sell_Card();
     void Buy_Card(int f);

@@ -9,7 +9,7 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
 #include "game/flow/save_file.h"
 #include "game/flow/save_worker.h"
 #include "game/ui/ui.h"
@@ -45,7 +45,7 @@ std::string ExportSceneInfoToXML::save_path(const eng::Scene& scene) {
 
 void ExportSceneInfoToXML::awake() {
     instance = this;
-    start_sdk();
+    if (publisher) publisher->start_sdk();
     scene().start_routine(*this, Save());
 }
 
@@ -181,8 +181,9 @@ void ExportSceneInfoToXML::Save_Formula_Info() {
     }
 }
 
-void build_save_writer(eng::Scene& scene, GameController&) {
+void build_save_writer(eng::Scene& scene, GameController& gc) {
     auto& writer = scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>();
+    writer.publisher = gc.publisher;
     // Tells the player when a damaged save was replaced by the one before it, or could not be read at all.
     eng::GameObject& panel = ui::panel(scene, "Save_Notice", nullptr, {0.5f, 1.0f}, {0, -250, 0}, {640, 64});
     writer.notice = &panel;

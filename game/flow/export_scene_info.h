@@ -11,6 +11,7 @@
 namespace fog {
 
 class GameController;
+class Publisher;
 class SaveWorker;
 
 // The save writer of the game scene: starts the SDK when the scene is made and saves the board on the
@@ -20,6 +21,7 @@ class SaveWorker;
 class ExportSceneInfoToXML : public eng::Behaviour {
   public:
     static ExportSceneInfoToXML* instance;
+    Publisher* publisher = nullptr;  // starts the SDK as the game scene is created
     ExportSceneInfoToXML();
     ~ExportSceneInfoToXML() override;
 

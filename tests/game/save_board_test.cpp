@@ -95,7 +95,9 @@ TEST_F(SaveBoardTest, ABoardComesBackAsItWasSaved) {
             EXPECT_NEAR(after[i].bar_current, before[i].bar_current, 1e-3);
             EXPECT_NEAR(after[i].bar_load, before[i].bar_load, 1e-3);
         }
-        if (after[i].id[0] != '1') EXPECT_EQ(after[i].health, before[i].health);
+        if (after[i].id[0] != '1') {
+            EXPECT_EQ(after[i].health, before[i].health);
+        }
     }
     EXPECT_EQ(gc().day_num, 3);
     EXPECT_NEAR(gc().current_load_value, 40.5f, 1e-3);
