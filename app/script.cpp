@@ -127,6 +127,16 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         }
         if (!found) return bad("\"expect\" needs one of equals, not, at_least, at_most");
         s.kind = Step::Kind::Expect;
+    } else if (key == "key") {
+        if (!v.is_string() || v != "escape") return bad("\"key\" is \"escape\" (a phone's Back key)");
+        s.kind = Step::Kind::Key;
+        s.text = v.get<std::string>();
+    } else if (key == "app") {
+        if (!v.is_string() || !app_event_named(v.get<std::string>()))
+            return bad("\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
+                       "\"low_memory\"");
+        s.kind = Step::Kind::App;
+        s.text = v.get<std::string>();
     } else if (key == "tap_pack") {
         if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
         s.kind = Step::Kind::TapPack;
@@ -137,6 +147,26 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
 }
 
 }  // namespace
+
+std::optional<eng::AppEvent> app_event_named(const std::string& name) {
+    if (name == "background") return eng::AppEvent::EnterBackground;
+    if (name == "foreground") return eng::AppEvent::EnterForeground;
+    if (name == "focus_lost") return eng::AppEvent::FocusLost;
+    if (name == "textures_lost") return eng::AppEvent::TexturesLost;
+    if (name == "low_memory") return eng::AppEvent::LowMemory;
+    return std::nullopt;
+}
+
+const char* app_event_name(eng::AppEvent e) {
+    switch (e) {
+        case eng::AppEvent::EnterBackground: return "background";
+        case eng::AppEvent::EnterForeground: return "foreground";
+        case eng::AppEvent::FocusLost: return "focus_lost";
+        case eng::AppEvent::TexturesLost: return "textures_lost";
+        case eng::AppEvent::LowMemory: return "low_memory";
+    }
+    return "";
+}
 
 std::optional<Script> parse_script(const std::string& json_text, std::string* error) {
     json doc = json::parse(json_text, nullptr, false);
@@ -370,6 +400,16 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                                                        " (no game scene, or no such card)");
                                 },
                                 false});
+            break;
+        case K::Key:
+            actions_.push_back({[](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_key(eng::Key::Escape);
+            }});
+            break;
+        case K::App:
+            actions_.push_back({[step](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_app_event(*app_event_named(step.text));
+            }});
             break;
         case K::Advert:
             actions_.push_back({[this, step](eng::Engine&) {

@@ -8,6 +8,7 @@
 
 #include "app/dump_query.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace app {
@@ -15,25 +16,8 @@ namespace app {
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
-        Frames,
-        Seconds,
-        Scene,
-        Click,
-        Press,
-        Move,
-        Release,
-        Tap,
-        Drag,
-        Stack,
-        Spawn,
-        Advert,
-        Dump,
-        Screenshot,
-        TapPack,
-        Sell,
-        Pay,
-        SpawnFog,
-        Expect
+        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
+        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -48,6 +32,10 @@ struct Step {
 struct Script {
     std::vector<Step> steps;
 };
+
+// The platform event a script's "app" step names.
+std::optional<eng::AppEvent> app_event_named(const std::string& name);
+const char* app_event_name(eng::AppEvent e);
 
 // Parses and checks a whole script before anything runs; an error names the step's index.
 std::optional<Script> parse_script(const std::string& json_text, std::string* error);

@@ -38,6 +38,8 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
          "step 0: \"at_least\" compares with a number"},
         {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
         {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
+        {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
+        {R"([{"app": "sleep"}])", "step 0: \"app\" is"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -57,10 +59,11 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
-        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
+        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 17u);
+    EXPECT_EQ(s->steps.size(), 20u);
 }
 
 TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
@@ -135,10 +138,8 @@ class ScriptRunTest : public GameFixture {
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
         expectation_failed = runner.expectation_failed();
-        if (error)
-            *error = runner.error();
-        else
-            EXPECT_EQ(runner.error(), "");
+        if (error) *error = runner.error();
+        else EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;

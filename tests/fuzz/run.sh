@@ -45,7 +45,7 @@ for t in "${targets[@]}"; do
       ;;
     content_tables)
       build content_tables game/core/tables.cpp game/core/content_check.cpp game/core/scene_values.cpp \
-        engine/assets.cpp engine/log.cpp "${spdlog[@]}"
+        engine/assets.cpp engine/files.cpp engine/log.cpp "${spdlog[@]}"
       cp content/*.json "$out/corpus_$t/"
       ;;
     *)

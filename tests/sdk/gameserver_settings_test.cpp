@@ -49,6 +49,30 @@ TEST_F(SettingsTest, FirstRunWritesPrivateFreshSettingsThatLaterRunsRead) {
     EXPECT_NE(other.secret_server, first.secret_server);
 }
 
+// A build's settings shipped beside the content: the user's file overrides them key by key, a fresh user
+// file takes only what they lack, and a bad value in either is refused.
+TEST_F(SettingsTest, TheUsersFileOverridesTheBuildsDefaultsKeyByKey) {
+    json defaults = BuildSettings::generate(7000).to_json();
+    defaults["game_server_origin"] = "https://play.example.org";
+    defaults.erase("secret");
+    BuildSettings first = BuildSettings::load_over_defaults(path(), defaults);
+    EXPECT_EQ(first.game_server_origin, "https://play.example.org");
+    EXPECT_EQ(first.secret_local, defaults["secret_local"]);
+    EXPECT_EQ(first.secret.size(), 24u);
+    const json own = json::parse(std::ifstream(path()));
+    EXPECT_EQ(own.size(), 1u) << own.dump();  // only the secret the defaults lack
+    EXPECT_EQ(own["secret"], first.secret);
+
+    write({{"secret", first.secret}, {"ads_fill", 0.25}, {"game_server_origin", "http://127.0.0.1:9000"}});
+    BuildSettings mine = BuildSettings::load_over_defaults(path(), defaults);
+    EXPECT_EQ(mine.game_server_origin, "http://127.0.0.1:9000");
+    EXPECT_DOUBLE_EQ(mine.ads_fill, 0.25);
+    EXPECT_EQ(mine.secret_server, defaults["secret_server"]);
+
+    write({{"secret", first.secret}, {"game_server_origin", "http://elsewhere.example.org"}});
+    EXPECT_THROW(BuildSettings::load_over_defaults(path(), defaults), std::runtime_error);
+}
+
 // The SDK deciphers this text with AES-ECB under its key text padded with '0' to 16 characters.
 TEST_F(SettingsTest, SdkConfigTextDeciphersToAValidConfiguration) {
     BuildSettings s = BuildSettings::generate();
