@@ -16,8 +16,27 @@ namespace app {
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
-        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
+        Frames,
+        Seconds,
+        Scene,
+        Click,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        Stack,
+        Spawn,
+        Advert,
+        Dump,
+        Screenshot,
+        TapPack,
+        Sell,
+        Pay,
+        SpawnFog,
+        Expect,
+        Key,
+        App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages

@@ -138,8 +138,10 @@ class ScriptRunTest : public GameFixture {
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
         expectation_failed = runner.expectation_failed();
-        if (error) *error = runner.error();
-        else EXPECT_EQ(runner.error(), "");
+        if (error)
+            *error = runner.error();
+        else
+            EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
