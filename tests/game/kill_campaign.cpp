@@ -31,6 +31,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/export_scene_info.h"
@@ -62,8 +63,9 @@ int child(const std::string& dir) {
     eng::SilentAudio audio;
     eng::Dispatcher dispatcher;
     std::vector<std::string> problems;
-    auto values = fog::load_scene_values(assets, &problems);
-    if (!values) return 3;
+    std::optional<fog::SceneValues> values;
+    const auto content = fog::load_content(assets, &values, &problems);
+    if (!content || !values) return 3;
     values->day_length = 3600;  // one long day: progress alone orders the saves
     eng::Services s;
     s.assets = &assets;
@@ -71,7 +73,9 @@ int child(const std::string& dir) {
     s.audio = &audio;
     s.dispatcher = &dispatcher;
     eng::Engine engine(s, 1);
-    fog::register_scenes(engine, *values, {});
+    fog::SceneOptions options;
+    options.content = &*content;
+    fog::register_scenes(engine, *values, options);
     engine.load_scene_now("Game");
     fog::GameController& gc = *fog::GameController::instance;
     eng::Scene& scene = *engine.scene();
