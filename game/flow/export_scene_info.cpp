@@ -1,9 +1,9 @@
 #include "game/flow/export_scene_info.h"
 
-#include <charconv>
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
@@ -18,11 +18,7 @@ ExportSceneInfoToXML* ExportSceneInfoToXML::instance = nullptr;
 
 namespace {
 
-std::string float_field(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-    return ec == std::errc() ? std::string(buf, end) : "0";
-}
+std::string float_field(float v) { return eng::general_text(v, 7); }
 
 }  // namespace
 

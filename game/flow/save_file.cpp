@@ -10,17 +10,14 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/number_text.h"
 #include "game/core/table.h"
 
 namespace fog {
 
 namespace {
 
-std::string float_text(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-    return ec == std::errc() ? std::string(buf, end) : "0";
-}
+std::string float_text(float v) { return eng::general_text(v, 7); }
 
 void add_text(pugi::xml_node parent, const char* name, const std::string& text) {
     parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
@@ -73,7 +70,7 @@ float format_free_float(const std::string& raw, bool* ok) {
     for (char c : raw)
         if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
     float v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [ptr, ec] = eng::parse_float(s.data(), s.data() + s.size(), v);
     *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) && std::fabs(v) < 1e7f;
     return *ok ? v : 0;
 }
