@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "sdk/gameserver/vl_game.h"
+#include "tools/devserver/web_serving.h"
 
 namespace fog {
 namespace {
@@ -100,6 +101,7 @@ int DevServer::start(int port) {
     s.new_task_queue = [] { return new httplib::ThreadPool(16); };
     s.set_keep_alive_max_count(100000);
     s.set_tcp_nodelay(true);
+    serve_pages(s, options_.web_root);
 
     auto game = [this](const httplib::Request& req, httplib::Response& res) {
         std::string query = raw_query_of(req);
