@@ -27,7 +27,7 @@ export CFLAGS="$CFLAGS_WEB" CXXFLAGS="$CFLAGS_WEB" LDFLAGS="-pthread"
 export EM_PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 export PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # node-acorn, for emscripten at -O1 and above
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -146,7 +146,7 @@ build_openssl() {
   # crypto.getRandomValues.
   (cd "$b" && CC=emcc AR=emar RANLIB=emranlib CFLAGS="$CFLAGS_WEB" \
     perl "$dir/Configure" linux-generic32 no-asm no-shared no-dso no-engine no-afalgeng \
-      no-ui-console no-tests no-apps no-stdio --with-rand-seed=devrandom \
+      no-ui-console no-tests --with-rand-seed=devrandom \
       --prefix="$PREFIX" --openssldir="$PREFIX/ssl" >"$DEPS/openssl.log" 2>&1 &&
     make -j "$JOBS" build_generated >>"$DEPS/openssl.log" 2>&1 &&
     make -j "$JOBS" libcrypto.a >>"$DEPS/openssl.log" 2>&1) || { tail -n 40 "$DEPS/openssl.log"; return 1; }

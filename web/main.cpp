@@ -1,0 +1,251 @@
+// fogbound in a web page: the same game, engine and SDK as the desktop program, started by the page
+// once its data has loaded and the data folder is back from IndexedDB (web/page/fogbound.js). The
+// browser owns the loop, so each frame is one call from emscripten_set_main_loop.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/dump.h"
+#include "app/options.h"
+#include "app/script_targets.h"
+#include "app/services_setup.h"
+#include "app/window.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/render/screen.h"
+#include "engine/log.h"
+#include "game/core/content_check.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/core/services.h"
+#include "game/core/tables.h"
+#include "game/scenes/game_scene.h"
+#include "sdk/ads/house_ad_overlay.h"
+#include "sdk/ads/house_ads.h"
+#include "sdk/core/zindo_main.h"
+#include "sdk/core/zindo_sdk_config.h"
+#include "sdk/gameserver/vl_game.h"
+#include "web/storage_sync.h"
+
+namespace {
+
+// Where the page puts things: the packed content and settings, and the IndexedDB-backed data folder.
+constexpr const char* kContentDir = "/content";
+constexpr const char* kSettingsFile = "/settings/web.json";
+constexpr const char* kDataDir = "/data";
+
+void show_error(const std::string& message) {
+    std::fprintf(stderr, "fogbound: %s\n", message.c_str());
+    EM_ASM({ Module.fogboundFatal(UTF8ToString($0)); }, message.c_str());
+}
+
+bool content_ok(const eng::Assets& assets, fog::SceneValues& values, std::string& first_problem) {
+    std::vector<std::string> problems;
+    auto loaded = fog::load_scene_values(assets, &problems);
+    if (loaded) {
+        values = *loaded;
+        fog::ContentTables tables;
+        const std::pair<const char*, fog::Table*> names[] = {{"Rule", &tables.rule},
+                                                             {"English", &tables.english},
+                                                             {"Array", &tables.array},
+                                                             {"Fight", &tables.fight},
+                                                             {"Reward", &tables.reward}};
+        bool all_loaded = true;
+        for (auto [name, table] : names) {
+            auto t = fog::load_table(assets, name, &problems);
+            if (t) *table = std::move(*t);
+            else all_loaded = false;
+        }
+        if (all_loaded && problems.empty())
+            for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
+    }
+    for (const auto& p : problems) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    if (!problems.empty()) first_problem = problems.front();
+    return problems.empty();
+}
+
+// Everything one run of the game owns, in the order the desktop program builds it.
+class WebGame {
+public:
+    bool start(bool persistent);
+    void frame();
+    std::string dump() { return app::make_dump(*engine_).dump(); }
+    eng::Engine* engine() { return engine_.get(); }
+    eng::Vec2 viewport() const { return window_->renderer().viewport(); }
+    web::StorageSync* storage() { return storage_.get(); }
+
+private:
+    std::unique_ptr<app::Platform> platform_;
+    std::unique_ptr<app::Window> window_;
+    std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<web::StorageSync> storage_;
+    eng::Services services_;
+    fog::SceneValues values_;
+    bool ended_ = false;
+    bool first_frame_done_ = false;
+};
+
+bool WebGame::start(bool persistent) {
+    app::Options opt;
+    opt.data_dir = kDataDir;
+    opt.content_dir = kContentDir;
+    opt.settings = kSettingsFile;
+    // The packed settings file is the page's own copy; only this program reads it.
+    ::chmod(kSettingsFile, 0600);
+    try {
+        platform_ = app::make_platform(opt);
+    } catch (const std::exception& e) {
+        show_error(e.what());
+        return false;
+    }
+    eng::log::init(platform_->data_dir, false);
+    std::string problem;
+    if (!content_ok(*platform_->assets, values_, problem)) {
+        show_error("the packed content is broken: " + problem);
+        return false;
+    }
+    try {
+        window_ = std::make_unique<app::Window>("Fogbound", 1280, 720);
+    } catch (const std::exception& e) {
+        show_error(e.what());
+        return false;
+    }
+    storage_ = std::make_unique<web::StorageSync>(kDataDir, persistent);
+
+    services_.assets = platform_->assets.get();
+    services_.prefs = platform_->prefs.get();
+    services_.dispatcher = &platform_->dispatcher;
+    services_.http = platform_->http.get();
+    services_.audio = &window_->audio();
+    const auto seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    engine_ = std::make_unique<eng::Engine>(services_, seed);
+    engine_->set_renderer(&window_->renderer());
+
+    const fog::BuildSettings& bs = platform_->settings;
+    auto& vl = Vorlin::VlGame::getInstance();
+    vl.configure(bs.secret, bs.secret_local, bs.secret_server, bs.game_server_origin);
+    eng::Engine* engine = engine_.get();
+    vl.attach(platform_->http.get(), platform_->prefs.get(), &platform_->dispatcher,
+              [engine] { return engine->scene() ? engine->scene()->time() : 0.0; });
+
+    ZindoNameSpace::ZindoPlatform zp{&platform_->dispatcher, platform_->http.get(), platform_->prefs.get(),
+                                     platform_->assets.get()};
+    ZindoNameSpace::ZindoHostSettings hs;
+    hs.logOrigin = bs.log_origin;
+    hs.attributionFile = bs.attribution_file;
+    hs.ads.fill = bs.ads_fill;
+    hs.ads.latencySeconds = bs.ads_latency_seconds;
+    hs.ads.failRate = bs.ads_fail_rate;
+    hs.ads.countdownSeconds = bs.ads_countdown_seconds;
+    hs.ads.seed = seed;
+    ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
+    ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);
+    ZindoNameSpace::HouseAds::instance().set_presenter(
+        std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([engine] { return engine->scene(); }));
+    engine_->add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
+    fog::set_sdk_config_text(bs.sdk_config_text);
+
+    fog::register_scenes(*engine_, values_, fog::SceneOptions{});
+    engine_->load_scene_now("Main");
+    return true;
+}
+
+void WebGame::frame() {
+    if (ended_) return;
+    if (fog::GameController::instance && !fog::GameController::instance->content_problems.empty()) {
+        show_error("the content tables are broken");
+        ended_ = true;
+    } else if (engine_->quit_requested() || !window_->pump(*engine_, nullptr)) {
+        ended_ = true;
+    }
+    if (ended_) {
+        // A page cannot close itself; the game's last state goes back to storage and the loop stops.
+        storage_->flush();
+        emscripten_cancel_main_loop();
+        EM_ASM({ Module.fogboundEnded(); });
+        return;
+    }
+    engine_->frame(window_->frame_seconds());
+    storage_->after_frame();
+    if (!first_frame_done_) {
+        first_frame_done_ = true;
+        EM_ASM({ Module.fogboundFirstFrame(); });
+    }
+}
+
+WebGame* g_game = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+// The state as --dump writes it, for the page's test hook; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* fogbound_dump_json() {
+    static std::string text;
+    text = g_game ? g_game->dump() : std::string("null");
+    return text.c_str();
+}
+
+// Where things are on screen, in the page's CSS pixels (the window's pixels), for the page's test hooks:
+// [x, y] or null.
+EMSCRIPTEN_KEEPALIVE const char* fogbound_control_position(const char* name) {
+    static std::string text;
+    text = "null";
+    eng::Scene* scene = g_game ? g_game->engine()->scene() : nullptr;
+    if (eng::GameObject* obj = scene ? app::find_control(*scene, name) : nullptr) {
+        eng::Vec2 p = eng::screen_position(*obj, g_game->viewport());
+        text = nlohmann::json::array({p.x, p.y}).dump();
+    }
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* fogbound_world_to_screen(float x, float y, float z) {
+    static std::string text;
+    text = "null";
+    eng::Scene* scene = g_game ? g_game->engine()->scene() : nullptr;
+    if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
+        eng::Vec2 p = cam->world_to_screen({x, y, z});
+        text = nlohmann::json::array({p.x, p.y}).dump();
+    }
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* fogbound_first_pack() {
+    static std::string text;
+    text = "null";
+    eng::Scene* scene = g_game ? g_game->engine()->scene() : nullptr;
+    if (auto at = scene ? app::first_pack_position(*scene) : std::nullopt)
+        text = nlohmann::json::array({at->x, at->y, at->z}).dump();
+    return text.c_str();
+}
+
+// The page's visible size in CSS pixels changed (rotation, browser bars, a desktop window resized).
+EMSCRIPTEN_KEEPALIVE void fogbound_resize(int width, int height) {
+    // The renderer's context belongs to the game's only window.
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow(); window && width > 0 && height > 0)
+        SDL_SetWindowSize(window, width, height);
+}
+
+// The page calls this when it goes to the background.
+EMSCRIPTEN_KEEPALIVE void fogbound_flush_storage() {
+    if (g_game && g_game->storage()) g_game->storage()->flush();
+}
+
+}  // extern "C"
+
+int main() {
+    const bool persistent = EM_ASM_INT({ return Module.fogboundStoragePersistent() ? 1 : 0; }) != 0;
+    g_game = new WebGame();
+    if (!g_game->start(persistent)) return 1;
+    emscripten_set_main_loop([] { g_game->frame(); }, 0, 1);
+    return 0;
+}
