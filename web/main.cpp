@@ -125,8 +125,11 @@ bool WebGame::start(bool persistent) {
     services_.dispatcher = &platform_->dispatcher;
     services_.http = platform_->http.get();
     services_.audio = &window_->audio();
-    const auto seed =
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // "?seed=N" in the page's address plays a given game, as --seed does on desktop.
+    const double asked = EM_ASM_DOUBLE({ return Module.fogboundSeed(); });
+    const auto seed = asked >= 0 ? static_cast<std::uint64_t>(asked)
+                                 : static_cast<std::uint64_t>(
+                                       std::chrono::system_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<eng::Engine>(services_, seed);
     engine_->set_renderer(&window_->renderer());
 

@@ -1,7 +1,7 @@
 // Plays the web build in Debian's chromium: a phone-sized touch page loads, starts a new game, opens
 // the starter pack, stacks the villager on the berry bush by a touch drag, reloads and continues from
 // IndexedDB; the dev server must have seen the login and signed reports. Then a desktop-sized page.
-//   node browser_test.mjs --web DIR --devserver BIN [--out DIR] [--timeout SECONDS]
+//   node browser_test.mjs --web DIR --devserver BIN --settings FILE [--out DIR] [--timeout SECONDS]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,7 +20,7 @@ const devserver = option('--devserver');
 const outDir = option('--out', fs.mkdtempSync(path.join(os.tmpdir(), 'fogbound-web-')));
 const timeoutS = Number(option('--timeout', '240'));
 if (!webDir || !devserver) {
-  console.error('usage: node browser_test.mjs --web DIR --devserver BIN [--out DIR] [--timeout SECONDS]');
+  console.error('usage: node browser_test.mjs --web DIR --devserver BIN --settings FILE [--out DIR] [--timeout SECONDS]');
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
@@ -28,6 +28,10 @@ fs.mkdirSync(outDir, { recursive: true });
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fogbound-browser-'));
 const eventsFile = path.join(work, 'events.jsonl');
 const settingsFile = option('--settings');
+if (!settingsFile) {
+  console.error('browser test: --settings FILE (the settings packed into the web build) is needed');
+  process.exit(2);
+}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let server, browser;
 const results = {};
@@ -45,14 +49,22 @@ async function until(what, fn, ms = 20000, every = 100) {
   }
 }
 
+// The page talks to the origins packed into it, so the dev server listens on that port.
 async function startServer() {
-  const args = ['--web', webDir, '--port', '0', '--events', eventsFile];
-  if (settingsFile) args.push('--settings', settingsFile);
+  const settings = JSON.parse(fs.readFileSync(settingsFile, 'utf8'));
+  const port = new URL(settings.game_server_origin).port || '80';
+  const args = ['--web', webDir, '--port', port, '--events', eventsFile, '--settings', settingsFile];
   server = spawn(devserver, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   let out = '';
   server.stdout.on('data', (d) => { out += d; });
-  const port = await until('the dev server to listen', () => (/^port (\d+)$/m.exec(out) || [])[1], 10000);
-  return `http://127.0.0.1:${port}/`;
+  let exited = null;
+  server.on('exit', (code) => { exited = code; });
+  await until('the dev server to listen', () => {
+    if (exited !== null) fail(`the dev server exited (${exited}); is port ${port} taken?`);
+    return /^port (\d+)$/m.test(out);
+  }, 10000);
+  // A fixed game: the starter pack deals its cards to the same places every run.
+  return `http://127.0.0.1:${port}/?seed=${option('--seed', '3')}`;
 }
 
 async function openPage(url, device) {
@@ -84,6 +96,18 @@ const dump = (page) => page.evaluate(() => window.fogbound.dump());
 const control = (page, name) => page.evaluate((n) => window.fogbound.control(n), name);
 const toScreen = (page, c, up = 0) => page.evaluate((x, y, z) => window.fogbound.toScreen(x, y, z), c.x, c.y + up, c.z);
 const card = (d, id) => d.cards.find((c) => c.id === id);
+
+// Two touch points at once, which the page's touchscreen helper cannot send.
+async function pinch(page, cx, cy, fromHalf, toHalf) {
+  const cdp = page.cdp || (page.cdp = await page.createCDPSession());
+  const points = (h) => [{ x: cx - h, y: cy, id: 1 }, { x: cx + h, y: cy, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(fromHalf) });
+  for (let i = 1; i <= 12; i++) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(fromHalf + ((toHalf - fromHalf) * i) / 12) });
+    await sleep(30);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
 
 async function tapControl(page, name) {
   const at = await until(`control ${name}`, () => control(page, name), 10000);
@@ -133,6 +157,37 @@ async function run() {
   await sleep(1500);  // cards fly out of the pack; let them settle
   d = await dump(page);
 
+  // A narrow screen may show only part of the board's width: one finger on empty board pans it until
+  // both cards are in view.
+  const phoneSize = { w: 412, h: 915 };
+  for (let pans = 0; pans < 8; pans++) {
+    const v0 = card(d, VILLAGER), b0 = card(d, BERRY_BUSH);
+    const a = await toScreen(page, v0, 0.6), c = await toScreen(page, b0, 0.2);
+    const inView = (p) => p[0] > 40 && p[0] < phoneSize.w - 40 && p[1] > 120 && p[1] < phoneSize.h - 120;
+    if (process.env.FOGBOUND_TEST_VERBOSE) console.log('  pan', JSON.stringify({ a, c }));
+    if (inView(a) && inView(c)) break;
+    if (pans === 0) {
+      // The board's whole height is in view at the widest zoom, so a narrow screen pans only once two
+      // fingers spreading have zoomed in.
+      await pinch(page, phoneSize.w / 2, 560, 30, 160);
+      await sleep(400);
+      d = await dump(page);
+      continue;
+    }
+    const mid = [(a[0] + c[0]) / 2, (a[1] + c[1]) / 2];
+    const clamp = (x) => Math.max(-150, Math.min(150, x));
+    const dx = clamp(phoneSize.w / 2 - mid[0]), dy = clamp(phoneSize.h / 2 - mid[1]);
+    const start = [phoneSize.w / 2 - dx / 2, 560 - dy / 2];
+    await page.touchscreen.touchStart(start[0], start[1]);
+    for (let i = 1; i <= 10; i++) {
+      await page.touchscreen.touchMove(start[0] + (dx * i) / 10, start[1] + (dy * i) / 10);
+      await sleep(30);
+    }
+    await page.touchscreen.touchEnd();
+    await sleep(400);
+    d = await dump(page);
+  }
+
   // Touch drag by the villager's title strip onto the bush.
   const v = card(d, VILLAGER), b = card(d, BERRY_BUSH);
   const from = await toScreen(page, v, 0.6), to = await toScreen(page, b, 0.2);
@@ -147,11 +202,16 @@ async function run() {
     const x = await dump(page);
     const vi = x.cards.findIndex((c) => c.id === VILLAGER), bi = x.cards.findIndex((c) => c.id === BERRY_BUSH);
     return vi >= 0 && x.cards[vi].parent === bi ? x : null;
-  }, 5000);
+  }, 5000).catch(async (e) => {
+    await page.screenshot({ path: path.join(outDir, 'phone-failed-drag.png') });
+    console.log('  drag ' + JSON.stringify({ from, to, v, b }));
+    throw e;
+  });
   const bar1 = await until('a timer bar', async () => (card(await dump(page), BERRY_BUSH) || {}).bar, 5000);
   await sleep(1000);
   const bar2 = card(await dump(page), BERRY_BUSH).bar;
-  if (!(bar2 && bar2.current_time > bar1.current_time)) fail(`the bush's timer does not run: ${JSON.stringify([bar1, bar2])}`);
+  // The bar counts its load time down while a recipe runs.
+  if (!(bar2 && bar2.running && bar2.current_time < bar1.current_time)) fail(`the bush's timer does not run: ${JSON.stringify([bar1, bar2])}`);
   results.timer = [bar1.current_time, bar2.current_time];
   await page.screenshot({ path: path.join(outDir, 'phone-stacked.png') });
   void stacked;

@@ -159,6 +159,10 @@
     },
     fogboundStoragePersistent: () => hooks.storagePersistent,
     fogboundSyncToStorage: syncToStorage,
+    fogboundSeed() {
+      const s = new URLSearchParams(location.search).get('seed');
+      return s !== null && /^[0-9]{1,15}$/.test(s) ? Number(s) : -1;
+    },
     fogboundFatal: (message) => fatal(message),
     fogboundEnded: () => showNotice('The game has ended; reload the page to play again.'),
     fogboundFirstFrame() {
