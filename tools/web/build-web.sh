@@ -19,10 +19,15 @@ settings=${FOGBOUND_WEB_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/fogbound/set
 if [ ! -f "$settings" ]; then
   # The desktop game writes fresh settings for the dev server on its first run; one headless frame does.
   echo "web: creating $settings"
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$JOBS" --target fogbound >/dev/null
+  game=""
+  for b in build/debug/app/fogbound build/release/app/fogbound; do [ -x "$b" ] && game=$b && break; done
+  if [ -z "$game" ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$JOBS" --target fogbound >/dev/null
+    game=build/release/app/fogbound
+  fi
   data=$(mktemp -d)
-  ./build/release/app/fogbound --headless --frames 1 --settings "$settings" --data-dir "$data" >/dev/null
+  "$game" --headless --frames 1 --settings "$settings" --data-dir "$data" >/dev/null
   rm -rf "$data"
 fi
 
