@@ -3,7 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
-#include "app/dump_extras.h"
+#include "app/dump_economy.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
@@ -109,7 +109,7 @@ ordered_json make_dump(eng::Engine& engine) {
                            {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
     d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
 
-    add_dump_extras(*scene, d);
+    add_economy_dump(*scene, d);
     return d;
 }
 

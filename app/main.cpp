@@ -6,14 +6,16 @@
 #include <thread>
 
 #include "app/dump.h"
+#include "app/icon.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
-#include "app/services_setup.h"
+#include "app/platform.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render/sdl/font_lookup.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return 0;
+    }
     if (!parsed.options) {
         std::fputs(app::usage_text(), stderr);
         return fail(2, parsed.error);
@@ -90,14 +96,21 @@ int main(int argc, char** argv) {
         return fail(1, e.what());
     }
     eng::log::init(platform->data_dir, opt.verbose);
+    eng::log::info("content: {}", platform->content_dir);
 
     fog::SceneValues values;
     if (!content_ok(*platform->assets, values)) return fail(1, "the content in " + platform->content_dir + " is broken");
 
     std::unique_ptr<app::Window> window;
     if (windowed) {
+        // Fonts only matter where something is drawn; without the text face nothing could be read.
+        eng::FoundFonts fonts = eng::find_fonts();
+        for (const auto& problem : fonts.problems) std::fprintf(stderr, "fogbound: %s\n", problem.c_str());
+        if (!fonts.has_text) return 1;
+        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
         try {
-            window = std::make_unique<app::Window>("Fogbound", 1280, 720);
+            window = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts),
+                                                   app::draw_icon(64, app::icon_colours(values)));
         } catch (const std::exception& e) {
             return fail(1, e.what());
         }

@@ -1,8 +1,8 @@
-#include "engine/http.h"
-
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "engine/http.h"
 
 namespace eng {
 

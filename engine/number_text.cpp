@@ -11,10 +11,8 @@ namespace eng {
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L && !defined(FOGBOUND_NUMBER_TEXT_FALLBACK)
 
-std::string general_text(double v, int precision) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+std::to_chars_result general_chars(char* first, char* last, double v, int precision) {
+    return std::to_chars(first, last, v, std::chars_format::general, precision);
 }
 
 std::string fixed_text(double v) {
@@ -29,10 +27,14 @@ std::from_chars_result parse_float(const char* first, const char* last, float& o
 
 #else
 
-std::string general_text(double v, int precision) {
+std::to_chars_result general_chars(char* first, char* last, double v, int precision) {
+    // snprintf wants room for its terminator, which the result does not include.
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    return n > 0 && n < static_cast<int>(sizeof buf) ? std::string(buf, static_cast<size_t>(n)) : std::string("0");
+    if (n <= 0 || n >= static_cast<int>(sizeof buf) || n > last - first)
+        return {last, std::errc::value_too_large};
+    std::memcpy(first, buf, static_cast<size_t>(n));
+    return {first + n, std::errc()};
 }
 
 std::string fixed_text(double v) {
@@ -68,5 +70,11 @@ std::from_chars_result parse_float(const char* first, const char* last, float& o
 }
 
 #endif
+
+std::string general_text(double v, int precision) {
+    char buf[64];
+    auto [end, ec] = general_chars(buf, buf + sizeof buf, v, precision);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
 
 }  // namespace eng

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-// As std::to_chars(..., std::chars_format::general, precision): printf's %.<precision>g.
+// As std::to_chars(first, last, v, std::chars_format::general, precision): printf's %.<precision>g.
+std::to_chars_result general_chars(char* first, char* last, double v, int precision);
 std::string general_text(double v, int precision);
 // As std::to_chars(..., std::chars_format::fixed): the fewest decimals that read back to v exactly.
 std::string fixed_text(double v);

@@ -86,6 +86,9 @@ public:
     Random& random() { return random_; }
     Camera* main_camera() const;
     void set_main_camera(Camera* cam);
+    // Takes a press that hits no screen control and no area (the empty board), so that nothing needs a
+    // board-sized area that every card would overlap.
+    void set_pointer_fallback(GameObject* obj);
 
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frame_count_; }

@@ -1,11 +1,10 @@
 // fogbound in a web page: the same game, engine and SDK as the desktop program, started by the page
 // once its data has loaded and the data folder is back from IndexedDB (web/page/fogbound.js). The
 // browser owns the loop, so each frame is one call from emscripten_set_main_loop.
+#include <SDL.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,14 +13,16 @@
 #include <string>
 
 #include "app/dump.h"
+#include "app/icon.h"
 #include "app/options.h"
+#include "app/platform.h"
 #include "app/script_targets.h"
-#include "app/services_setup.h"
 #include "app/window.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
-#include "engine/render/screen.h"
 #include "engine/log.h"
+#include "engine/render/screen.h"
+#include "engine/render/sdl/font_lookup.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
@@ -61,8 +62,10 @@ bool content_ok(const eng::Assets& assets, fog::SceneValues& values, std::string
         bool all_loaded = true;
         for (auto [name, table] : names) {
             auto t = fog::load_table(assets, name, &problems);
-            if (t) *table = std::move(*t);
-            else all_loaded = false;
+            if (t)
+                *table = std::move(*t);
+            else
+                all_loaded = false;
         }
         if (all_loaded && problems.empty())
             for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
@@ -74,7 +77,7 @@ bool content_ok(const eng::Assets& assets, fog::SceneValues& values, std::string
 
 // Everything one run of the game owns, in the order the desktop program builds it.
 class WebGame {
-public:
+  public:
     bool start(bool persistent);
     void frame();
     std::string dump() { return app::make_dump(*engine_).dump(); }
@@ -82,7 +85,7 @@ public:
     eng::Vec2 viewport() const { return window_->renderer().viewport(); }
     web::StorageSync* storage() { return storage_.get(); }
 
-private:
+  private:
     std::unique_ptr<app::Platform> platform_;
     std::unique_ptr<app::Window> window_;
     std::unique_ptr<eng::Engine> engine_;
@@ -112,8 +115,14 @@ bool WebGame::start(bool persistent) {
         show_error("the packed content is broken: " + problem);
         return false;
     }
+    eng::FoundFonts fonts = eng::find_fonts();
+    if (!fonts.has_text) {
+        show_error(fonts.problems.empty() ? std::string("no text font") : fonts.problems.front());
+        return false;
+    }
     try {
-        window_ = std::make_unique<app::Window>("Fogbound", 1280, 720);
+        window_ = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts),
+                                                app::draw_icon(64, app::icon_colours(values_)));
     } catch (const std::exception& e) {
         show_error(e.what());
         return false;
@@ -127,9 +136,9 @@ bool WebGame::start(bool persistent) {
     services_.audio = &window_->audio();
     // "?seed=N" in the page's address plays a given game, as --seed does on desktop.
     const double asked = EM_ASM_DOUBLE({ return Module.fogboundSeed(); });
-    const auto seed = asked >= 0 ? static_cast<std::uint64_t>(asked)
-                                 : static_cast<std::uint64_t>(
-                                       std::chrono::system_clock::now().time_since_epoch().count());
+    const auto seed =
+        asked >= 0 ? static_cast<std::uint64_t>(asked)
+                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     engine_ = std::make_unique<eng::Engine>(services_, seed);
     engine_->set_renderer(&window_->renderer());
 

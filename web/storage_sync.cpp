@@ -12,7 +12,9 @@ namespace web {
 namespace {
 
 // The debug log grows with every line; it goes back with the next save, not on its own.
-bool is_log(const std::filesystem::path& p) { return p.filename() == "fogbound.log"; }
+bool is_log(const std::filesystem::path& p) {
+    return p.filename() == "fogbound.log";
+}
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace web {
 // every frame the folder's listing (names, sizes, times) is compared with the last one, and a change
 // starts a write-back. One write-back runs at a time; changes made meanwhile start another when it ends.
 class StorageSync {
-public:
+  public:
     // `persistent` is false when the page found no usable IndexedDB: nothing is then written back.
     StorageSync(std::string folder, bool persistent);
 
@@ -20,7 +20,7 @@ public:
     bool persistent() const { return persistent_; }
     int syncs_started() const { return started_; }
 
-private:
+  private:
     std::string listing() const;
     void start();
 

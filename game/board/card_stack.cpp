@@ -42,6 +42,18 @@ Card* card_on(const eng::GameObject& obj) {
     return nullptr;
 }
 
+// True when a is among b's cards or b among a's, as two index_of calls would say. Both lists are walked
+// side by side: cards of one stack overlap only their near neighbours, so this stops after a few entries
+// where a full scan of a tall stack's list would cost its height for every overlap at every step.
+bool one_stack(const Card& a, const Card& b) {
+    const size_t n = std::max(a.cards.size(), b.cards.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (i < b.cards.size() && b.cards[i].get() == &a) return true;
+        if (i < a.cards.size() && a.cards[i].get() == &b) return true;
+    }
+    return false;
+}
+
 eng::GameObject& root_object(eng::GameObject& obj) {
     return Card::Find_Parent(obj.transform()).game_object();
 }
@@ -180,7 +192,10 @@ void Card::update(float dt) {
                      ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
                       (flag == 2 && fight_target && dragged->flag == 1)) &&
                      game_object().tag != "Fog";
-    show(frame, candidate);
+    if (candidate != frame_shown) {  // only this update switches the frame, so its last word is the state
+        show(frame, candidate);
+        frame_shown = candidate;
+    }
     if (candidate) {
         if (frame_sp) frame_sp->color = kGrey;
         bool lifted = reach->lifted && game_object().layer == "Card";
@@ -355,7 +370,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
 void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     if (game_object().tag == "Fog") return;
     Card* o = card_on(other.game_object());
-    if (!o || index_of(o->cards, this) >= 0 || index_of(cards, o) >= 0) return;
+    if (!o || one_stack(*this, *o)) return;
     eng::Vec3 v = transform().position() - o->transform().position();
     float len = v.length();
     v = len > 0.00001f ? v / len : eng::Vec3{};

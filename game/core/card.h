@@ -114,6 +114,7 @@ public:
     void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
     float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
     bool is_dragging = false;         // this press picked the stack up, so its release must put it down
+    bool frame_shown = false;         // the highlight frame as update() last left it (it starts hidden)
 
     // --- recipes and production (board/card_recipe.cpp) ---
     static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);

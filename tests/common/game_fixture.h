@@ -19,6 +19,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
+#include "game/flow/export_scene_info.h"
 #include "game/scenes/game_scene.h"
 
 namespace fogtest {
@@ -72,8 +73,10 @@ protected:
     eng::Scene& scene() { return *engine->scene(); }
     fog::GameController& gc() { return *fog::GameController::instance; }
 
+    // Saves of the stepped frames are on disk when this returns, so tests may read the file at once.
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(kFrame);
+        if (auto* writer = fog::ExportSceneInfoToXML::instance) writer->Wait_Saves();
     }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
     // Steps until pred holds or max_frames have run; returns whether it held.

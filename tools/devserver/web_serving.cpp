@@ -11,11 +11,15 @@ namespace fog {
 
 bool loopback_page_origin(const std::string& origin) {
     std::string o = origin;
-    std::transform(o.begin(), o.end(), o.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(o.begin(), o.end(), o.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::string rest;
-    if (o.rfind("http://", 0) == 0) rest = o.substr(7);
-    else if (o.rfind("https://", 0) == 0) rest = o.substr(8);
-    else return false;
+    if (o.rfind("http://", 0) == 0)
+        rest = o.substr(7);
+    else if (o.rfind("https://", 0) == 0)
+        rest = o.substr(8);
+    else
+        return false;
     std::string host = rest, port;
     if (rest.rfind("[::1]", 0) == 0) {
         host = "[::1]";
@@ -63,7 +67,8 @@ void serve_pages(httplib::Server& server, const std::string& web_root) {
         if (!std::filesystem::exists(std::filesystem::path(web_root) / "index.html") ||
             !std::filesystem::exists(std::filesystem::path(web_root) / "fogbound.wasm"))
             throw std::runtime_error("devserver: no web build in " + web_root + " (./dev web builds one)");
-        if (!server.set_mount_point("/", web_root)) throw std::runtime_error("devserver: cannot serve " + web_root);
+        if (!server.set_mount_point("/", web_root))
+            throw std::runtime_error("devserver: cannot serve " + web_root);
         // Streaming compilation needs the exact WebAssembly type.
         server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");

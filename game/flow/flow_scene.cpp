@@ -1,11 +1,11 @@
 #include "game/flow/export_scene_info.h"
 #include "game/flow/notices.h"
 #include "game/flow/screens.h"
-#include "game/scenes/scene_parts.h"
+#include "game/flow/flow_scene.h"
 
 namespace fog {
 
-void build_flow_parts(eng::Scene& scene, GameController& gc, const SceneValues& values) {
+void build_flow_scene(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     build_screen_controls(scene, gc, values);
     build_survival_notices(scene, gc, values);
     build_save_writer(scene, gc);
