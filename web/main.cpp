@@ -6,11 +6,13 @@
 #include <emscripten/html5.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dump.h"
 #include "app/icon.h"
@@ -21,6 +23,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render/headless/headless_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl/font_lookup.h"
 #include "game/core/content_check.h"
@@ -238,6 +241,35 @@ EMSCRIPTEN_KEEPALIVE const char* fogbound_first_pack() {
     if (auto at = scene ? app::first_pack_position(*scene) : std::nullopt)
         text = nlohmann::json::array({at->x, at->y, at->z}).dump();
     return text.c_str();
+}
+
+// The idle frame of the benchmark on desktop (bench_board_scale's BM_IdleGameFrame), in the page: n wood
+// cards on a grid in the running game, then `frames` frames timed one by one; the median in ms. With
+// `headless` the frames draw nothing, as in the desktop benchmark; otherwise they draw with WebGL. For
+// measuring only: the cards stay in the game, which then saves them.
+EMSCRIPTEN_KEEPALIVE double fogbound_bench_idle_frame(int n, int frames, int headless) {
+    eng::Engine* engine = g_game ? g_game->engine() : nullptr;
+    auto* gc = fog::GameController::instance;
+    if (!engine || !gc || n < 0 || frames <= 0) return -1;
+    for (int i = 0; i < n; ++i)
+        app::spawn_card("71010000000001",
+                        {static_cast<float>(i % 64) * 1.5f - 48, static_cast<float>(i / 64) * 1.8f - 60, 0});
+    gc->min_x = gc->min_y = -300;
+    gc->max_x = gc->max_y = 300;
+    eng::HeadlessRenderer none;
+    eng::Renderer* drawing = engine->renderer();
+    if (headless) engine->set_renderer(&none);
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (int i = 0; i < 60; ++i) engine->frame(kFrame);  // arrivals finish
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        const double t0 = emscripten_get_now();
+        engine->frame(kFrame);
+        ms.push_back(emscripten_get_now() - t0);
+    }
+    engine->set_renderer(drawing);
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
 }
 
 // The page's visible size in CSS pixels changed (rotation, browser bars, a desktop window resized).
