@@ -248,6 +248,39 @@ async function run() {
   await page.screenshot({ path: path.join(outDir, 'desktop-game.png') });
   await page.close();
 
+  // What a player sees when the browser cannot give the game what it needs.
+  const troubles = [
+    { name: 'no WebAssembly', before: () => { delete window.WebAssembly; }, fatal: /cannot run WebAssembly/ },
+    { name: 'data download fails', block: /fogbound\.data$/, fatal: /Downloading or starting the game failed|Downloading the game failed/ },
+    {
+      name: 'storage refused',
+      before: () => { Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } }); },
+      notice: /runs without saving/,
+    },
+  ];
+  for (const t of troubles) {
+    const p = await browser.newPage();
+    await p.setViewport(phone);
+    if (t.before) await p.evaluateOnNewDocument(t.before);
+    if (t.block) {
+      await p.setRequestInterception(true);
+      p.on('request', (r) => (t.block.test(r.url()) ? r.abort() : r.continue()));
+    }
+    await p.goto(url);
+    await p.waitForFunction(() => (window.fogbound && window.fogbound.firstFrameMs !== null) || !document.getElementById('fatal').hidden,
+      { timeout: 60000 });
+    const seen = await p.evaluate(() => ({
+      fatal: document.getElementById('fatal').hidden ? null : document.getElementById('fatal-text').textContent,
+      notice: document.getElementById('notice').hidden ? null : document.getElementById('notice').textContent,
+      started: window.fogbound.firstFrameMs !== null,
+    }));
+    if (t.fatal && !(seen.fatal && t.fatal.test(seen.fatal))) fail(`${t.name}: no clear message: ${JSON.stringify(seen)}`);
+    if (t.notice && !(seen.started && seen.notice && t.notice.test(seen.notice)))
+      fail(`${t.name}: the game should run and say it does not save: ${JSON.stringify(seen)}`);
+    await p.screenshot({ path: path.join(outDir, 'trouble-' + t.name.replace(/ /g, '-') + '.png') });
+    await p.close();
+  }
+
   // Reports are recorded only when their signature checks out.
   const events = fs.existsSync(eventsFile) ? fs.readFileSync(eventsFile, 'utf8').trim().split('\n').filter(Boolean) : [];
   if (events.length === 0) fail('the dev server recorded no signed report');
