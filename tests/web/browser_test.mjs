@@ -224,6 +224,20 @@ async function run() {
   if (page.logins.length === 0 || !page.logins.every((s) => s === 200)) fail('no accepted login: ' + JSON.stringify(page.logins));
   await page.reload({ waitUntil: 'load' });
   await waitStarted(page);
+  // Turning the phone: the canvas and the game's window follow the new viewport.
+  const canvasSize = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const upright = await control(page, 'Continue_Game');
+  await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+  await until('the canvas to turn', async () => (await canvasSize()).join() === `${phone.height},${phone.width}`, 5000);
+  const turned = await until('the title laid out again', async () => {
+    const at = await control(page, 'Continue_Game');
+    return at && at[1] < phone.width && at[0] !== upright[0] ? at : null;
+  }, 5000);
+  await page.screenshot({ path: path.join(outDir, 'phone-landscape-title.png') });
+  await page.setViewport(phone);
+  await until('the canvas to turn back', async () => (await canvasSize()).join() === `${phone.width},${phone.height}`, 5000);
+  results.continue_at = { upright, turned };
+
   await tapControl(page, 'Continue_Game');
   const after = await until('the restored board', async () => {
     const x = await dump(page);
