@@ -216,6 +216,15 @@ async function run() {
   await page.screenshot({ path: path.join(outDir, 'phone-stacked.png') });
   void stacked;
 
+  // Going to the background writes the data folder back at once.
+  const syncsBefore = await page.evaluate(() => window.fogbound.syncs);
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+    delete document.visibilityState;
+  });
+  await until('a write-back on going to the background', async () => (await page.evaluate(() => window.fogbound.syncs)) > syncsBefore, 400, 10);
+
   // The game saves every few seconds; reload right after a save has gone back to IndexedDB.
   if (!(await page.evaluate(() => window.fogbound.storagePersistent))) fail('the page has no persistent storage');
   const syncs = await page.evaluate(() => window.fogbound.syncs);
