@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -174,8 +175,28 @@ bool WebGame::start(bool persistent) {
     return true;
 }
 
+// The page's visible size in CSS pixels, which follows rotation, the browser's bars and a resized
+// desktop window. The window gets the device's pixels, so a phone draws sharp; the game lays its screen
+// out in proportion to the window and SDL maps pointer positions to window pixels, so nothing else
+// changes. SDL itself sizes the window to CSS pixels on every resize event, so this runs each frame.
+void follow_page_size() {
+    const int width = EM_ASM_INT({ return Module.fogboundWantedSize()[0]; });
+    const int height = EM_ASM_INT({ return Module.fogboundWantedSize()[1]; });
+    SDL_Window* window = SDL_GL_GetCurrentWindow();  // the renderer's context belongs to the only window
+    if (!window || width <= 0 || height <= 0) return;
+    constexpr double kMaxSide = 4096;  // a backing store larger than this costs more than it shows
+    double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    ratio = std::min({ratio, kMaxSide / width, kMaxSide / height});
+    const int w = static_cast<int>(std::lround(width * ratio));
+    const int h = static_cast<int>(std::lround(height * ratio));
+    int now_w = 0, now_h = 0;
+    SDL_GetWindowSize(window, &now_w, &now_h);
+    if (now_w != w || now_h != h) SDL_SetWindowSize(window, w, h);
+}
+
 void WebGame::frame() {
     if (ended_) return;
+    follow_page_size();
     if (fog::GameController::instance && !fog::GameController::instance->content_problems.empty()) {
         show_error("the content tables are broken");
         ended_ = true;
@@ -210,8 +231,7 @@ EMSCRIPTEN_KEEPALIVE const char* fogbound_dump_json() {
     return text.c_str();
 }
 
-// Where things are on screen, in the page's CSS pixels (the window's pixels), for the page's test hooks:
-// [x, y] or null.
+// Where things are on screen, in the window's pixels, for the page's test hooks: [x, y] or null.
 EMSCRIPTEN_KEEPALIVE const char* fogbound_control_position(const char* name) {
     static std::string text;
     text = "null";
@@ -270,13 +290,6 @@ EMSCRIPTEN_KEEPALIVE double fogbound_bench_idle_frame(int n, int frames, int hea
     engine->set_renderer(drawing);
     std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
     return ms[ms.size() / 2];
-}
-
-// The page's visible size in CSS pixels changed (rotation, browser bars, a desktop window resized).
-EMSCRIPTEN_KEEPALIVE void fogbound_resize(int width, int height) {
-    // The renderer's context belongs to the game's only window.
-    if (SDL_Window* window = SDL_GL_GetCurrentWindow(); window && width > 0 && height > 0)
-        SDL_SetWindowSize(window, width, height);
 }
 
 // The page calls this when it goes to the background.

@@ -235,16 +235,20 @@ async function run() {
   await waitStarted(page);
   // Turning the phone: the canvas and the game's window follow the new viewport.
   const canvasSize = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const cssSize = () => page.evaluate(() => [document.getElementById('canvas').style.width, document.getElementById('canvas').style.height, devicePixelRatio, innerWidth, innerHeight]);
   const upright = await control(page, 'Continue_Game');
+  const pixels = (w, h) => `${Math.round(w * phone.deviceScaleFactor)},${Math.round(h * phone.deviceScaleFactor)}`;
+  if ((await canvasSize()).join() !== pixels(phone.width, phone.height))
+    fail(`the canvas does not have the device's pixels: ${await canvasSize()} (css ${await cssSize()})`);
   await page.setViewport({ ...phone, width: phone.height, height: phone.width });
-  await until('the canvas to turn', async () => (await canvasSize()).join() === `${phone.height},${phone.width}`, 5000);
+  await until('the canvas to turn', async () => (await canvasSize()).join() === pixels(phone.height, phone.width), 5000);
   const turned = await until('the title laid out again', async () => {
     const at = await control(page, 'Continue_Game');
     return at && at[1] < phone.width && at[0] !== upright[0] ? at : null;
   }, 5000);
   await page.screenshot({ path: path.join(outDir, 'phone-landscape-title.png') });
   await page.setViewport(phone);
-  await until('the canvas to turn back', async () => (await canvasSize()).join() === `${phone.width},${phone.height}`, 5000);
+  await until('the canvas to turn back', async () => (await canvasSize()).join() === pixels(phone.width, phone.height), 5000);
   results.continue_at = { upright, turned };
 
   await tapControl(page, 'Continue_Game');

@@ -28,6 +28,13 @@
     console.warn('fogbound: ' + message);
   }
 
+  // The game's window has the canvas's device pixels; the page's own positions are CSS pixels.
+  const toCss = (p) => {
+    if (!p) return p;
+    const r = canvas.getBoundingClientRect();
+    return [(p[0] * r.width) / canvas.width, (p[1] * r.height) / canvas.height];
+  };
+
   // What the test hooks and measurements read.
   const hooks = {
     firstFrameMs: null,
@@ -45,9 +52,11 @@
       Module.stringToUTF8(name, p, name.length * 4 + 1);
       const text = Module.UTF8ToString(Module._fogbound_control_position(p));
       Module._free(p);
-      return JSON.parse(text);
+      return toCss(JSON.parse(text));
     },
-    toScreen(x, y, z) { return started ? JSON.parse(Module.UTF8ToString(Module._fogbound_world_to_screen(x, y, z || 0))) : null; },
+    toScreen(x, y, z) {
+      return started ? toCss(JSON.parse(Module.UTF8ToString(Module._fogbound_world_to_screen(x, y, z || 0)))) : null;
+    },
     firstPack() { return started ? JSON.parse(Module.UTF8ToString(Module._fogbound_first_pack())) : null; },
   };
   window.fogbound = hooks;
@@ -71,11 +80,13 @@
     const vv = window.visualViewport;
     const w = Math.max(1, Math.round(vv ? vv.width : window.innerWidth));
     const h = Math.max(1, Math.round(vv ? vv.height : window.innerHeight));
-    if (w === lastW && h === lastH) return;
-    lastW = w; lastH = h;
-    canvas.style.width = w + 'px';
-    canvas.style.height = h + 'px';
-    if (started) Module._fogbound_resize(w, h);
+    if (w !== lastW || h !== lastH) {
+      lastW = w; lastH = h;
+      canvas.style.width = w + 'px';
+      canvas.style.height = h + 'px';
+    }
+    // SDL answers resize events by sizing its window to CSS pixels; the game puts the device's pixels
+    // back on its next frame (fogboundWantedSize).
   }
   fit();
   window.addEventListener('resize', fit);
@@ -107,6 +118,7 @@
       hooks.syncs++;
       if (err) {
         hooks.syncErrors++;
+        console.warn('fogbound: writing to IndexedDB failed:', err);
         showNotice('Saving to this browser\'s storage failed; progress since then may be lost.');
       }
       if (again) { again = false; syncToStorage(); }
@@ -159,6 +171,7 @@
     },
     fogboundStoragePersistent: () => hooks.storagePersistent,
     fogboundSyncToStorage: syncToStorage,
+    fogboundWantedSize: () => [lastW, lastH],
     fogboundSeed() {
       const s = new URLSearchParams(location.search).get('seed');
       return s !== null && /^[0-9]{1,15}$/.test(s) ? Number(s) : -1;
