@@ -20,17 +20,19 @@
 #include "app/options.h"
 #include "app/platform.h"
 #include "app/script_targets.h"
+#include "app/sdk_publisher.h"
 #include "app/window.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl/font_lookup.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/core/services.h"
 #include "game/core/tables.h"
 #include "game/scenes/game_scene.h"
 #include "sdk/ads/house_ad_overlay.h"
@@ -92,6 +94,7 @@ class WebGame {
   private:
     std::unique_ptr<app::Platform> platform_;
     std::unique_ptr<app::Window> window_;
+    std::unique_ptr<app::SdkPublisher> publisher_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<web::StorageSync> storage_;
     eng::Services services_;
@@ -107,6 +110,8 @@ bool WebGame::start(bool persistent) {
     opt.settings = kSettingsFile;
     // The packed settings file is the page's own copy; only this program reads it.
     ::chmod(kSettingsFile, 0600);
+    // Assets are read through SDL, as on desktop and phones.
+    eng::set_file_reader(eng::sdl_read_file);
     try {
         platform_ = app::make_platform(opt);
     } catch (const std::exception& e) {
@@ -125,8 +130,10 @@ bool WebGame::start(bool persistent) {
         return false;
     }
     try {
-        window_ = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts),
-                                                app::draw_icon(64, app::icon_colours(values_)));
+        // The window has the device's pixels (follow_page_size), so the interface is sized by their density.
+        window_ = std::make_unique<app::Window>(
+            "Fogbound", 1280, 720, std::move(fonts.fonts), app::draw_icon(64, app::icon_colours(values_)),
+            static_cast<float>(std::max(1.0, emscripten_get_device_pixel_ratio())));
     } catch (const std::exception& e) {
         show_error(e.what());
         return false;
@@ -143,6 +150,8 @@ bool WebGame::start(bool persistent) {
     const auto seed =
         asked >= 0 ? static_cast<std::uint64_t>(asked)
                    : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // Before the engine, so it outlives every scene.
+    publisher_ = std::make_unique<app::SdkPublisher>(platform_->settings.sdk_config_text);
     engine_ = std::make_unique<eng::Engine>(services_, seed);
     engine_->set_renderer(&window_->renderer());
 
@@ -168,9 +177,9 @@ bool WebGame::start(bool persistent) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([engine] { return engine->scene(); }));
     engine_->add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
-    fog::set_sdk_config_text(bs.sdk_config_text);
-
-    fog::register_scenes(*engine_, values_, fog::SceneOptions{});
+    fog::SceneOptions scene_options;
+    scene_options.publisher = publisher_.get();
+    fog::register_scenes(*engine_, values_, scene_options);
     engine_->load_scene_now("Main");
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/card_ids.h"
 #include "game/core/scene_values.h"
 #include "game/core/table.h"
 
@@ -21,17 +22,6 @@ struct ContentTables {
     Table fight;    // "Fight": loot
     Table reward;   // "Reward": task rewards
 };
-
-// Ids with a fixed role in the rules.
-namespace ids {
-inline const std::string kCoin = "01000000000001";
-inline const std::string kCoinChest = "60010000000005";
-inline const std::string kIdeaCard = "90010000000001";
-inline const std::string kVillager = "10050111505102";
-inline const std::string kBerryBush = "43010000000003";
-inline const std::string kBerry = "51010100000002";
-inline const std::string kBoss = "30990034508106";
-}  // namespace ids
 
 // Each check returns problem lines "<file>: <key>: <problem>"; an empty list means the content is sound.
 std::vector<std::string> check_recipes(const ContentTables& t);
@@ -56,6 +46,11 @@ std::set<std::string> reachable_ids(const ContentTables& t, const SceneValues& s
 std::vector<std::string> idea_ids(const Table& english);
 // Task numbers named by English keys "task_<n>_name|_desc|_rewd", ascending.
 std::vector<int> task_numbers(const Table& english);
+
+// At most `per_key` lines for each "<file>: <key>" and `total` lines in all, each cut followed by one line
+// that counts what was left out: one broken value must not bury the others under thousands of lines.
+std::vector<std::string> bounded_problems(const std::vector<std::string>& all, std::size_t per_key = 5,
+                                          std::size_t total = 40);
 
 bool is_card_id(const std::string& s);
 std::vector<std::string> split(const std::string& s, char sep = ',');

@@ -11,38 +11,19 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/scene_values.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
+#include "game/core/tables.h"
+#include "game/flow/save_file.h"
 #include "game/ui/ui.h"
-#include "sdk/gameserver/vl_game.h"
 
 namespace fog {
 
-bool MainWindow::parse_login_reply(const std::string& reply, std::string& uid, std::string& down) {
-    // Compact JSON: the key's closing quote and the colon sit between each key and its value.
-    const std::string_view uid_key = "uid", down_key = "down";
-    size_t u = reply.find(uid_key);
-    size_t d = reply.find(down_key);
-    if (u == std::string::npos || d == std::string::npos) return false;
-    u += uid_key.size() + 2;
-    d += down_key.size() + 2;
-    if (u + 9 > reply.size() || d + 4 > reply.size()) return false;
-    std::string id = reply.substr(u, 9);
-    // The user id goes into every report's query as it stands, so only the nine digits of the contract pass.
-    if (!std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
-    uid = std::move(id);
-    down = reply.substr(d, 4);
-    return true;
-}
-
 void MainWindow::awake() {
-    auto& vl = Vorlin::VlGame::getInstance();
-    vl.init("20007", "1", "1", vl.configuredOrigin());
+    if (!publisher) return;
     eng::Ref<MainWindow> self(this);
-    vl.login(
-        [self](const std::string& reply) {
-            if (self) self->on_login(reply);
-        },
-        [] {});
+    publisher->login([self](const std::string& reply) {
+        if (self) self->on_login(reply);
+    });
 }
 
 void MainWindow::on_login(const std::string& reply) {
@@ -53,7 +34,7 @@ void MainWindow::on_login(const std::string& reply) {
         return;
     }
     eng::log::debug("uid {} down {}", uid, down);
-    Vorlin::VlGame::getInstance().setuid(uid, false);
+    if (publisher) publisher->set_uid(uid);
     // The server can stop the game remotely.
     if (down == "true")
         if (auto* engine = scene().services().engine) engine->quit();
@@ -73,7 +54,12 @@ void MainWindow::start() {
             if (cover) cover->game_object().set_active(false);
         });
     }
-    bool saved = std::filesystem::exists(save_path());
+    // Continue is offered when the save or the one before it loads: the game scene falls back to the
+    // previous save when the last one is damaged.
+    std::optional<Table> names;
+    if (const eng::Assets* assets = scene().services().assets) names = load_table(*assets, "English", nullptr);
+    const Table* known = names ? &*names : nullptr;
+    bool saved = read_save_file(save_path(), known, nullptr) || read_save_file(save_path() + ".bak", known, nullptr);
     if (start_game) start_game->set_active(!saved);
     if (start_new_game) start_new_game->set_active(saved);
     if (continue_game) continue_game->set_active(saved);
@@ -113,7 +99,11 @@ void MainWindow::Continue_Game() {
     leave_for_game();
 }
 
-void build_main_scene(eng::Scene& scene, const SceneValues& values) {
+void MainWindow::report(const std::string& evt) {
+    if (publisher) publisher->report(evt, "");
+}
+
+void build_main_scene(eng::Scene& scene, const SceneValues& values, Publisher* publisher) {
     eng::GameObject& cam_obj = scene.create("Main Camera");
     cam_obj.transform().set_position({0, 0, -50});
     auto& cam = cam_obj.add<eng::Camera>();
@@ -123,6 +113,7 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values) {
 
     eng::GameObject& root = ui::node(scene, "MainWindow", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
     MainWindow& mw = root.add<MainWindow>();
+    mw.publisher = publisher;
 
     // A few cards fanned out behind the title.
     const char* pictures[] = {"1F9D1", "1F33E", "1F332", "1FA99", "1F43A"};

@@ -54,8 +54,9 @@ std::string ZindoDataOne::ValueText() const {
             const auto& value = entry.second;
             if (!value) continue;
             // A key given twice keeps its first place and its last value.
+            const auto& name = key;  // clang 14 cannot capture a structured binding
             auto same =
-                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == name; });
             if (same != pairs.end())
                 same->second = *value;
             else

@@ -3,17 +3,29 @@ add_executable(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locations_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
-target_link_libraries(app_tests PRIVATE fogbound_app test_common GTest::gtest_main)
+  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/title_login_test.cpp)
+target_link_libraries(app_tests PRIVATE fogbound_app test_common PkgConfig::HTTPLIB GTest::gtest_main)
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
 
 # The program itself on bad input: a broken script exits with status 2 and names the step.
 add_test(NAME app_bad_script_exits_2
   COMMAND sh -c "echo '[{\"frames\": 1}, {\"jump\": 3}]' > bad_script.json && $<TARGET_FILE:fogbound> --headless --script bad_script.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_unmet_expect_exits_3
+  COMMAND sh -c "echo '[{\"frames\": 1}, {\"expect\": {\"path\": \"scene\", \"equals\": \"Game\"}}]' > expect_script.json && $<TARGET_FILE:fogbound> --headless --script expect_script.json --data-dir app_data --settings app_data/settings.json 2> expect_err.txt; test $? -eq 3 && grep -q 'step 1: expect scene: expected \"Game\", got \"Main\"' expect_err.txt"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_missing_script_exits_2
   COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# The real program run headless at many window sizes, and its platform behaviour (folders, lifecycle).
+add_executable(layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
+target_link_libraries(layout_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(layout_tests PRIVATE FOGBOUND_BINARY="$<TARGET_FILE:fogbound>")
+add_dependencies(layout_tests fogbound)
+gtest_discover_tests(layout_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
 # --version prints the project version CMake was given, nothing else.
 string(REPLACE "." "\\." VERSION_PATTERN "${PROJECT_VERSION}")
 add_test(NAME app_version COMMAND fogbound --version)

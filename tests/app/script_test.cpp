@@ -1,11 +1,15 @@
+#include "app/script.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/dump.h"
+#include "app/dump_query.h"
 #include "app/recorder.h"
-#include "app/script.h"
 #include "common/game_fixture.h"
 
 namespace {
@@ -28,6 +32,13 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"stack": {"card": "1"}}])", "step 0"},
         {R"([{"scene": "Elsewhere"}])", "step 0"},
         {R"([{"tap_pack": 0}])", "step 0"},
+        {R"([{"frames": 1}, {"expect": {"path": "day_num"}}])", "step 1: \"expect\" needs"},
+        {R"([{"expect": {"path": "day_num", "equals": 1, "not": 2}}])", "step 0"},
+        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
+        {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
+        {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
+        {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
+        {R"([{"app": "sleep"}])", "step 0: \"app\" is"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -47,14 +58,65 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
-        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
+        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 17u);
+    EXPECT_EQ(s->steps.size(), 20u);
+}
+
+TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
+    const auto dump = nlohmann::ordered_json::parse(R"({"day_num": 2, "notices": {"notice_die": false},
+        "cards": [{"id": "a", "health": 5}, {"id": "b", "health": 0}, {"id": "a", "health": 3}]})");
+    struct Case {
+        const char* path;
+        const char* value;  // as JSON; empty when the path leads nowhere
+    };
+    const Case cases[] = {
+        {"day_num", "2"},         {"notices.notice_die", "false"},
+        {"cards.#", "3"},         {"cards.1.id", "\"b\""},
+        {"cards[id=a].#", "2"},   {"cards[id=a].1.health", "3"},
+        {"cards[health=0].0.id", "\"b\""}, {"cards[id=z].#", "0"},
+        {"notices.#", "1"},       {"cards.3", ""},
+        {"day", ""},              {"day_num.#", ""},
+        {"cards[id=a", ""},       {"notices..notice_die", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto got = app::query_dump(dump, c.path, &error);
+        if (*c.value == '\0') {
+            EXPECT_FALSE(got) << c.path;
+            EXPECT_FALSE(error.empty()) << c.path;
+        } else {
+            ASSERT_TRUE(got) << c.path << ": " << error;
+            EXPECT_EQ(got->dump(), c.value) << c.path;
+        }
+    }
+}
+
+TEST(DumpQueryTest, AFailedExpectationNamesPathExpectedAndActual) {
+    const auto dump = nlohmann::ordered_json::parse(R"({"day_num": 2, "texts": {"day": "2"}})");
+    using Op = app::Expectation::Op;
+    struct Case {
+        app::Expectation e;
+        const char* says;  // empty when met
+    };
+    const Case cases[] = {
+        {{"day_num", Op::Equals, 2}, ""},
+        {{"day_num", Op::Equals, 3}, "day_num: expected 3, got 2"},
+        {{"texts.day", Op::Equals, 2}, "texts.day: expected 2, got \"2\""},  // a text is not a number
+        {{"day_num", Op::Not, 2}, "day_num: expected not 2, got 2"},
+        {{"day_num", Op::AtLeast, 2}, ""},
+        {{"day_num", Op::AtLeast, 2.5}, "day_num: expected at least 2.5, got 2"},
+        {{"day_num", Op::AtMost, 1}, "day_num: expected at most 1, got 2"},
+        {{"texts.day", Op::AtMost, 5}, "texts.day: expected at most 5, got \"2\""},
+        {{"texts.night", Op::Equals, 1}, "texts.night: \"night\" is not in the dump here"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::check_expectation(dump, c.e), c.says) << c.e.path;
 }
 
 class ScriptRunTest : public GameFixture {
-protected:
+  protected:
     nlohmann::ordered_json run(const std::string& text, std::string* error = nullptr) {
         std::string why;
         auto script = app::parse_script(text, &why);
@@ -64,14 +126,33 @@ protected:
             last_dump = app::make_dump(*engine);
             return true;
         };
+        hooks.state = [this] { return app::make_dump(*engine); };
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
+        expectation_failed = runner.expectation_failed();
         if (error) *error = runner.error();
         else EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
+    bool expectation_failed = false;
 };
+
+TEST_F(ScriptRunTest, AnExpectStepStopsTheRunWhenTheStateDiffers) {
+    start_game();
+    std::string error;
+    run(R"([{"frames": 2}, {"expect": {"path": "day_num", "equals": 1}}, {"frames": 1},
+            {"expect": {"path": "scene", "equals": "Main"}}, {"dump": "-"}])",
+        &error);
+    EXPECT_TRUE(expectation_failed);
+    EXPECT_EQ(error, "step 3: expect scene: expected \"Main\", got \"Game\"");
+    EXPECT_TRUE(last_dump.is_null());  // nothing after the failed step ran
+
+    run(R"([{"expect": {"path": "day_num", "equals": 1}}, {"dump": "-"}])", &error);
+    EXPECT_FALSE(expectation_failed);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(last_dump["day_num"], 1);
+}
 
 int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
     int n = 0;
@@ -82,7 +163,8 @@ int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
 TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
     start_game(3, "Game");
     // Opening the starter pack starts the first day; then the pair is stacked by hand.
-    auto d = run(R"([{"tap_pack": 12}, {"frames": 60}, {"stack": {"card": "10050111505102", "onto": "43010000000003"}},
+    auto d = run(
+        R"([{"tap_pack": 12}, {"frames": 60}, {"stack": {"card": "10050111505102", "onto": "43010000000003"}},
                     {"frames": 30}, {"dump": "-"}])");
     ASSERT_TRUE(d["is_day_start"].get<bool>());
     int berries = count_id(d, "51010100000002");
@@ -102,6 +184,58 @@ TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
             ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
             EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
         }
+}
+
+// Peak resident memory of this process in KiB.
+long peak_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Long steps run in a child, which reports whether its peak memory stayed within `limit_kib` of where it
+// began: a step stored frame by frame would take gigabytes before its first frame.
+TEST_F(ScriptRunTest, LongWaitsAndTapsRunInFlatMemory) {
+    start_game(3, "Game");
+    struct Case {
+        const char* script;
+        int frames;
+        bool game_frames;
+    };
+    const Case cases[] = {
+        {R"([{"seconds": 1000000}])", 1000000, false},
+        {R"([{"frames": 10000000}])", 200000, false},
+        {R"([{"drag": {"from": [0, 0], "to": [1, 1], "frames": 10000000}}])", 200000, false},
+        {R"([{"tap_pack": 10000000}])", 3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string why;
+            auto script = app::parse_script(c.script, &why);
+            long before = peak_kib();
+            app::ScriptRunner runner(std::move(*script), {});
+            for (int i = 0; i < c.frames; ++i) {
+                if (!runner.before_frame(*engine)) ::_exit(3);
+                if (c.game_frames) engine->frame(fogtest::kFrame);
+            }
+            ::_exit(peak_kib() - before < 100 * 1024 ? 0 : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the step ended early, 4: memory grew";
+    }
+}
+
+TEST(ScriptParseTest, ScriptsOverTheCapAreRefusedBeforeTheyAreRead) {
+    std::string error;
+    EXPECT_FALSE(app::load_script("/dev/zero", &error));
+    EXPECT_EQ(error, "script /dev/zero is larger than 16777216 bytes");
+    EXPECT_FALSE(app::load_script("/", &error));
+    EXPECT_EQ(error, "script / is a directory");
 }
 
 TEST_F(ScriptRunTest, AStepThatCannotBeCarriedOutStopsTheRun) {

@@ -21,6 +21,7 @@
 #include "game/core/scene_values.h"
 #include "game/flow/export_scene_info.h"
 #include "game/scenes/game_scene.h"
+#include "recording_publisher.h"
 
 namespace fogtest {
 
@@ -65,6 +66,7 @@ protected:
         s.audio = &audio;
         s.dispatcher = &dispatcher;
         engine = std::make_unique<eng::Engine>(s, seed);
+        if (!options.publisher) options.publisher = &publisher;
         fog::register_scenes(*engine, values(), options);
         engine->load_scene_now(scene_name);
         frames(1);
@@ -90,11 +92,7 @@ protected:
 
     // Makes and registers a card as the developer field does, then lets it finish its arrival.
     fog::Card& spawn(const std::string& id, eng::Vec3 at, bool settle = true) {
-        eng::GameObject& obj = scene().instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
+        fog::Card& c = gc().make_card(id, at, at);
         if (settle) frames(40);
         return c;
     }
@@ -153,6 +151,7 @@ protected:
     std::unique_ptr<eng::Prefs> prefs;
     eng::SilentAudio audio;
     eng::Dispatcher dispatcher;
+    RecordingPublisher publisher;  // outlives the engine and its scenes
     std::unique_ptr<eng::Engine> engine;
     fog::SceneOptions options;
 

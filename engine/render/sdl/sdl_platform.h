@@ -36,6 +36,9 @@ class SdlPlatform {
     SdlAudio& audio() { return *audio_; }
     SDL_Window* window() const { return window_; }
     Vec2 viewport() const { return renderer_->viewport(); }
+    // Pixels per layout unit the display asks for: 1 on a desktop, the display's dots per inch over 160 on
+    // a phone or tablet.
+    float display_density() const;
 
   private:
     SDL_Window* window_ = nullptr;

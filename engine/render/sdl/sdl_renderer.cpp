@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
@@ -46,8 +47,10 @@ float snap(float v) {
 }
 
 bool has_screen_rect(const GameObject& obj) {
-    for (const auto& c : obj.components())
-        if (typeid(*c) == typeid(ScreenRect)) return true;
+    for (const auto& c : obj.components()) {
+        const auto& component = *c;  // typeid of a plain reference reads no expression with effects
+        if (typeid(component) == typeid(ScreenRect)) return true;
+    }
     return false;
 }
 
@@ -86,6 +89,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SdlRendererFonts fonts)
     if (auto r = atlas_.add(make_disc(128))) pictures_["shape:circle"] = {PictureKind::Plain, *r};
 }
 
+void SdlRenderer::rebuild_textures() {
+    labels_.clear();
+    atlas_.rebuild();
+    log::info("textures rebuilt after the renderer lost them");
+}
+
+void SdlRenderer::drop_text_cache() {
+    labels_.clear();
+    log::info("memory is low: rendered texts dropped");
+}
+
 SdlRenderer::~SdlRenderer() {
     labels_.clear();
     if (emoji_font_) TTF_CloseFont(emoji_font_);
@@ -105,7 +119,7 @@ SdlRenderer::Picture SdlRenderer::make_emoji(const std::string& hex_list) {
     }
     if (!emoji_font_tried_) {
         emoji_font_tried_ = true;
-        emoji_font_ = TTF_OpenFont(fonts_.emoji.c_str(), kEmojiFontSize);
+        emoji_font_ = sdl_open_font(fonts_.emoji, kEmojiFontSize);
         if (!emoji_font_) log::error("emoji font {}: {}", fonts_.emoji, TTF_GetError());
     }
     if (!emoji_font_) return {};
@@ -178,8 +192,10 @@ void SdlRenderer::render(Scene& scene) {
     Camera* cam = scene.main_camera();
     clear_ = cam ? cam->background : Color{0, 0, 0, 1};
     float ppu = 0;
+    set_screen_density(density_);
     if (cam) {
         cam->set_viewport(viewport_);
+        cam->set_safe_area(safe_area());
         ppu = cam->ortho_size > 0 ? viewport_.y / (2 * cam->ortho_size) : 0;
     }
     for (GameObject* root : scene.roots()) {
@@ -305,7 +321,8 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
 void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha,
                             bool screen) {
     for (const auto& c : obj.components()) {
-        const std::type_info& type = typeid(*c);
+        const auto& component = *c;
+        const std::type_info& type = typeid(component);
         Item item{ItemKind::Sprite, nullptr, nullptr, {}, {}, {}, 0, alpha};
         int order = 0;
         if (type == typeid(SpriteRenderer)) {
@@ -427,7 +444,20 @@ void SdlRenderer::emit_text(const Item& item) {
     const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
     const TextImage* img = labels_.get(t, raster, wrap);
     if (!img) return;
-    const float w = img->w * k, h = img->h * k;
+    float w = img->w * k, h = img->h * k;
+    // A text taller than its box shrinks to fit it rather than running past it.
+    const float box_h = t.box.y * scale.y;
+    if (t.box.y > 0 && h > box_h && h > 0) {
+        const float fit = box_h / h;
+        w *= fit;
+        h *= fit;
+    }
+    // Unwrapped text wider than its box shrinks the same way.
+    if (t.box.x > 0 && w > box_w && w > 0) {
+        const float fit = box_w / w;
+        w *= fit;
+        h *= fit;
+    }
     float x = center.x - w / 2;
     if (t.align == TextAlign::Left) x = t.box.x > 0 ? center.x - box_w / 2 : center.x;
     if (t.align == TextAlign::Right) x = t.box.x > 0 ? center.x + box_w / 2 - w : center.x - w;
