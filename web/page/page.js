@@ -108,7 +108,7 @@
   }
 
   // Write-backs run one at a time; one asked for meanwhile follows, so the newest state always lands.
-  let syncing = false, again = false;
+  let syncing = false, again = false, failuresInRow = 0;
   function syncToStorage() {
     if (!hooks.storagePersistent) return;
     if (syncing) { again = true; return; }
@@ -117,11 +117,17 @@
       syncing = false;
       hooks.syncs++;
       if (err) {
+        // A save being written meanwhile (temporary file, then rename) can vanish under the copy; the
+        // next write-back finds it in place, so only failures in a row mean the storage is gone.
         hooks.syncErrors++;
-        console.warn('fogbound: writing to IndexedDB failed:', err);
-        showNotice('Saving to this browser\'s storage failed; progress since then may be lost.');
+        failuresInRow++;
+        console.warn('fogbound: writing to IndexedDB failed: ' + (err.message || err.name || err.errno));
+        if (failuresInRow >= 3) showNotice('Saving to this browser\'s storage failed; progress since then may be lost.');
+        else again = true;
+      } else {
+        failuresInRow = 0;
       }
-      if (again) { again = false; syncToStorage(); }
+      if (again) { again = false; setTimeout(syncToStorage, err ? 200 : 0); }
     });
   }
 
