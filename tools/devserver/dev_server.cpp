@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/gameserver/vl_game.h"
+#include "tools/devserver/web_serving.h"
 
 namespace fog {
 namespace {
@@ -202,6 +203,7 @@ int DevServer::start(int port) {
     s.new_task_queue = [] { return new NewestFirstPool(kWorkers); };
     s.set_keep_alive_max_count(100000);
     s.set_tcp_nodelay(true);
+    serve_pages(s, options_.web_root);
     // A client that goes quiet for a second mid-request, or idles a second between requests, is dropped:
     // the game and the SDK send whole requests at once.
     s.set_read_timeout(1, 0);
