@@ -11,7 +11,6 @@
 #include "game/core/content_check.h"
 #include "game/core/fog_assert.h"
 #include "game/core/publisher.h"
-#include "game/core/content_check.h"
 #include "game/core/tables.h"
 
 namespace fog {

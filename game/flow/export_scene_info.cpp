@@ -1,9 +1,9 @@
 #include "game/flow/export_scene_info.h"
 
-#include <charconv>
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
@@ -24,7 +24,7 @@ namespace {
 // Float text as the save writes it, into a kept string.
 void assign_float(std::string& out, float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
     if (ec == std::errc())
         out.assign(buf, end);
     else

@@ -99,7 +99,6 @@ TEST_F(FlowDayFixture, AFreshDayHealsAndMakesHumansHungryAResumedOneDoesNot) {
 }
 
 TEST_F(FlowDayFixture, FogComesOnItsDaysOnlyWhenAsked) {
-    ensure_fog_template();
     for (int day = 1; day <= 40; ++day) {
         for (bool spawn_fog : {true, false}) {
             gc().day_num = day;
@@ -195,7 +194,6 @@ class SoldDownTest : public FlowDayFixture, public ::testing::WithParamInterface
 // day, which brings its daily fog.
 TEST_P(SoldDownTest, SellingDownOpensTheComingDaysNotice) {
     const SoldDownCase& c = GetParam();
-    ensure_fog_template();
     gc().day_num = c.coming_day - 1;
     fog::Card& a = spawn(kFood1, {-1, 0, 0}, false);
     fog::Card& b = spawn(kFood1, {1, 0, 0});
