@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/dump.h"
+#include "app/frame_times.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
         if (!script) return fail(2, error);
     }
 
+    std::optional<app::FrameTimes> frame_times;
+    if (!opt.frame_times.empty()) {
+        std::string error;
+        frame_times = app::load_frame_times(opt.frame_times, &error);
+        if (!frame_times) return fail(2, error);
+    }
+
     std::unique_ptr<app::Platform> platform;
     try {
         platform = app::make_platform(opt);
@@ -146,6 +154,7 @@ int main(int argc, char** argv) {
     fog::register_scenes(engine, values, scene_options);
     engine.load_scene_now(opt.scene);
 
+    double elapsed = 0;  // frame time played so far
     std::optional<app::ScriptRunner> runner;
     if (script) {
         app::ScriptHooks hooks;
@@ -154,6 +163,7 @@ int main(int argc, char** argv) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
         hooks.advert = [](bool rewarded) { return ZindoNameSpace::HouseAds::instance().finish_current(rewarded); };
+        hooks.elapsed = [&elapsed] { return elapsed; };
         runner.emplace(std::move(*script), std::move(hooks));
     }
     std::unique_ptr<app::Recorder> recorder;
@@ -174,8 +184,10 @@ int main(int argc, char** argv) {
             runner.reset();
         }
         float dt = kFixedFrame;
-        if (window) dt = window->frame_seconds();
+        if (frame_times) dt = frame_times->take();
+        else if (window) dt = window->frame_seconds();
         engine.frame(dt);
+        elapsed += dt;
         if (recorder) recorder->end_frame();
         ++frame;
 

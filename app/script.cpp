@@ -193,9 +193,17 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     auto world = [](eng::Vec2 p) { return eng::Vec3{p.x, p.y, 0}; };
     switch (step.kind) {
         case K::Frames:
+            for (int i = 0; i < step.count; ++i) actions_.push_back({[](eng::Engine&) {}});
+            break;
         case K::Seconds: {
-            int n = step.kind == K::Frames ? step.count : static_cast<int>(std::lround(step.seconds * 60.0));
-            for (int i = 0; i < n; ++i) actions_.push_back({[](eng::Engine&) {}});
+            if (!hooks_.elapsed) {
+                const long n = std::lround(step.seconds * 60.0);
+                for (long i = 0; i < n; ++i) actions_.push_back({[](eng::Engine&) {}});
+                break;
+            }
+            // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
+            const double until = hooks_.elapsed() + step.seconds - 1e-6;
+            actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
             break;
         }
         case K::Scene:
@@ -339,6 +347,14 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     }
 }
 
+void ScriptRunner::wait_until(double until) {
+    if (hooks_.elapsed() >= until) {
+        frame_free_ = true;  // the mark is reached: the next step runs in this frame
+        return;
+    }
+    actions_.push_front({[this, until](eng::Engine&) { wait_until(until); }});
+}
+
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
         if (actions_.empty()) {
@@ -348,8 +364,9 @@ bool ScriptRunner::before_frame(eng::Engine& engine) {
         }
         Action a = std::move(actions_.front());
         actions_.pop_front();
+        frame_free_ = false;
         a.run(engine);
-        if (a.takes_frame) return error_.empty();
+        if (a.takes_frame && !frame_free_) return error_.empty();
     }
     return false;
 }

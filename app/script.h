@@ -38,6 +38,8 @@ struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
     std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
+    std::function<double()> elapsed;
 };
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
@@ -58,6 +60,7 @@ private:
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+    void wait_until(double until);
 
     Script script_;
     ScriptHooks hooks_;
@@ -65,6 +68,7 @@ private:
     std::deque<Action> actions_;
     std::string error_;
     std::optional<eng::Vec2> last_screen_;
+    bool frame_free_ = false;  // set by an action that turned out to need no frame
 };
 
 }  // namespace app

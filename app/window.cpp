@@ -38,6 +38,7 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
     if (recorder && cam)
         for (const eng::Touch& t : batch.touches) recorder->touch(t.phase, cam->screen_to_world(t.position));
     for (eng::Key k : batch.keys) {
+        if (scene->frozen()) break;  // keys stand for board controls, and the board waits for the advert
         const char* name = control_for(*scene, k);
         if (!name) continue;
         if (eng::GameObject* obj = find_control(*scene, name))

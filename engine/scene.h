@@ -87,6 +87,14 @@ public:
     Camera* main_camera() const;
     void set_main_camera(Camera* cam);
 
+    // Frozen, the scene stands still as a phone app does under a full-screen advert: its clock, routines,
+    // tweens, physics and delayed removals hold; only behaviours that run while frozen update and take
+    // presses (a drag under way gets no more moves, its release still arrives). Work handed to when_thawed
+    // while frozen runs at the start of the first frame after the thaw, in order; unfrozen it runs at once.
+    void set_frozen(bool frozen);
+    bool frozen() const { return frozen_; }
+    void when_thawed(std::function<void()> fn);
+
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frame_count_; }
 
@@ -107,6 +115,7 @@ private:
     // Front-most object under the pointer that takes presses: screen controls, then world areas.
     GameObject* pointer_target(Vec2 screen_px);
     void destroy_pending_objects();
+    void frozen_frame(float dt);
     void collect_subtree(GameObject& o);
 
     struct Impl;
@@ -121,6 +130,8 @@ private:
     Random random_;
     double time_ = 0;
     std::uint64_t frame_count_ = 0;
+    bool frozen_ = false;
+    std::vector<std::function<void()>> thawed_;
     std::uint64_t hierarchy_version_ = 1;  // bumped by every change of parent or active flag
 };
 

@@ -85,7 +85,7 @@ eng::Routine Fight::Wait() {
             Fight_To();
             co_return;
         }
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (gc.is_day_start) wait_time -= kStep * static_cast<float>(gc.time_scale);
     }
 }

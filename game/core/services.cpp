@@ -1,6 +1,8 @@
 #include "game/core/services.h"
 
 #include "engine/log.h"
+#include "engine/scene.h"
+#include "game/core/game_controller.h"
 #include "sdk/ads/zindo_max_manager.h"
 #include "sdk/core/zindo_main.h"
 #include "sdk/core/zindo_sdk_config.h"
@@ -13,7 +15,14 @@ void report(const std::string& evt, const std::string& datas) { Vorlin::VlGame::
 bool rewarded_ready() { return ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady(); }
 
 void show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
-    ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(on_reward), std::move(on_hidden));
+    // The reward can be earned while the advert still covers a frozen board: it is granted once the board
+    // runs again, never behind the advert.
+    auto granted = [on_reward = std::move(on_reward)] {
+        GameController* gc = GameController::instance;
+        if (gc && gc->game_object().scene().frozen()) gc->game_object().scene().when_thawed(on_reward);
+        else on_reward();
+    };
+    ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(granted), std::move(on_hidden));
 }
 
 namespace {

@@ -12,3 +12,6 @@ add_test(NAME app_bad_script_exits_2
 add_test(NAME app_missing_script_exits_2
   COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_bad_frame_times_exit_2
+  COMMAND sh -c "printf '0.016\\n0.007\\nsoon\\n' > bad_frames.txt && $<TARGET_FILE:fogbound> --headless --frames 10 --frame-times bad_frames.txt --data-dir app_data --settings app_data/settings.json 2> bad_frames.err; test $? -eq 2 && grep -q 'line 3' bad_frames.err"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -7,6 +7,7 @@
 #include "flow_day_fixture.h"
 #include "game/board/progress_bar.h"
 #include "game/core/services.h"
+#include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/house_ads.h"
 #include "sdk/ads/zindo_max_manager.h"
 #include "sdk/core/zindo_common.h"
@@ -295,3 +296,42 @@ TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
 }
 
 }  // namespace
+
+// A full-screen advert freezes the board under it; a reward earned behind it is granted once it closes.
+TEST_F(AdvertTest, TheBoardWaitsUnderTheAdvertAndTheRevivedSurvive) {
+    house().set_presenter(std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([this] { return &scene(); }));
+    spawn(flowtest::kTent, {3, 0, 0}, false);
+    fog::Card& other = spawn(kVillager, {-2, 0, 0}, false);
+    fog::Card& h = spawn(kVillager, {0, 1, 0});
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    frames(10);
+    kill(h);
+    frames(2);
+
+    click("Ad_To_Reborn");
+    ASSERT_TRUE(house().showing());
+    ASSERT_TRUE(scene().frozen());
+    const float day = gc().current_load_value;
+    const double clock = scene().time();
+    const eng::Vec3 at = other.transform().position();
+    press(at);  // reaches only the advert
+    move(at + eng::Vec3{1, 1, 0});
+    until([] { return false; }, 300);  // the countdown earns the reward after 1 s
+    release(at + eng::Vec3{1, 1, 0});
+    EXPECT_EQ(house().countdown_left(), 0.0);
+    EXPECT_EQ(gc().human_card_list.size(), 1u) << "the reward waits for the advert to close";
+    EXPECT_EQ(gc().current_load_value, day);
+    EXPECT_EQ(scene().time(), clock);
+    EXPECT_FALSE(gc().isClick);
+    EXPECT_LT(flowtest::apart(other.transform().position(), at), 0.01f);
+
+    house().finish_current(false);  // closed after earning: the reward stands
+    ASSERT_TRUE(until([&] { return gc().human_card_list.size() == 2; }, 10));
+    EXPECT_FALSE(scene().frozen());
+    EXPECT_TRUE(gc().is_day_start);
+    until([] { return false; }, 120);
+    EXPECT_GT(gc().current_load_value, day);
+    EXPECT_EQ(gc().human_card_list.size(), 2u);
+    house().set_presenter(nullptr);
+}
