@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "app/dump_extras.h"
+#include "app/sound_tally.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/coach.h"
 
 namespace app {
 
@@ -108,6 +110,17 @@ ordered_json make_dump(eng::Engine& engine) {
         d["blood_time"] = {{"text", gc->blood_time_text->text()},
                            {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
     d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
+    if (const fog::Coach* coach = fog::Coach::instance)
+        d["coach"] = {{"tip", coach->tip_key},
+                      {"tip_text", coach->tip_key.empty() || !coach->tip_text ? "" : coach->tip_text->text()},
+                      {"banner", coach->banner_task},
+                      {"banner_text", coach->banner_task.empty() || !coach->banner_text ? "" : coach->banner_text->text()},
+                      {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0}};
+    d["last_note"] = gc->last_note;
+    ordered_json sounds = ordered_json::object();
+    if (const app::SoundTally* tally = app::SoundTally::current)
+        for (const auto& [name, n] : tally->plays) sounds[name] = n;
+    d["sounds"] = sounds;
 
     add_dump_extras(*scene, d);
     return d;

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
+#include "app/sound_tally.h"
 #include "app/services_setup.h"
 #include "app/window.h"
 #include "engine/audio.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
     services.prefs = platform->prefs.get();
     services.dispatcher = &platform->dispatcher;
     services.http = platform->http.get();
-    services.audio = window ? &window->audio() : static_cast<eng::Audio*>(&silent_audio);
+    app::SoundTally sound_tally(window ? window->audio() : static_cast<eng::Audio&>(silent_audio));
+    app::SoundTally::current = &sound_tally;
+    services.audio = &sound_tally;
 
     std::uint64_t seed = opt.seed ? *opt.seed
                                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());

@@ -232,6 +232,7 @@ int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bo
     if (s.has_template(jumptext))
         if (auto* jt = s.instantiate(jumptext, at).get<JumpText>()) jt->value = value;
     if (!hit) return 0;
+    if (target.audio) target.audio->play("hit");
     if (s.has_template(effect)) s.instantiate(effect, at);
     if (flash) target.Hurted();
     return d;
@@ -249,6 +250,7 @@ bool fight_kill(Card& dead, bool melee) {
             report("kill_boss");
         if (dead.flag == 1) report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
     }
+    if (gc.audio) gc.audio->play("die");
     detach_for_fight(dead);
     gc.Dis_Card_To_All(dead, true);
     if (Fight* f = Fight::of(dead.game_object())) {

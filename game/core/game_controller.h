@@ -78,6 +78,7 @@ public:
     int time_scale = 1;
     eng::Ref<eng::TextLabel> time_scale_text;
     int coin_count = 0;
+    std::string last_note;  // text of the latest note risen from the board ("+3", "2 more coins needed")
     std::string die_id;
     eng::Vec3 die_pos{};
     std::vector<std::string> die_ids;

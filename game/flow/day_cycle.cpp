@@ -102,6 +102,7 @@ void GameController::Human_Hugry_Die() {
             continue;
         }
         std::string id = h->objectID;
+        if (audio) audio->play("die");
         h->Destroy_Card(h->transform(), true, true);
         report("human_hungry_die", id + std::to_string(day_num));
         report("human_hungry_die_basic_count", std::to_string(baisc_card_list.size()));
