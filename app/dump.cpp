@@ -3,7 +3,7 @@
 #include <fstream>
 #include <unordered_map>
 
-#include "app/dump_extras.h"
+#include "app/dump_economy.h"
 #include "app/sound_tally.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
@@ -122,7 +122,7 @@ ordered_json make_dump(eng::Engine& engine) {
         for (const auto& [name, n] : tally->plays) sounds[name] = n;
     d["sounds"] = sounds;
 
-    add_dump_extras(*scene, d);
+    add_economy_dump(*scene, d);
     return d;
 }
 

@@ -12,7 +12,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "app/script_targets.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 
 namespace app {
 

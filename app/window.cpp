@@ -4,7 +4,7 @@
 
 #include "app/recorder.h"
 #include "app/script_targets.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 namespace app {
 

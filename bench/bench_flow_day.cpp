@@ -15,7 +15,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -75,7 +75,7 @@ void BM_FeedingNight(benchmark::State& state) {
 
         g->gc().Human_Eat(0);
         int frames = 0;
-        while (!fog::day_support::notice_open(g->gc().notice_feed_end.get()) && frames < 60 * 60 * 10) {
+        while (!fog::day_steps::notice_open(g->gc().notice_feed_end.get()) && frames < 60 * 60 * 10) {
             g->engine->frame(kFrame);
             ++frames;
         }

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/scene.h"
 
 namespace eng {

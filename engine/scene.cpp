@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "engine/log.h"
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/render/components.h"
 #include "engine/render/screen.h"
-#include "engine/tween_system.h"
+#include "engine/internal/tween_system.h"
 
 namespace eng {
 

@@ -6,7 +6,7 @@
 
 #include "engine/render/components.h"
 #include "engine/scene.h"
-#include "engine/tween_system.h"
+#include "engine/internal/tween_system.h"
 
 namespace eng {
 

@@ -9,4 +9,5 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/vanish_puff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bezier_utils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debug_field.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/board_parts.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/card_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/board_scene.cpp)

@@ -4,7 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 

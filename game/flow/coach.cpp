@@ -2,8 +2,7 @@
 
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
-#include "game/flow/day_support.h"
-#include "game/scenes/ui.h"
+#include "game/flow/day_steps.h"
 
 namespace fog {
 
@@ -28,7 +27,7 @@ void Coach::awake() {
 
 std::string Coach::pick_tip(const GameController& gc) const {
     // The first night comes whatever the player is doing, so its tip goes first.
-    if (day_support::notice_open(gc.notice_day_end.get()) && gc.day_num == 2) return "tips_desc_7";
+    if (day_steps::notice_open(gc.notice_day_end.get()) && gc.day_num == 2) return "tips_desc_7";
     if (!gc.is_day_start) return "";  // paused, a book or a prompt is up: nothing to do on the board
     if (state_of(gc, "task_2") < 2) return "";  // the board's own pointers teach the first berry
     if (state_of(gc, "task_3") < 2) return "tips_desc_4";

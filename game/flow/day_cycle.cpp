@@ -7,7 +7,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/services.h"
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 
 namespace fog {
 
@@ -33,7 +33,7 @@ void GameController::Resume_Day() {
 
 void GameController::Click_Day_Load(bool spawn_fog) {
     if (day_text) day_text->set_text(std::to_string(day_num));
-    if (spawn_fog && fog_day(day_num)) day_support::place_fog(*this, day_num);
+    if (spawn_fog && fog_day(day_num)) day_steps::place_fog(*this, day_num);
 
     if (day_num == 24) {
         int state = 0;
@@ -49,7 +49,7 @@ void GameController::Click_Day_Load(bool spawn_fog) {
     if (day_num == 20) Task_upgrade(25);
 
     if (notice_feed_end) close_notice(*notice_feed_end);
-    day_support::restore_humans(*this);
+    day_steps::restore_humans(*this);
 
     // One routine drives the bar: a second one would run the day at double speed.
     if (day_routine != 0) scene().stop_routine(day_routine);
@@ -135,12 +135,12 @@ void GameController::Ad_Skip_Sell() {
     eng::Vec3 at{};
     for (eng::Transform* ch : body.transform().children())
         if (ch->game_object().name == "Ad_Skip_Sell") at = ch->local_position();
-    day_support::place_ad_note(*this, body, at.x, at.y);
+    day_steps::place_ad_note(*this, body, at.x, at.y);
 }
 
 void GameController::Ad_Skip_Sell_Reward() {
     // A reward that lands after the notice was answered another way changes nothing.
-    if (!day_support::notice_open(notice_card_beyond.get())) return;
+    if (!day_steps::notice_open(notice_card_beyond.get())) return;
     close_notice(*notice_card_beyond);
     Open_Next_Day_Notice(true);
     report("Finish_Ad_Skip_Sell", std::to_string(day_num));

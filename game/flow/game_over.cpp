@@ -11,7 +11,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/services.h"
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 
 namespace fog {
 
@@ -34,12 +34,12 @@ void GameController::Ad_To_Reborn() {
             [] { eng::log::debug("on reward hiden callback "); });
         return;
     }
-    if (notice_one_die) day_support::place_ad_note(*this, *notice_one_die);
+    if (notice_one_die) day_steps::place_ad_note(*this, *notice_one_die);
 }
 
 void GameController::Ad_To_Reborn_Reward() {
     // A reward that lands after the prompt was answered another way revives nobody twice.
-    if (!day_support::notice_open(notice_one_die.get())) return;
+    if (!day_steps::notice_open(notice_one_die.get())) return;
     report("Finish_Ad_To_ReBorn", std::to_string(day_num));
     bool revived = false;
     for (size_t i = 0; i < die_ids.size() && i < die_poss.size(); ++i) {
@@ -57,7 +57,7 @@ void GameController::Ad_To_Reborn_Reward() {
     if (revived) {
         close_notice(*notice_one_die);
         Resume_Day();
-        if (day_support::notice_open(notice_die.get())) close_notice(*notice_die);
+        if (day_steps::notice_open(notice_die.get())) close_notice(*notice_die);
     }
     die_ids.clear();
     die_poss.clear();
@@ -114,19 +114,19 @@ void GameController::Click_BloodMoon() {
     if (day_text) day_text->set_text(std::to_string(day_num));
     switch (day_num) {
         case 31:
-            for (int n : {8, 12, 16}) day_support::place_fog(*this, n);
+            for (int n : {8, 12, 16}) day_steps::place_fog(*this, n);
             break;
         case 32:
-            for (int n : {20, 24}) day_support::place_fog(*this, n);
+            for (int n : {20, 24}) day_steps::place_fog(*this, n);
             break;
         case 33:
-            day_support::place_fog(*this, 32);
+            day_steps::place_fog(*this, 32);
             break;
         default:
             break;
     }
     if (notice_blood_moon) close_notice(*notice_blood_moon);
-    day_support::restore_humans(*this);
+    day_steps::restore_humans(*this);
 
     // Paused bars resume; running ones keep their countdown, so no run of a timer completes twice. A bar
     // with no time left completes at once and may register new cards: walk a copy.

@@ -12,8 +12,7 @@
 #include "engine/scene.h"
 #include "game/core/scene_values.h"
 #include "game/core/services.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 #include "sdk/gameserver/vl_game.h"
 
 namespace fog {

@@ -3,6 +3,7 @@
 
 #include "engine/object.h"
 #include "engine/render/components.h"
+#include "engine/scene.h"
 #include "engine/tween.h"
 
 namespace fog {
@@ -31,5 +32,10 @@ class MainWindow : public eng::Behaviour {
     bool leaving_ = false;
     eng::TweenHandle cover_fade_;
 };
+
+struct SceneValues;
+
+// The title scene "Main".
+void build_main_scene(eng::Scene& scene, const SceneValues& values);
 
 }  // namespace fog

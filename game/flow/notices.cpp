@@ -8,8 +8,8 @@
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
 #include "game/core/tables.h"
-#include "game/flow/day_support.h"
-#include "game/scenes/ui.h"
+#include "game/flow/day_steps.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -48,7 +48,7 @@ public:
                  eng::Ref<eng::GameObject> GameController::*owner, std::function<void(GameController&)> op) {
         eng::Ref<GameController> gc(gc_);
         ui::button(scene_, name, &body, {0.5f, 0.5f}, {x, kButtonY, 0}, kButtonSize, text(key), [gc, owner, op] {
-            if (gc && day_support::notice_open(((*gc).*owner).get())) op(*gc);
+            if (gc && day_steps::notice_open(((*gc).*owner).get())) op(*gc);
         });
     }
 

@@ -7,7 +7,7 @@
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
 #include "game/progress/local_text.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 

@@ -2,7 +2,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/card_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/day_cycle.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/day_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/day_steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_over.cpp
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_load.cpp
@@ -12,4 +12,4 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flow_parts.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/flow_scene.cpp)

@@ -8,7 +8,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/local_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_lookup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/progress_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tasks.cpp)

@@ -6,13 +6,17 @@
 #include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/render/components.h"
+#include "game/board/board_scene.h"
+#include "game/board/card_template.h"
 #include "game/board/progress_bar.h"
+#include "game/combat/combat_scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/scenes/card_template.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
+#include "game/flow/flow_scene.h"
+#include "game/flow/main_window.h"
+#include "game/progress/progress_scene.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -114,10 +118,10 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
     build_hud(scene, gc);
     add_card_template(scene, values);
 
-    build_board_parts(scene, gc, values);
-    build_progress_parts(scene, gc, values);
-    build_flow_parts(scene, gc, values);
-    build_combat_parts(scene, gc, values);
+    build_board_scene(scene, gc, values);
+    build_progress_scene(scene, gc, values);
+    build_flow_scene(scene, gc, values);
+    build_combat_scene(scene, gc, values);
 
     // Everything else wakes first: the controller's start-up restores the board onto a complete scene.
     for (eng::GameObject* root : scene.roots())

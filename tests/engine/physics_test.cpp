@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"
 

@@ -2,9 +2,9 @@
 
 #include "combat_fixture.h"
 #include "game/combat/fog.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/scene_values.h"
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 
 namespace combattest {
 namespace {
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Days, FogGroups,
 
 TEST_F(CombatFixture, TheDayCycleFogCarriesItsDayNumber) {
     gc().day_num = 16;
-    fog::day_support::place_fog(gc(), 16);
+    fog::day_steps::place_fog(gc(), 16);
     frames(1);
     Fog* placed = nullptr;
     for (eng::GameObject* root : scene().roots())

@@ -12,9 +12,9 @@
 #include "common/game_fixture.h"
 #include "common/log_capture.h"
 #include "game/core/scene_values.h"
-#include "game/flow/day_support.h"
-#include "game/scenes/card_template.h"
-#include "game/scenes/ui.h"
+#include "game/flow/day_steps.h"
+#include "game/board/card_template.h"
+#include "game/ui/ui.h"
 
 namespace flowtest {
 
@@ -76,7 +76,7 @@ protected:
         control->on_click();
     }
 
-    static bool open(const eng::Ref<eng::GameObject>& notice) { return fog::day_support::notice_open(notice.get()); }
+    static bool open(const eng::Ref<eng::GameObject>& notice) { return fog::day_steps::notice_open(notice.get()); }
 
     // Runs a day of max_load_value seconds to its end.
     void run_day(bool spawn_fog = false) {

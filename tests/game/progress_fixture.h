@@ -14,7 +14,7 @@
 #include "game/progress/card_array.h"
 #include "game/progress/task_lists.h"
 #include "game/progress/task_window.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 #include "sdk/ads/house_ads.h"
 #include "sdk/ads/zindo_max_manager.h"
 #include "sdk/core/zindo_common.h"

@@ -12,7 +12,7 @@
 #include "common/game_fixture.h"
 #include "common/log_capture.h"
 #include "engine/render/screen.h"
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 namespace screenstest {
 

@@ -1,10 +1,10 @@
-#include "game/flow/day_support.h"
+#include "game/flow/day_steps.h"
 
 #include <string>
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -18,7 +18,7 @@ namespace fog {
 
 }  // namespace fog
 
-namespace fog::day_support {
+namespace fog::day_steps {
 
 bool notice_open(const eng::GameObject* notice) {
     if (!notice || !notice->active_self() || notice->transform().child_count() == 0) return false;
@@ -65,4 +65,4 @@ void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x, f
     note.transform().set_local_scale({1, 1, 1});
 }
 
-}  // namespace fog::day_support
+}  // namespace fog::day_steps

@@ -10,7 +10,7 @@ namespace fog {
 class GameController;
 
 // Small steps shared by the day cycle and the game-over flow.
-namespace day_support {
+namespace day_steps {
 
 // A notice counts as open while its object is active and its "Show" flag is set; a closed notice stays
 // active while it animates away, so the flag is what tells.
@@ -25,5 +25,5 @@ void restore_humans(GameController& gc);
 // The advert-not-ready note, made as a child of `parent` at the given local position, with scale 1.
 void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x = 0, float local_y = 0);
 
-}  // namespace day_support
+}  // namespace day_steps
 }  // namespace fog

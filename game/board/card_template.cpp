@@ -1,4 +1,4 @@
-#include "game/scenes/card_template.h"
+#include "game/board/card_template.h"
 
 #include "engine/audio.h"
 #include "engine/physics.h"
@@ -6,7 +6,7 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/scene_values.h"
-#include "game/scenes/object_builders.h"
+#include "game/ui/object_builders.h"
 
 namespace fog {
 

@@ -1,4 +1,4 @@
-#include "game/scenes/ui.h"
+#include "game/ui/ui.h"
 
 #include <algorithm>
 

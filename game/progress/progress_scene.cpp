@@ -12,9 +12,9 @@
 #include "game/progress/formula_item.h"
 #include "game/progress/local_text.h"
 #include "game/progress/task_window.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
-#include "game/scenes/object_builders.h"
+#include "game/progress/progress_scene.h"
+#include "game/ui/ui.h"
+#include "game/ui/object_builders.h"
 
 namespace fog {
 
@@ -298,7 +298,7 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
 
 }  // namespace
 
-void build_progress_parts(eng::Scene& scene, GameController& gc, const SceneValues& values) {
+void build_progress_scene(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     const SceneValues* v = &values;
     scene.add_template(gc.cardArray_new, [v](eng::Scene& s) -> eng::GameObject& {
         return build_pack(s, "CardArrayNew", true, *v);

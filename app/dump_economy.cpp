@@ -1,8 +1,8 @@
-#include "app/dump_extras.h"
+#include "app/dump_economy.h"
 
 #include "game/combat/fight.h"
 #include "game/combat/fog.h"
-#include "game/combat/fog_api.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
@@ -10,7 +10,7 @@
 
 namespace app {
 
-void add_dump_extras(eng::Scene& scene, nlohmann::ordered_json& dump) {
+void add_economy_dump(eng::Scene& scene, nlohmann::ordered_json& dump) {
     using nlohmann::ordered_json;
     ordered_json packs = ordered_json::array();
     for (fog::CardArray* p : fog::board_packs(scene)) {

@@ -6,6 +6,6 @@
 namespace app {
 
 // Packs, shop buttons and the sell area.
-void add_dump_extras(eng::Scene& scene, nlohmann::ordered_json& dump);
+void add_economy_dump(eng::Scene& scene, nlohmann::ordered_json& dump);
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "app/services_setup.h"
+#include "app/platform.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "game/flow/export_scene_info.h"
 #include "game/flow/notices.h"
 #include "game/flow/screens.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
+#include "game/flow/flow_scene.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -42,7 +42,7 @@ void build_coach(eng::Scene& scene, GameController& gc) {
 
 }  // namespace
 
-void build_flow_parts(eng::Scene& scene, GameController& gc, const SceneValues& values) {
+void build_flow_scene(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     build_coach(scene, gc);
     build_screen_controls(scene, gc, values);
     build_survival_notices(scene, gc, values);

@@ -6,8 +6,8 @@
 #include "game/board/jump_text.h"
 #include "game/board/vanish_puff.h"
 #include "game/core/game_controller.h"
-#include "game/scenes/scene_parts.h"
-#include "game/scenes/ui.h"
+#include "game/board/board_scene.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -87,7 +87,7 @@ void build_debug_field(eng::Scene& scene, GameController& gc) {
 
 }  // namespace
 
-void build_board_parts(eng::Scene& scene, GameController& gc, const SceneValues&) {
+void build_board_scene(eng::Scene& scene, GameController& gc, const SceneValues&) {
     scene.add_template("Indicator", [](eng::Scene& s) -> eng::GameObject& { return build_indicator(s); });
     scene.add_template("JumpText", [](eng::Scene& s) -> eng::GameObject& { return build_jump_text(s); });
     scene.add_template(gc.card_dis_effect,

@@ -4,8 +4,8 @@
 #include "game/combat/fog.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/scenes/card_template.h"
-#include "game/scenes/scene_parts.h"
+#include "game/board/card_template.h"
+#include "game/combat/combat_scene.h"
 
 namespace fog {
 
@@ -56,7 +56,7 @@ eng::GameObject& build_effect(eng::Scene& scene) {
 
 }  // namespace
 
-void build_combat_parts(eng::Scene& scene, GameController& gc, const SceneValues& values) {
+void build_combat_scene(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     const SceneValues* v = &values;
     std::string enemy_template = gc.card;
     scene.add_template(gc.fog, [v, enemy_template](eng::Scene& s) -> eng::GameObject& {
