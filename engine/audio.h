@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,11 @@ public:
     void play(std::string_view sound, float) override {
         ++plays;
         last = sound;
+        ++by_name[last];
     }
     int plays = 0;
     std::string last;
+    std::map<std::string, int, std::less<>> by_name;
 };
 
 class AudioSource : public Component {

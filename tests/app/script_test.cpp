@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/dump.h"
 #include "app/recorder.h"
@@ -60,8 +61,9 @@ protected:
         auto script = app::parse_script(text, &why);
         EXPECT_TRUE(script) << why;
         app::ScriptHooks hooks;
-        hooks.dump = [this](const std::string&) {
+        hooks.dump = [this](const std::string& path) {
             last_dump = app::make_dump(*engine);
+            dumps[path] = last_dump;
             return true;
         };
         app::ScriptRunner runner(std::move(*script), hooks);
@@ -71,6 +73,7 @@ protected:
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
+    std::map<std::string, nlohmann::ordered_json> dumps;  // by the path the script gave
 };
 
 int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
@@ -102,6 +105,44 @@ TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
             ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
             EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
         }
+}
+
+// The example script of a new player's first loop: each step's tip shows until its action is done, finished
+// tasks get a banner and count on the book's badge, coins gained and missing are said where they happen.
+TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
+    start_game(3, "Main");
+    std::ifstream in(std::string(FOGBOUND_SOURCE_DIR) + "/tests/scripts/first_loop.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run(text);
+    auto at = [&](const char* name) -> const nlohmann::ordered_json& {
+        return dumps[std::string("first_loop_") + name + ".json"];
+    };
+    struct Expect {
+        const char* dump;
+        const char* tip;
+        const char* banner;
+        int badge;
+    };
+    const Expect table[] = {{"opened", "", "task_1", 1},         {"berry", "", "task_2", 2},
+                            {"cook_tip", "tips_desc_4", "", 2}, {"sell_tip", "tips_desc_5", "", 3},
+                            {"sold", "", "task_4", 4},          {"buy_tip", "tips_desc_6", "", 4},
+                            {"bought", "", "", 5},              {"night", "tips_desc_7", "", 5},
+                            {"fed", "", "", 5}};
+    for (const Expect& e : table) {
+        SCOPED_TRACE(e.dump);
+        const auto& d = at(e.dump);
+        ASSERT_TRUE(d.contains("coach"));
+        EXPECT_EQ(d["coach"]["tip"], e.tip);
+        EXPECT_EQ(d["coach"]["banner"], e.banner);
+        EXPECT_EQ(d["coach"]["badge"], e.badge);
+    }
+    EXPECT_EQ(at("berry")["coach"]["banner_text"], "Task done: First harvest");
+    EXPECT_EQ(at("cook_tip")["coach"]["tip_text"], "Drop a berry on the campfire to stew it");
+    EXPECT_EQ(at("sold")["last_note"], "+2");
+    EXPECT_EQ(at("sold")["coin_count"].get<int>(), at("sell_tip")["coin_count"].get<int>() + 2);
+    EXPECT_EQ(at("short")["last_note"], "5 more coins needed");  // three coins on an eight-coin pack
+    EXPECT_EQ(at("night")["day_num"], 2);
+    EXPECT_GE(audio.by_name["coin"], 1);
 }
 
 TEST_F(ScriptRunTest, AStepThatCannotBeCarriedOutStopsTheRun) {
