@@ -212,6 +212,12 @@ GameObject* Scene::find(std::string_view name) const {
     return nullptr;
 }
 
+void Scene::send_to_back(GameObject& root) {
+    auto& roots = impl_->roots;
+    auto it = std::find(roots.begin(), roots.end(), &root);
+    if (it != roots.end()) std::rotate(roots.begin(), it, std::next(it));
+}
+
 std::vector<GameObject*> Scene::roots() const {
     return impl_->roots;
 }

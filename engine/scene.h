@@ -67,6 +67,10 @@ public:
     // drop and Refs read none; no on_disable is called on the way out.
     void destroy(GameObject& obj, double delay = 0);
 
+    // Moves a root object to the start of the roots: among screen objects it draws first, under every other
+    // root, and takes presses only where no other does.
+    void send_to_back(GameObject& root);
+
     GameObject* find(std::string_view name) const;  // first object with that name, active or not
     std::vector<GameObject*> roots() const;
     // The same roots without a copy, in the order they became roots (renderers walk this every frame).

@@ -75,11 +75,7 @@ void GameController::update(float) {
 }
 
 void GameController::on_pointer_down(const eng::PointerEvent&) {
-    if (describle_down) {
-        if (describle_notice)
-            if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
-        describle_down = false;
-    }
+    Describle_Hide();
 }
 
 std::optional<Table> GameController::Init(const std::string& _locale) {

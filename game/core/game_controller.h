@@ -86,6 +86,9 @@ public:
     eng::Ref<eng::GameObject> notice_one_die;
     std::string ad_Pre = "AdPre";
     bool describle_down = false;
+    // The describe panel is a tooltip: it tells about this card or shop button, and closes by itself.
+    eng::Ref<eng::GameObject> describle_subject;
+    float describle_left = 0;  // seconds until it closes
 
     // Scene values not named as fields above (day length, fog groups, starter pack...).
     const SceneValues* scene_values = nullptr;
@@ -153,6 +156,8 @@ public:
     void Click_Task_Hide();
     void Describle_text_Update(Card& cd);
     void Describle_array_Update(Buy_Btn& btn);
+    // Closes the describe panel (a card was dropped, its time ran out, the board was pressed).
+    void Describle_Hide();
 
     // --- tasks (progress/tasks.cpp) ---
     void Task_upgrade(int num);

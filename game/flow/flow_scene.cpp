@@ -15,17 +15,17 @@ namespace {
 void build_coach(eng::Scene& scene, GameController& gc) {
     eng::GameObject& root = scene.create("Coach");
     Coach& coach = root.add<Coach>();
-    eng::GameObject& tip = ui::panel(scene, "Tip_Strip", nullptr, {0.5f, 0}, {-150, 100, 0}, {640, 44},
+    eng::GameObject& tip = ui::panel(scene, "Tip_Strip", nullptr, {0.5f, 0}, {150, 100, 0}, {600, 44},
                                      {0.08f, 0.07f, 0.06f, 0.92f});
     coach.tip_text = &ui::label(scene, "Tip_Strip_Text", &tip.transform(), {0, 0, 0}, "", 19, ui::Style::text,
-                                eng::TextAlign::Center, {620, 40});
+                                eng::TextAlign::Center, {580, 40});
     coach.tip = &tip;
     tip.set_active(false);
 
-    eng::GameObject& banner = ui::panel(scene, "Task_Banner", nullptr, {0.5f, 0}, {-150, 100, 0}, {640, 44},
+    eng::GameObject& banner = ui::panel(scene, "Task_Banner", nullptr, {0.5f, 0}, {150, 100, 0}, {600, 44},
                                         {0.86f, 0.74f, 0.49f, 0.97f});
     coach.banner_text = &ui::label(scene, "Task_Banner_Text", &banner.transform(), {0, 0, 0}, "", 20,
-                                   ui::Style::button_text, eng::TextAlign::Center, {620, 40});
+                                   ui::Style::button_text, eng::TextAlign::Center, {580, 40});
     coach.banner = &banner;
     banner.set_active(false);
 

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "engine/camera.h"
+#include "engine/render/screen.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
@@ -80,9 +82,35 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
     gc.price_text = &price_label;
     price.set_active(false);
     gc.describle_notice = &panel;
+    holder.add<DescribeTip>();
+    // Below the book and every dialog: a tooltip never hides what the player must answer.
+    scene.send_to_back(holder);
 }
 
 }  // namespace
+
+void DescribeTip::update(float dt) {
+    GameController* gc = GameController::instance;
+    if (!gc || !gc->describle_down) return;
+    eng::GameObject* subject = gc->describle_subject.get();
+    const Card* card = subject ? subject->get<Card>() : nullptr;
+    if (!card || !card->is_dragging) {
+        gc->describle_left -= dt;
+        if (gc->describle_left <= 0) {
+            gc->Describle_Hide();
+            return;
+        }
+    }
+    auto* slide = game_object().get<FlagAnimation>();
+    eng::Camera* cam = scene().main_camera();
+    if (!slide || !subject || !cam) return;
+    // Left of the screen's 40 % line the panel goes right, and the other way round.
+    const float x = cam->world_to_screen(subject->transform().position()).x;
+    const float ref_w = eng::reference_screen.x;
+    const float px = x < cam->viewport().x * 0.4f ? ref_w - kLeftX : kLeftX;
+    slide->shown_pos.x = px;
+    slide->hidden_pos.x = px;
+}
 
 void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneValues&) {
     build_pause(scene, gc);
