@@ -200,6 +200,8 @@ int main(int argc, char** argv) {
             // A headless run without a script or a frame count has nothing to do but play a minute.
             if (frame >= 3600) break;
         }
+        // A run with recorded frame times plays them as fast as it can; a window otherwise keeps to its display.
+        if (window && !frame_times) window->pace();
         if (opt.realtime && !window) {
             next_frame += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next_frame);

@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/recorder.h"
 #include "app/script_targets.h"
@@ -48,6 +49,17 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
             }
     }
     return alive;
+}
+
+void Window::pace() {
+    if (platform_.vsync()) return;
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / platform_.refresh_rate()));
+    const auto now = steady_clock::now();
+    next_ += period;
+    // After a stall, start counting again from now rather than rushing frames to catch up.
+    if (next_ < now - period) next_ = now;
+    std::this_thread::sleep_until(next_);
 }
 
 float Window::frame_seconds() {

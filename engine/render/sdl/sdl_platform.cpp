@@ -34,9 +34,20 @@ SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool v
         throw std::runtime_error("SDL renderer: " + err);
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) log::info("renderer: {}", info.name);
+    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        log::info("renderer: {}{}", info.name, vsync_ ? " with vsync" : ", frames paced by the clock");
+    }
     renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_);
     audio_ = std::make_unique<SdlAudio>();
+}
+
+int SdlPlatform::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 SdlPlatform::~SdlPlatform() {

@@ -34,6 +34,10 @@ class SdlPlatform {
     SdlAudio& audio() { return *audio_; }
     SDL_Window* window() const { return window_; }
     Vec2 viewport() const { return renderer_->viewport(); }
+    // Whether presenting waits for the display (no vsync under a software renderer or a virtual display).
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the window's display in Hz; 60 when the display does not say.
+    int refresh_rate() const;
 
   private:
     SDL_Window* window_ = nullptr;
@@ -42,6 +46,7 @@ class SdlPlatform {
     std::unique_ptr<SdlAudio> audio_;
     SdlInputTranslator input_;
     bool quit_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace eng
