@@ -128,6 +128,7 @@ void GameController::Add_Card_To_All(Card& cd) {
         case 1:
             if (Card::Get_icon(cd.objectID) < 12) {
                 human_card_list.emplace_back(&cd);
+                villagers_most = std::max(villagers_most, static_cast<int>(human_card_list.size()));
                 all_food_value += Card::Get_foodValue(cd.objectID);
             }
             break;

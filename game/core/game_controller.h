@@ -78,6 +78,10 @@ public:
     int time_scale = 1;
     eng::Ref<eng::TextLabel> time_scale_text;
     int coin_count = 0;
+    // For the game-over summary: cards production made and the most villagers at once, this session.
+    int cards_made = 0;
+    int villagers_most = 0;
+    eng::Ref<eng::TextLabel> game_over_summary;
     std::string last_note;  // text of the latest note risen from the board ("+3", "2 more coins needed")
     std::string die_id;
     eng::Vec3 die_pos{};
@@ -151,6 +155,8 @@ public:
     void Game_Continue();
     void Game_Restart();
     void Game_Quit();
+    // The game-over summary's "New game": a fresh board straight away (the lost one is already gone).
+    void Game_New();
     void Game_Quick();
     void Click_Task_Show();
     void Click_Task_Hide();

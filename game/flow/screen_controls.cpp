@@ -2,6 +2,7 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/core/services.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {
@@ -23,6 +24,11 @@ void GameController::Game_Restart() {
 
 void GameController::Game_Quit() {
     if (auto* engine = scene().services().engine) engine->load_scene("Main");
+}
+
+void GameController::Game_New() {
+    report("Start_New_Game");
+    if (auto* engine = scene().services().engine) engine->load_scene("Game");
 }
 
 void GameController::Game_Quick() {
