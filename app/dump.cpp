@@ -5,6 +5,8 @@
 
 #include "app/dump_economy.h"
 #include "app/sound_tally.h"
+#include "engine/audio.h"
+#include "engine/render/renderer.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
@@ -58,6 +60,14 @@ ordered_json make_dump(eng::Engine& engine) {
     ordered_json d;
     eng::Scene* scene = engine.scene();
     d["scene"] = scene ? scene->name() : "";
+    const eng::Comfort& c = engine.comfort();
+    d["comfort"] = {{"master_volume", c.master_volume}, {"mute", c.mute},
+                    {"effects_volume", c.effects_volume}, {"fullscreen", c.fullscreen},
+                    {"camera_shake", c.camera_shake}, {"reduced_motion", c.reduced_motion},
+                    {"text_size", c.text_size}};
+    if (eng::Renderer* r = engine.renderer())
+        d["applied"] = {{"sound_gain", engine.services().audio ? engine.services().audio->gain() : 1.0f},
+                        {"text_scale", r->text_scale()}, {"reduced_motion", r->reduced_motion()}};
     d["frame"] = scene ? scene->frame_count() : 0;
     fog::GameController* gc = fog::GameController::instance;
     if (!scene || scene->name() != "Game" || !gc) return d;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/comfort_setup.h"
 #include "app/dump.h"
 #include "app/frame_times.h"
 #include "app/options.h"
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
     fog::set_sdk_config_text(bs.sdk_config_text);
+
+    // Comfort settings apply at once, now and whenever the settings screen changes them.
+    std::function<void(bool)> fullscreen;
+    if (window) fullscreen = [&window](bool on) { window->set_fullscreen(on); };
+    app::setup_comfort(engine, platform->prefs.get(), *services.audio, fullscreen);
 
     fog::SceneOptions scene_options;
     scene_options.dev_tools = opt.dev_tools;

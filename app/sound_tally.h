@@ -15,6 +15,10 @@ class SoundTally final : public eng::Audio {
         ++plays[std::string(sound)];
         inner_.play(sound, volume);
     }
+    void set_gain(float gain) override {
+        gain_ = gain;
+        inner_.set_gain(gain);
+    }
     std::map<std::string, int> plays;
 
     static inline const SoundTally* current = nullptr;  // the program's, for dumps

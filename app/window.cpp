@@ -39,6 +39,12 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
     if (recorder && cam)
         for (const eng::Touch& t : batch.touches) recorder->touch(t.phase, cam->screen_to_world(t.position));
     for (eng::Key k : batch.keys) {
+        if (k == eng::Key::Fullscreen) {  // F11 or Alt+Enter, whatever shows
+            eng::Comfort c = engine.comfort();
+            c.fullscreen = !c.fullscreen;
+            engine.set_comfort(c);
+            continue;
+        }
         if (scene->frozen()) break;  // keys stand for board controls, and the board waits for the advert
         const char* name = control_for(*scene, k);
         if (!name) continue;

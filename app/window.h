@@ -23,6 +23,7 @@ public:
     // Without vsync nothing holds a frame back: sleep out the rest of a display refresh, so an idle game
     // does not spin a core. With vsync presenting already waits.
     void pace();
+    void set_fullscreen(bool on) { platform_.set_fullscreen(on); }
 
 private:
     eng::SdlPlatform platform_;

@@ -273,6 +273,8 @@ void GameController::Check_Storage_Level() {
 
 void GameController::Shake_Camera() {
     if (!camera_obj) return;
+    const eng::Engine* engine = scene().services().engine;
+    if (engine && (!engine->comfort().camera_shake || engine->comfort().reduced_motion)) return;
     eng::Ref<eng::GameObject> cam = camera_obj;
     eng::Vec3 home = cam->transform().position();
     eng::Scene* sc = &scene();

@@ -8,6 +8,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
+#include "game/flow/settings_screen.h"
 #include "game/progress/local_text.h"
 #include "game/ui/ui.h"
 
@@ -55,6 +56,7 @@ void build_pause(eng::Scene& scene, GameController& gc) {
                                         {0, 20.0f - 84.0f * static_cast<float>(i), 0}, {260, 64}, " ", actions[i]);
         if (auto* label = b.transform().child(0)->game_object().get<eng::TextLabel>()) keyed(*label, exits[i].second);
     }
+    build_settings_screen(scene, &mask.transform(), {0.5f, 0.5f}, {0, -232, 0});
     mask.set_active(false);
     gc.cavans_mask = &mask;
 }

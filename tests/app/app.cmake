@@ -1,7 +1,8 @@
 # The command line, scripts, dumps and recording of the fogbound program.
 add_executable(app_tests
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp)
 target_link_libraries(app_tests PRIVATE fogbound_app test_common GTest::gtest_main)
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
 

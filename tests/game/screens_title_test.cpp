@@ -78,7 +78,17 @@ TEST_F(TitleTest, NewGameDeletesTheSaveItsCopyAndTaskStatesButKeepsIdeas) {
     start_game(1, "Main");
     seconds(0.5);
 
+    // Over a save it asks first; keeping the camp changes nothing.
     tap_control("Start_New_Game");
+    ASSERT_TRUE(scene().find("Confirm_New_Game")->active_self());
+    EXPECT_TRUE(has_file("my.xml"));
+    tap_control("Confirm_New_Game_No");
+    EXPECT_FALSE(scene().find("Confirm_New_Game")->active_self());
+    EXPECT_TRUE(has_file("my.xml"));
+    EXPECT_EQ(reports("Start_New_Game"), 0);
+
+    tap_control("Start_New_Game");
+    tap_control("Confirm_New_Game_Yes");
     EXPECT_FALSE(has_file("my.xml"));
     EXPECT_FALSE(has_file("my.xml.bak"));
     for (const char* key : {"task_1", "task_42", "task_99"}) EXPECT_FALSE(prefs->has(key)) << key;

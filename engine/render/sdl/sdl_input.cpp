@@ -132,6 +132,13 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                 case SDLK_ESCAPE:
                     batch_.keys.push_back(Key::Escape);
                     break;
+                case SDLK_F11:
+                    batch_.keys.push_back(Key::Fullscreen);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    if (e.key.keysym.mod & KMOD_ALT) batch_.keys.push_back(Key::Fullscreen);
+                    break;
                 default:
                     batch_.keys.push_back(Key::Other);
                     break;

@@ -50,6 +50,11 @@ int SdlPlatform::refresh_rate() const {
     return 60;
 }
 
+void SdlPlatform::set_fullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::warn("cannot switch fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+}
+
 SdlPlatform::~SdlPlatform() {
     audio_.reset();
     renderer_.reset();

@@ -38,6 +38,8 @@ class SdlPlatform {
     bool vsync() const { return vsync_; }
     // The refresh rate of the window's display in Hz; 60 when the display does not say.
     int refresh_rate() const;
+    // Fullscreen at the desktop's resolution, or back to the window.
+    void set_fullscreen(bool on);
 
   private:
     SDL_Window* window_ = nullptr;

@@ -266,6 +266,10 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     if (down != st.down) st.down = down, st.down_at = time_;
     if (jump != st.jump) st.jump = jump, st.jump_at = time_;
 
+    if (reduced_motion_) {
+        // Reduced motion: panels are simply there or not, and nothing bounces.
+        return !(show_it != flags.end() && !st.show) && !(down_it != flags.end() && !st.down);
+    }
     // Scale and offset about the object's own centre, composed with what its parents already apply.
     float k = 1, alpha = 1;
     Vec2 offset{};
@@ -340,6 +344,7 @@ void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, floa
             item.kind = ItemKind::Text;
             item.label = &t;
             item.box = SDL_FRect{center.x, center.y, scale.x, scale.y};
+            item.text_k = screen ? text_scale_ : 1.0f;
             item.color = t.color;
             // Labels go over their object's pictures.
             order = std::numeric_limits<int>::max();
@@ -419,14 +424,27 @@ void SdlRenderer::emit_sprite(const Item& item) {
 void SdlRenderer::emit_text(const Item& item) {
     const TextLabel& t = *item.label;
     const Vec2 center{item.box.x, item.box.y}, scale{item.box.w, item.box.h};
-    const float px = t.size * scale.y;
+    float px = t.size * scale.y * item.text_k;
     if (px < 1) return;
     const float box_w = t.box.x * scale.x;
-    const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));
-    const float k = px / raster;
-    const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
-    const TextImage* img = labels_.get(t, raster, wrap);
-    if (!img) return;
+    const float box_h = t.box.y * scale.y;
+    // A text keeps to its box: it wraps at the box's width, and when the lines outgrow its height (or one
+    // word its width) it is set smaller, a few times at most, never below 60 % of its size.
+    const float floor_px = px * 0.6f;
+    const TextImage* img = nullptr;
+    float k = 1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));
+        k = px / raster;
+        const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
+        img = labels_.get(t, raster, wrap);
+        if (!img) return;
+        const float over_h = box_h > 0 && img->h * k > std::max(box_h, px * 1.4f) ? box_h / (img->h * k) : 1;
+        const float over_w = box_w > 0 && img->w * k > box_w * 1.02f ? box_w / (img->w * k) : 1;
+        const float shrink = std::min(over_h, over_w);
+        if (shrink >= 1 || px <= floor_px) break;
+        px = std::max(floor_px, px * std::max(shrink, 0.8f));
+    }
     const float w = img->w * k, h = img->h * k;
     float x = center.x - w / 2;
     if (t.align == TextAlign::Left) x = t.box.x > 0 ? center.x - box_w / 2 : center.x;
