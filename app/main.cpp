@@ -8,21 +8,23 @@
 #include "app/comfort_setup.h"
 #include "app/dump.h"
 #include "app/frame_times.h"
+#include "app/icon.h"
 #include "app/options.h"
 #include "app/recorder.h"
-#include "app/script.h"
 #include "app/platform.h"
+#include "app/script.h"
+#include "app/sdk_publisher.h"
 #include "app/sound_tally.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/render/sdl/font_lookup.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/core/tables.h"
-#include "game/core/services.h"
 #include "game/scenes/game_scene.h"
 #include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/house_ads.h"
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usage_text(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return 0;
+    }
     if (!parsed.options) {
         std::fputs(app::usage_text(), stderr);
         return fail(2, parsed.error);
@@ -100,14 +106,21 @@ int main(int argc, char** argv) {
         return fail(1, e.what());
     }
     eng::log::init(platform->data_dir, opt.verbose);
+    eng::log::info("content: {}", platform->content_dir);
 
     fog::SceneValues values;
     if (!content_ok(*platform->assets, values)) return fail(1, "the content in " + platform->content_dir + " is broken");
 
     std::unique_ptr<app::Window> window;
     if (windowed) {
+        // Fonts only matter where something is drawn; without the text face nothing could be read.
+        eng::FoundFonts fonts = eng::find_fonts();
+        for (const auto& problem : fonts.problems) std::fprintf(stderr, "fogbound: %s\n", problem.c_str());
+        if (!fonts.has_text) return 1;
+        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
         try {
-            window = std::make_unique<app::Window>("Fogbound", 1280, 720);
+            window = std::make_unique<app::Window>("Fogbound", 1280, 720, std::move(fonts.fonts),
+                                                   app::draw_icon(64, app::icon_colours(values)));
         } catch (const std::exception& e) {
             return fail(1, e.what());
         }
@@ -126,6 +139,8 @@ int main(int argc, char** argv) {
 
     std::uint64_t seed = opt.seed ? *opt.seed
                                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // Before the engine, so it outlives every scene.
+    app::SdkPublisher publisher(platform->settings.sdk_config_text);
     eng::Engine engine(services, seed);
     engine.set_renderer(window ? &window->renderer() : static_cast<eng::Renderer*>(&headless_renderer));
 
@@ -151,7 +166,6 @@ int main(int argc, char** argv) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
-    fog::set_sdk_config_text(bs.sdk_config_text);
 
     // Comfort settings apply at once, now and whenever the settings screen changes them.
     std::function<void(bool)> fullscreen;
@@ -160,6 +174,7 @@ int main(int argc, char** argv) {
 
     fog::SceneOptions scene_options;
     scene_options.dev_tools = opt.dev_tools;
+    scene_options.publisher = &publisher;
     fog::register_scenes(engine, values, scene_options);
     engine.load_scene_now(opt.scene);
 
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
     if (script) {
         app::ScriptHooks hooks;
         hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.state = [&engine] { return app::make_dump(engine); };
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
@@ -188,7 +204,7 @@ int main(int argc, char** argv) {
         }
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
-            if (!runner->error().empty()) exit_code = fail(2, runner->error());
+            if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
             if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
             runner.reset();
         }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "fogbound_version.h"
+
 namespace app {
 
 const char* usage_text() {
@@ -22,8 +24,11 @@ const char* usage_text() {
            "  --record FILE         write this session's input as a script that --script replays\n"
            "  --dev                 show the developer spawn field\n"
            "  --verbose             debug lines on the console\n"
+           "  --version             the name and version\n"
            "  --help                this text\n";
 }
+
+std::string version_line() { return std::string(FOGBOUND_NAME) + " " + FOGBOUND_VERSION; }
 
 namespace {
 
@@ -49,6 +54,9 @@ ParseResult parse_options(int argc, const char* const* argv) {
         };
         if (a == "--help" || a == "-h") {
             r.help = true;
+            return r;
+        } else if (a == "--version") {
+            r.version = true;
             return r;
         } else if (a == "--headless") {
             o.headless = true;

@@ -27,9 +27,12 @@ struct ParseResult {
     std::optional<Options> options;
     std::string error;  // set when the command line is wrong
     bool help = false;
+    bool version = false;
 };
 
 ParseResult parse_options(int argc, const char* const* argv);
 const char* usage_text();
+// "Fogbound 0.1": the name and the project version, as --version prints it.
+std::string version_line();
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/locations.h"
+
 namespace app {
 
 namespace {
@@ -15,14 +17,9 @@ std::string default_data_dir() {
 }
 
 std::string default_content_dir() {
-    // Next to the installed binary first, then the source tree the binary was built from.
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto shared = exe.parent_path() / "../share/fogbound/content";
-        if (std::filesystem::exists(shared / "Rule.json")) return shared.lexically_normal().string();
-    }
-    return FOGBOUND_DEFAULT_CONTENT;
+    const Located content = locate_shared(installed_layout(), "content");
+    if (!content.path) throw std::runtime_error("no content folder; tried " + content.tried_text());
+    return content.path->string();
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         if (!v.is_string() || (v != "reward" && v != "close")) return bad("\"advert\" is \"reward\" or \"close\"");
         s.kind = Step::Kind::Advert;
         s.text = v.get<std::string>();
+    } else if (key == "expect") {
+        static const std::pair<const char*, Expectation::Op> kOps[] = {{"equals", Expectation::Op::Equals},
+                                                                       {"not", Expectation::Op::Not},
+                                                                       {"at_least", Expectation::Op::AtLeast},
+                                                                       {"at_most", Expectation::Op::AtMost}};
+        if (!v.is_object() || v.size() != 2 || !v.contains("path") || !v["path"].is_string() ||
+            v["path"].get<std::string>().empty())
+            return bad("\"expect\" needs a \"path\" text and one of equals, not, at_least, at_most");
+        s.expect.path = v["path"].get<std::string>();
+        bool found = false;
+        for (const auto& [name, op] : kOps) {
+            if (!v.contains(name)) continue;
+            found = true;
+            s.expect.op = op;
+            s.expect.value = v[name];
+            if ((op == Expectation::Op::AtLeast || op == Expectation::Op::AtMost) && !v[name].is_number())
+                return bad(std::string("\"") + name + "\" compares with a number");
+        }
+        if (!found) return bad("\"expect\" needs one of equals, not, at_least, at_most");
+        s.kind = Step::Kind::Expect;
     } else if (key == "tap_pack") {
         if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
         s.kind = Step::Kind::TapPack;
@@ -334,6 +354,19 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Dump:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!hooks_.dump || !hooks_.dump(step.text)) fail(step, "cannot write " + step.text);
+                                },
+                                false});
+            break;
+        case K::Expect:
+            actions_.push_back({[this, step](eng::Engine&) {
+                                    if (!hooks_.state) {
+                                        fail(step, "expect: no state to check");
+                                        return;
+                                    }
+                                    std::string wrong = check_expectation(hooks_.state(), step.expect);
+                                    if (wrong.empty()) return;
+                                    fail(step, "expect " + wrong);
+                                    expectation_failed_ = true;
                                 },
                                 false});
             break;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/dump_query.h"
 #include "engine/engine.h"
 #include "engine/math.h"
 
@@ -14,7 +17,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog
+        TapPack, Sell, Pay, SpawnFog, Expect
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -23,6 +26,7 @@ struct Step {
     std::string text;   // scene, control, card id, advert mode, path, shop flag
     std::string text2;  // stack target id
     eng::Vec2 a{}, b{};
+    Expectation expect;
 };
 
 struct Script {
@@ -40,16 +44,18 @@ struct ScriptHooks {
     std::function<bool(bool rewarded)> advert;  // false when no advert is showing
     // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
     std::function<double()> elapsed;
+    std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
-// run with error() set.
+// run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
 class ScriptRunner {
 public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
+    bool expectation_failed() const { return expectation_failed_; }
     bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
 
 private:
@@ -67,6 +73,7 @@ private:
     size_t next_ = 0;
     std::deque<Action> actions_;
     std::string error_;
+    bool expectation_failed_ = false;
     std::optional<eng::Vec2> last_screen_;
     bool frame_free_ = false;  // set by an action that turned out to need no frame
 };

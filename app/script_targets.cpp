@@ -49,12 +49,7 @@ fog::Card* find_card(const std::string& id, const fog::Card* except) {
 bool spawn_card(const std::string& id, eng::Vec3 at) {
     auto* gc = fog::GameController::instance;
     if (!gc || !gc->textStr || !gc->textStr->contains(id)) return false;
-    eng::Scene& scene = gc->scene();
-    eng::GameObject& obj = scene.instantiate(gc->card, at);
-    fog::Card& card = *obj.get<fog::Card>();
-    card.spawn_pos = at;
-    card.Init(id, "0");
-    gc->Add_Card_To_All(card);
+    gc->make_card(id, at, at);
     return true;
 }
 

@@ -9,7 +9,17 @@
 
 namespace app {
 
-Window::Window(const std::string& title, int width, int height) : platform_(title, width, height, true) {}
+Window::Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts,
+               const eng::ArgbImage& icon)
+    : platform_(title, width, height, true, std::move(fonts)) {
+    // SDL copies the pixels, so the surface only borrows them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.px.data()), icon.w, icon.h, 32, icon.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+        SDL_SetWindowIcon(platform_.window(), surface);
+        SDL_FreeSurface(surface);
+    }
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/render/sdl/raster_shapes.h"
 #include "engine/render/sdl/sdl_platform.h"
 
 namespace app {
@@ -12,8 +13,9 @@ class Recorder;
 
 // The desktop window: SDL platform, keys bound to screen controls, frame timing.
 class Window {
-public:
-    Window(const std::string& title, int width, int height);
+  public:
+    Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts,
+           const eng::ArgbImage& icon);
     // Moves this frame's input into the current scene; false once the window was closed.
     bool pump(eng::Engine& engine, Recorder* recorder);
     eng::Renderer& renderer() { return platform_.renderer(); }
@@ -25,7 +27,7 @@ public:
     void pace();
     void set_fullscreen(bool on) { platform_.set_fullscreen(on); }
 
-private:
+  private:
     eng::SdlPlatform platform_;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();

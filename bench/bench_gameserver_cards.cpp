@@ -2,6 +2,7 @@
 // not attached, so a report stops after building its message). Each registration reports "Add_Card".
 #include <benchmark/benchmark.h>
 
+#include "app/sdk_publisher.h"
 #include "bench/bench_game.h"
 
 #include <chrono>
@@ -39,6 +40,8 @@ struct Game : fogbench::BenchGame {
 void BM_Register1000Cards(benchmark::State& state) {
     const bool reports_on = state.range(0) != 0;
     Game g;
+    app::SdkPublisher publisher{""};  // reports reach the game-server client as in the program
+    g.gc().publisher = &publisher;
     fog::BuildSettings settings = fog::BuildSettings::generate(0);
     fog::DevServer server(settings, {});
     server.start(0);

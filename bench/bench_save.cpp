@@ -58,7 +58,7 @@ void BM_Save2000Stacks(benchmark::State& state) {
     b.engine->load_scene_now("Game");
     auto* writer = fog::ExportSceneInfoToXML::instance;
     for (auto _ : state) writer->ExportXML();
-    state.counters["writes_per_save"] = static_cast<double>(writer->writes) / static_cast<double>(state.iterations());
+    state.counters["writes_per_save"] = static_cast<double>(writer->writes()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Save2000Stacks)->Unit(benchmark::kMillisecond);
 

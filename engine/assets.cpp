@@ -6,10 +6,7 @@
 #include <sstream>
 
 #include "engine/log.h"
-
-#ifndef FOGBOUND_VERSION
-#define FOGBOUND_VERSION "0.0"
-#endif
+#include "fogbound_version.h"
 
 namespace eng {
 

@@ -2,4 +2,3 @@
 list(APPEND ENGINE_SOURCES
   object.cpp scene.cpp tween.cpp physics.cpp input.cpp camera.cpp random.cpp assets.cpp log.cpp audio.cpp
   engine.cpp comfort.cpp render/screen.cpp render/headless/headless_renderer.cpp)
-set_source_files_properties(assets.cpp PROPERTIES COMPILE_DEFINITIONS FOGBOUND_VERSION="${PROJECT_VERSION}")

@@ -4,5 +4,5 @@ add_library(engine_net STATIC
   ${CMAKE_CURRENT_LIST_DIR}/http.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crypto.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatch.cpp)
-target_include_directories(engine_net PUBLIC ${PROJECT_SOURCE_DIR})
+fogbound_export_root(engine_net engine)
 target_link_libraries(engine_net PUBLIC SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto Threads::Threads spdlog::spdlog)

@@ -16,25 +16,33 @@ float unscale(float world_offset, float parent_scale, float keep) {
 
 }  // namespace
 
-Vec3 Transform::position() const {
-    if (!parent_) return local_position_;
-    return parent_->position() + parent_->lossy_scale().scaled(local_position_);
+void Transform::mark_dirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->mark_dirty();
+}
+
+void Transform::refresh() const {
+    if (!parent_) {
+        world_position_ = local_position_;
+        world_scale_ = local_scale_;
+    } else {
+        if (parent_->dirty_) parent_->refresh();
+        world_position_ = parent_->world_position_ + parent_->world_scale_.scaled(local_position_);
+        world_scale_ = parent_->world_scale_.scaled(local_scale_);
+    }
+    dirty_ = false;
 }
 
 void Transform::set_position(Vec3 world) {
     if (!parent_) {
-        local_position_ = world;
+        set_local_position(world);
         return;
     }
     Vec3 offset = world - parent_->position();
     Vec3 s = parent_->lossy_scale();
-    local_position_ = {unscale(offset.x, s.x, local_position_.x), unscale(offset.y, s.y, local_position_.y),
-                       unscale(offset.z, s.z, local_position_.z)};
-}
-
-Vec3 Transform::lossy_scale() const {
-    if (!parent_) return local_scale_;
-    return parent_->lossy_scale().scaled(local_scale_);
+    set_local_position({unscale(offset.x, s.x, local_position_.x), unscale(offset.y, s.y, local_position_.y),
+                        unscale(offset.z, s.z, local_position_.z)});
 }
 
 Transform& Transform::root() {
@@ -73,6 +81,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     }
     parent_ = new_parent;
     if (new_parent) new_parent->children_.push_back(this);
+    mark_dirty();
     if (keep_world) set_position(world);
     ++owner_.scene().hierarchy_version_;
     owner_.scene().on_parent_changed(owner_, old, was_active);

@@ -25,14 +25,30 @@ public:
     GameObject& game_object() const { return owner_; }
 
     Vec3 local_position() const { return local_position_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_position(Vec3 p) {
+        if (p == local_position_) return;
+        local_position_ = p;
+        mark_dirty();
+    }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_scale(Vec3 s) {
+        if (s == local_scale_) return;
+        local_scale_ = s;
+        mark_dirty();
+    }
 
-    // World values compose the parents': position = parent.position + parent.scale * local.
-    Vec3 position() const;
+    // World values compose the parents': position = parent.position + parent.scale * local. They are cached
+    // and recomputed only after this transform or an ancestor moved, scaled or changed parent, so reading
+    // them costs the same at any depth of a stack.
+    Vec3 position() const {
+        if (dirty_) refresh();
+        return world_position_;
+    }
     void set_position(Vec3 world);
-    Vec3 lossy_scale() const;
+    Vec3 lossy_scale() const {
+        if (dirty_) refresh();
+        return world_scale_;
+    }
 
     Transform* parent() const { return parent_; }
     // keep_world = true keeps the world position (the local one is recomputed). Setting the current parent
@@ -50,9 +66,17 @@ public:
 
 private:
     friend class Scene;
+    // A dirty transform has only dirty descendants, so marking stops at the first one already dirty and a
+    // run of changes costs each transform of the subtree once.
+    void mark_dirty();
+    void refresh() const;
+
     GameObject& owner_;
     Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
+    mutable Vec3 world_position_{};
+    mutable Vec3 world_scale_{1, 1, 1};
+    mutable bool dirty_ = true;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
@@ -106,6 +130,8 @@ private:
     friend class GameObject;
     bool started_ = false;
     bool awoken_ = false;
+    bool in_walk_ = false;       // joined the scene's update walk
+    bool start_queued_ = false;  // waits in the scene's start list; an inactive one leaves it until enabled
     int routine_count_ = 0;  // live routines owned, so stopping them skips the scan when there are none
 };
 

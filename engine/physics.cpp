@@ -9,41 +9,41 @@ namespace eng {
 namespace {
 
 constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather than spiralling
-constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
+constexpr float min_half_extent = 0.0005f;  // a box keeps some area, as Box2D needs
+// Box2D's sensor rule: two boxes, each with a skin of b2_polygonRadius, touch while their distance is
+// below the skins plus its distance tolerance.
+constexpr float touch_reach = 2 * b2_polygonRadius + 10 * b2_epsilon;
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
 
-Area* area_of(b2Fixture* f) {
-    return reinterpret_cast<Area*>(f->GetUserData().pointer);
+b2AABB box_of(Vec2 center, Vec2 half, float grow) {
+    b2AABB box;
+    box.lowerBound = {center.x - half.x - grow, center.y - half.y - grow};
+    box.upperBound = {center.x + half.x + grow, center.y + half.y + grow};
+    return box;
 }
 
-b2Vec2 to_b2(Vec2 v) {
-    return {v.x, v.y};
+bool touching(Vec2 ca, Vec2 ha, Vec2 cb, Vec2 hb) {
+    float gx = std::max(0.0f, std::abs(ca.x - cb.x) - (ha.x + hb.x));
+    float gy = std::max(0.0f, std::abs(ca.y - cb.y) - (ha.y + hb.y));
+    return gx * gx + gy * gy < touch_reach * touch_reach;
 }
 
-class PointQuery : public b2QueryCallback {
-  public:
-    PointQuery(Vec2 p, std::string_view layer, std::vector<Area*>* all)
-        : p_(to_b2(p)), layer_(layer), all_(all) {}
-    bool ReportFixture(b2Fixture* f) override {
-        if (!f->TestPoint(p_)) return true;
-        Area* a = area_of(f);
-        if (!a->enabled || !a->game_object().active_in_hierarchy()) return true;
-        if (all_) {
-            all_->push_back(a);
-            return true;
-        }
-        if (a->game_object().layer != layer_) return true;
-        found = a;
-        return false;
-    }
-    Area* found = nullptr;
+bool contains(Vec2 center, Vec2 half, Vec2 p) {
+    return std::abs(p.x - center.x) <= half.x && std::abs(p.y - center.y) <= half.y;
+}
 
-  private:
-    b2Vec2 p_;
-    std::string_view layer_;
-    std::vector<Area*>* all_;
+template <class F>
+struct TreeQuery {
+    const b2DynamicTree& tree;
+    F fn;
+    bool QueryCallback(int32 id) { return fn(static_cast<Area*>(tree.GetUserData(id))); }
 };
+template <class F>
+void query(const b2DynamicTree& tree, const b2AABB& box, F fn) {
+    TreeQuery<F> q{tree, fn};
+    tree.Query(&q, box);
+}
 
 void report(Area& mine, Area& other, bool stay) {
     const auto& list = mine.game_object().behaviours();
@@ -70,14 +70,7 @@ Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
     return world_.overlap_point(p, layer);
 }
 
-PhysicsWorld::PhysicsWorld() {
-    world_.SetContactListener(this);
-    world_.SetAllowSleeping(true);
-    world_.SetContinuousPhysics(false);  // sensors never collide, so there is no time of impact to find
-}
-
 PhysicsWorld::~PhysicsWorld() {
-    silent_ = true;
     for (Area* a : areas_) a->world_ = nullptr;
     for (Body* b : bodies_) b->world_ = nullptr;
 }
@@ -95,12 +88,7 @@ void PhysicsWorld::add_body(Body& b) {
 }
 
 void PhysicsWorld::remove_area(Area& a) {
-    if (auto* body = static_cast<b2Body*>(a.handle_)) {
-        bool was_silent = silent_;
-        silent_ = true;
-        world_.DestroyBody(body);
-        silent_ = was_silent;
-    }
+    untrack(a, false);
     std::erase_if(exits_, [&](const Exit& e) { return e.a == &a || e.b == &a; });
     size_t slot = a.slot_;
     if (slot + 1 != areas_.size()) {
@@ -108,8 +96,6 @@ void PhysicsWorld::remove_area(Area& a) {
         areas_[slot]->slot_ = slot;
     }
     areas_.pop_back();
-    a.handle_ = nullptr;
-    a.fixture_ = nullptr;
     a.world_ = nullptr;
 }
 
@@ -124,17 +110,48 @@ void PhysicsWorld::remove_body(Body& b) {
 }
 
 void PhysicsWorld::release_area(Area& a) {
-    auto* body = static_cast<b2Body*>(a.handle_);
-    if (!body) return;
-    world_.DestroyBody(body);  // queues the overlaps it ends through EndContact
-    a.handle_ = nullptr;
-    a.fixture_ = nullptr;
-    a.synced_enabled_ = false;
+    untrack(a, !silent_);
 }
 
-void PhysicsWorld::EndContact(b2Contact* c) {
-    if (silent_) return;
-    exits_.push_back({area_of(c->GetFixtureA()), area_of(c->GetFixtureB())});
+void PhysicsWorld::untrack(Area& a, bool report) {
+    while (!a.links_.empty()) end_pair(a.links_.back(), report);
+    if (a.proxy_ >= 0) tree_.DestroyProxy(a.proxy_);
+    a.proxy_ = -1;
+    if (a.moved_) {
+        moved_.erase(std::find(moved_.begin(), moved_.end(), &a));
+        a.moved_ = false;
+    }
+}
+
+void PhysicsWorld::add_pair(Area& a, Area& b) {
+    auto i = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.push_back({&a, &b});
+    a.links_.push_back(i);
+    b.links_.push_back(i);
+}
+
+void PhysicsWorld::end_pair(std::uint32_t i, bool report) {
+    Pair p = pairs_[i];
+    auto unlink = [](Area& a, std::uint32_t from, std::uint32_t to) {
+        auto it = std::find(a.links_.begin(), a.links_.end(), from);
+        if (to == from) {
+            *it = a.links_.back();
+            a.links_.pop_back();
+        } else {
+            *it = to;
+        }
+    };
+    unlink(*p.a, i, i);
+    unlink(*p.b, i, i);
+    auto last = static_cast<std::uint32_t>(pairs_.size() - 1);
+    if (i != last) {
+        Pair moved = pairs_[last];
+        pairs_[i] = moved;
+        unlink(*moved.a, last, i);
+        unlink(*moved.b, last, i);
+    }
+    pairs_.pop_back();
+    if (report) exits_.push_back({p.a, p.b});
 }
 
 bool PhysicsWorld::live(const Area& a) {
@@ -143,58 +160,30 @@ bool PhysicsWorld::live(const Area& a) {
 
 void PhysicsWorld::sync_area(Area& a) {
     GameObject& o = a.game_object();
-    auto* body = static_cast<b2Body*>(a.handle_);
-    if (!body && o.destroy_pending()) return;
-    bool want = live(a);
-    if (!body) {
-        if (!want) return;
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.gravityScale = 0;
-        def.fixedRotation = true;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&a);
-        body = world_.CreateBody(&def);
-        a.handle_ = body;
-        a.synced_enabled_ = true;
-        changed_ = true;
+    if (a.proxy_ < 0 && o.destroy_pending()) return;
+    if (!live(a)) {
+        if (a.proxy_ >= 0) untrack(a, !silent_);  // a switched-off area ends its overlaps at once
+        return;
     }
-    if (want != a.synced_enabled_) {
-        body->SetEnabled(want);  // disabling ends its overlaps through EndContact
-        a.synced_enabled_ = want;
-        changed_ = true;
-    }
-    if (!want) return;
-
     const Transform& t = o.transform();
     Vec3 wp = t.position();
-    Vec3 s = t.parent() ? t.lossy_scale() : t.local_scale();
+    Vec3 s = t.lossy_scale();
     Vec2 center{wp.x + a.offset.x * s.x, wp.y + a.offset.y * s.y};
     Vec2 half{std::max(min_half_extent, std::abs(a.size.x * s.x) / 2),
               std::max(min_half_extent, std::abs(a.size.y * s.y) / 2)};
-    bool moved = false;
-    if (!a.fixture_) {
-        b2PolygonShape box;
-        box.SetAsBox(half.x, half.y);
-        b2FixtureDef fd;
-        fd.shape = &box;
-        fd.isSensor = true;
-        fd.density = 0;
-        fd.userData.pointer = reinterpret_cast<uintptr_t>(&a);
-        a.fixture_ = body->CreateFixture(&fd);
-        a.synced_half_ = half;
-        moved = true;
-    } else if (!(half == a.synced_half_)) {
-        // Reshaped in place: a new fixture would end and restart every overlap it has.
-        static_cast<b2PolygonShape*>(static_cast<b2Fixture*>(a.fixture_)->GetShape())
-            ->SetAsBox(half.x, half.y);
-        a.synced_half_ = half;
-        moved = true;
+    if (a.proxy_ < 0) {
+        a.proxy_ = tree_.CreateProxy(box_of(center, half, b2_polygonRadius), &a);
+    } else if (center == a.synced_center_ && half == a.synced_half_) {
+        return;
+    } else {
+        tree_.MoveProxy(a.proxy_, box_of(center, half, b2_polygonRadius),
+                        {center.x - a.synced_center_.x, center.y - a.synced_center_.y});
     }
-    if (moved || !(center == a.synced_center_)) {
-        body->SetTransform(to_b2(center), 0);
-        body->SetAwake(true);
-        a.synced_center_ = center;
-        changed_ = true;
+    a.synced_center_ = center;
+    a.synced_half_ = half;
+    if (!a.moved_) {
+        a.moved_ = true;
+        moved_.push_back(&a);
     }
 }
 
@@ -205,6 +194,38 @@ void PhysicsWorld::sync() {
         if (i + prefetch_ahead / 2 < n) __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
         sync_area(*areas_[i]);
     }
+}
+
+// Only a moved box can start or end an overlap: its old partners are checked again and the tree gives its
+// new ones. A pair of two moved areas is made by the first of them.
+void PhysicsWorld::update_overlaps() {
+    for (Area* m : moved_) {
+        m->moved_ = false;
+        Vec2 c = m->synced_center_;
+        Vec2 h = m->synced_half_;
+        for (size_t k = m->links_.size(); k-- > 0;) {
+            const Pair& p = pairs_[m->links_[k]];
+            const Area& o = p.a == m ? *p.b : *p.a;
+            if (!touching(c, h, o.synced_center_, o.synced_half_)) end_pair(m->links_[k], true);
+        }
+        found_.clear();
+        query(tree_, box_of(c, h, touch_reach), [&](Area* o) {
+            if (o != m && touching(c, h, o->synced_center_, o->synced_half_)) found_.push_back(o);
+            return true;
+        });
+        for (Area* o : found_) {
+            bool known = false;
+            for (std::uint32_t i : m->links_) {
+                const Pair& p = pairs_[i];
+                if (p.a == o || p.b == o) {
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) add_pair(*m, *o);
+        }
+    }
+    moved_.clear();
 }
 
 void PhysicsWorld::step() {
@@ -223,20 +244,16 @@ void PhysicsWorld::step() {
         o.transform().set_position(p);
     }
     sync();
-    // Contacts depend on nothing but the boxes, so a step in which no box changed would find what the last
-    // one found; skipping it keeps a resting board cheap. Stays are still reported from the contact list.
-    if (changed_) {
-        world_.Step(h, 1, 1);
-        changed_ = false;
-    }
+    update_overlaps();
     ++steps_;
-    for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching()) continue;
-        Area* a = area_of(c->GetFixtureA());
-        Area* b = area_of(c->GetFixtureB());
-        if (!live(*a) || !live(*b)) continue;
-        report(*a, *b, true);
-        report(*b, *a, true);
+    // Newest overlap first. The list changes only in sync and removal, never inside a callback, but the
+    // bound is read again in case a callback reaches either.
+    for (size_t i = pairs_.size(); i-- > 0;) {
+        if (i >= pairs_.size()) continue;
+        Pair p = pairs_[i];
+        if (!live(*p.a) || !live(*p.b)) continue;
+        report(*p.a, *p.b, true);
+        report(*p.b, *p.a, true);
     }
     deliver_exits();
 }
@@ -267,19 +284,22 @@ void PhysicsWorld::deliver_exits() {
 }
 
 Area* PhysicsWorld::overlap_point(Vec2 p, std::string_view layer) {
-    PointQuery q(p, layer, nullptr);
-    b2AABB box;
-    box.lowerBound = box.upperBound = to_b2(p);
-    world_.QueryAABB(&q, box);
-    return q.found;
+    Area* found = nullptr;
+    query(tree_, box_of(p, {}, 0), [&](Area* a) {
+        if (!contains(a->synced_center_, a->synced_half_, p) || !live(*a)) return true;
+        if (a->game_object().layer != layer) return true;
+        found = a;
+        return false;
+    });
+    return found;
 }
 
 void PhysicsWorld::areas_at(Vec2 p, std::vector<Area*>& out) {
     out.clear();
-    PointQuery q(p, {}, &out);
-    b2AABB box;
-    box.lowerBound = box.upperBound = to_b2(p);
-    world_.QueryAABB(&q, box);
+    query(tree_, box_of(p, {}, 0), [&](Area* a) {
+        if (contains(a->synced_center_, a->synced_half_, p) && live(*a)) out.push_back(a);
+        return true;
+    });
 }
 
 }  // namespace eng

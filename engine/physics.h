@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -21,14 +23,14 @@ public:
 
 private:
     friend class PhysicsWorld;
-    void* handle_ = nullptr;  // the backend's body; owned by PhysicsWorld
     PhysicsWorld* world_ = nullptr;
-    // What was last pushed to the backend, kept here so the per-step sync reads one object.
-    void* fixture_ = nullptr;
+    // The box last put into the tree, kept here so the per-step sync reads one object.
     Vec2 synced_center_{};
     Vec2 synced_half_{};
     std::size_t slot_ = 0;
-    bool synced_enabled_ = false;
+    int proxy_ = -1;       // in the tree while live
+    bool moved_ = false;   // its box changed since its overlaps were last looked at
+    std::vector<std::uint32_t> links_;  // its overlaps, as indices into the world's pair list
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -62,6 +62,7 @@ struct Scene::Impl {
     std::vector<Area*> hits;
 
     Ref<Camera> main_camera;
+    Ref<GameObject> pointer_fallback;
 
     RoutineSlot* find_routine(RoutineId id) {
         auto it = std::lower_bound(routines.begin(), routines.end(), id,
@@ -109,6 +110,10 @@ struct Scene::Impl {
         for (size_t i = 0; i < list.size(); ++i) {
             Behaviour* b = list[i];
             if (!now) stop_routines_of(*b);
+            if (now && b->in_walk_ && !b->started_ && !b->start_queued_) {
+                b->start_queued_ = true;
+                to_start.push_back(b);
+            }
             if (!b->awoken_) continue;
             if (now)
                 b->on_enable();
@@ -234,6 +239,9 @@ Camera* Scene::main_camera() const {
 void Scene::set_main_camera(Camera* cam) {
     impl_->main_camera.reset(cam);
 }
+void Scene::set_pointer_fallback(GameObject* obj) {
+    impl_->pointer_fallback.reset(obj);
+}
 
 // ---- hooks from objects ----
 
@@ -344,8 +352,14 @@ void Scene::frozen_frame(float dt) {
 
 void Scene::frame(float dt) {
     Impl& m = *impl_;
+    for (Behaviour* b : m.incoming) {
+        b->in_walk_ = true;
+        if (!b->started_ && !b->start_queued_) {
+            b->start_queued_ = true;
+            m.to_start.push_back(b);
+        }
+    }
     m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
-    m.to_start.insert(m.to_start.end(), m.incoming.begin(), m.incoming.end());
     m.incoming.clear();
     if (frozen_) {
         frozen_frame(dt);
@@ -362,9 +376,12 @@ void Scene::frame(float dt) {
     input_.route(*this);
     physics_world_->frame(dt);
 
+    // Behaviours of inactive objects leave the list; activation queues them again, so a hidden object is
+    // not looked at every frame.
     if (!m.to_start.empty()) {
         for (size_t i = 0; i < m.to_start.size(); ++i) {
             Behaviour* b = m.to_start[i];
+            b->start_queued_ = false;
             if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
             if (!b->awoken_) {
                 b->awoken_ = true;
@@ -374,7 +391,7 @@ void Scene::frame(float dt) {
             b->started_ = true;
             b->start();
         }
-        std::erase_if(m.to_start, [](const Behaviour* b) { return b->started_; });
+        m.to_start.clear();
     }
     // The walk does not grow during the frame: behaviours added now wait in `incoming`.
     const size_t n = m.walk.size();
@@ -424,6 +441,7 @@ void Scene::destroy_pending_objects() {
                 auto& sib = p->children_;
                 sib.erase(std::find(sib.begin(), sib.end(), &root->transform()));
                 root->transform().parent_ = nullptr;
+                root->transform().mark_dirty();
             }
             collect_subtree(*root);
         }
@@ -491,6 +509,10 @@ GameObject* Scene::pointer_target(Vec2 screen_px) {
             best = &o;
             best_z = z;
         }
+    }
+    if (!best) {
+        GameObject* f = impl_->pointer_fallback.get();
+        if (f && !f->destroy_pending() && f->active_in_hierarchy() && wants_pointer(*f)) best = f;
     }
     return best;
 }

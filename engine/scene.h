@@ -90,6 +90,9 @@ public:
     Random& random() { return random_; }
     Camera* main_camera() const;
     void set_main_camera(Camera* cam);
+    // Takes a press that hits no screen control and no area (the empty board), so that nothing needs a
+    // board-sized area that every card would overlap.
+    void set_pointer_fallback(GameObject* obj);
 
     // Frozen, the scene stands still as a phone app does under a full-screen advert: its clock, routines,
     // tweens, physics and delayed removals hold; only behaviours that run while frozen update and take

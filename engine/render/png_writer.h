@@ -6,14 +6,8 @@
 
 namespace eng {
 
-// Checksums in their running form: pass the previous result to continue over more data.
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
-std::uint32_t adler32(const std::uint8_t* data, std::size_t size, std::uint32_t adler = 1);
-
-// A zlib stream (RFC 1950) holding one fixed-Huffman deflate block with LZ77 matches.
-std::vector<std::uint8_t> zlib_compress(const std::uint8_t* data, std::size_t size);
-
-// 8-bit RGB (channels 3) or RGBA (channels 4) rows, top row first, `stride` bytes apart.
+// 8-bit RGB (channels 3) or RGBA (channels 4) rows, top row first, `stride` bytes apart, encoded by libpng.
+// Empty for a size, channel count or pixel pointer it cannot use.
 std::vector<std::uint8_t> encode_png(int width, int height, int channels, const std::uint8_t* pixels,
                                      std::size_t stride);
 // Writes through a temporary file and a rename, so a failed write never leaves half a picture.

@@ -73,7 +73,6 @@ eng::GameObject& build_card_dis_effect(eng::Scene& scene) {
 void build_debug_field(eng::Scene& scene, GameController& gc) {
     eng::GameObject& panel = ui::panel(scene, "DebugField", nullptr, {0, 0}, {200, 40, 0}, {380, 52});
     auto& field = panel.add<DebugField>();
-    field.card = gc.card;
     eng::GameObject& input = ui::panel(scene, "DebugField_Input", &panel.transform(), {0.5f, 0.5f},
                                        {-55, 0, 0}, {250, 38}, {0.95f, 0.94f, 0.9f, 1});
     field.input_text = &ui::label(scene, "DebugField_Text", &input.transform(), {0, 0, 0}, "", 18,

@@ -10,33 +10,13 @@
 #include "game/board/progress_bar.h"
 #include "game/board/recipe_book.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
 namespace {
-
-constexpr const char* kTipResult = "51010100000002";
-
-// Result ids whose making completes a task.
-constexpr std::array<std::pair<const char*, int>, 16> kSpecialResults{{
-    {"51010100000002", 2},
-    {"71010000000004", 6},
-    {"71010000000001", 7},
-    {"71020000000002", 8},
-    {"60050000000008", 9},
-    {"10010000000001", 10},
-    {"10050111505102", 11},
-    {"10040212606105", 12},
-    {"71040000000003", 16},
-    {"71040000000006", 17},
-    {"60050000000006", 18},
-    {"60050000000007", 19},
-    {"71030000000013", 20},
-    {"71040000000014", 22},
-    {"60050000000013", 23},
-    {"60050000000012", 24},
-}};
 
 ProgressBar* bar_of(Card& c) {
     return c.progress_bar ? c.progress_bar->get<ProgressBar>() : nullptr;
@@ -55,7 +35,6 @@ void replace_tip(Card& x, GameController& gc) {
     eng::Scene& scene = x.scene();
     scene.destroy(*x.indicator);
     x.indicator = nullptr;
-    if (!scene.has_template(x.indicator_pre)) return;
     eng::GameObject& obj = scene.instantiate(x.indicator_pre, x.transform().position());
     x.indicator = &obj;
     eng::Transform& t = obj.transform();
@@ -91,9 +70,14 @@ void Card::Check_List() {
         return;
     }
 
-    if (indicator && stack_is(r, "10050111505102", "43010000000003")) replace_tip(*this, gc);
-    if (stack_is(r, "51010100000002", "70010000000011")) gc.Task_upgrade(3);
-    if (stack_is(r, "10060111306104", "80000000000001")) gc.Task_upgrade(21);
+    for (const auto& [first, second, task] : kTaskStacks) {
+        if (!stack_is(r, first, second)) continue;
+        if (task == 0) {
+            if (indicator) replace_tip(*this, gc);
+        } else {
+            gc.Task_upgrade(task);
+        }
+    }
 
     RecipeValue value = parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
     if (!value.ok) {
@@ -163,14 +147,14 @@ void Card::Get_Card(Card& cd) {
         const std::string& id = result->first;
         eng::Vec3 from = r.transform().position();
         eng::Vec3 to = r.Find_Pos(id, from, true);
-        if (id == kTipResult) {
+        if (id == ids::kBerry) {
             for (auto& c : r.cards)
                 if (c && c->indicator) {
                     scene().destroy(*c->indicator);
                     c->indicator = nullptr;
                 }
         }
-        for (const auto& [special, task] : kSpecialResults)
+        for (const auto& [special, task] : kTaskResults)
             if (id == special) gc.Task_upgrade(task);
         r.Ins_Card(id, from, to);
         ++gc.cards_made;
@@ -211,51 +195,18 @@ void Card::Destroy_Card(eng::Transform& a, bool is_destroy, bool check_die) {
 
 eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng::Vec3 end_pos) {
     GameController& gc = *GameController::instance;
-    eng::GameObject& obj = scene().instantiate(gc.card, start_pos);
-    Card& made = *obj.get<Card>();
-    made.spawn_pos = end_pos;
-    made.Init(id, "0");
+    Card& made = gc.make_card(id, start_pos, end_pos);
     made.play(kMake);
-    gc.Add_Card_To_All(made);
     if (find_child && find_child_pos) made.Set_Child(find_child_pos->transform());
-    return obj;
+    return made.game_object();
 }
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    GameController& gc = *GameController::instance;
-    if (ischild) {
-        for (const auto& ref : gc.all_card_list) {
-            Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick ||
-                c->cards.size() > 15 || c->fight_target)
-                continue;
-            find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
-        }
-    }
-    find_child = false;
-    find_child_pos = nullptr;
-    eng::Random& random = scene().random();
-    eng::Vec3 self = transform().position();
-    auto fits = [&](eng::Vec3 p) {
-        return eng::distance(p, self) > 2 && p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y &&
-               p.y <= gc.max_y;
-    };
-    // Far off the board the draws around this card may keep missing; the board itself always has room.
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        float a = random.real_range(-5, 5);
-        float b = random.real_range(-5, 5);
-        eng::Vec3 p{transPos.x + a, transPos.y + b, 0};
-        if (fits(p)) return p;
-        transPos = self;
-    }
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
-        if (fits(p)) return p;
-    }
-    return {gc.min_x, gc.min_y, 0};
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
+                            {5, false, true});
+    find_child = s.onto != nullptr;
+    find_child_pos = s.onto;
+    return s.at;
 }
 
 std::string Card::Find_idea() {

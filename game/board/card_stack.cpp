@@ -6,14 +6,13 @@
 #include "engine/tween.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
 namespace {
 
-constexpr const char* kCoinChest = "60010000000005";
-constexpr const char* kDragAnyway = "60050000000015";
 const eng::Vec3 kSlot{0, -0.3f, -0.01f};
 const eng::Color kGrey = eng::Color::rgb255(200, 200, 200);
 const eng::Color kYellow{1, 1, 0, 1};
@@ -42,6 +41,18 @@ Card* card_on(const eng::GameObject& obj) {
     return nullptr;
 }
 
+// True when a is among b's cards or b among a's, as two index_of calls would say. Both lists are walked
+// side by side: cards of one stack overlap only their near neighbours, so this stops after a few entries
+// where a full scan of a tall stack's list would cost its height for every overlap at every step.
+bool one_stack(const Card& a, const Card& b) {
+    const size_t n = std::max(a.cards.size(), b.cards.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (i < b.cards.size() && b.cards[i].get() == &a) return true;
+        if (i < a.cards.size() && a.cards[i].get() == &b) return true;
+    }
+    return false;
+}
+
 eng::GameObject& root_object(eng::GameObject& obj) {
     return Card::Find_Parent(obj.transform()).game_object();
 }
@@ -67,7 +78,7 @@ const DragReach& drag_reach(const Card& dragged, const GameController& gc) {
         return reach;
     constexpr float kMargin = 1.0f;
     reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
-    reach.chest = dragged.objectID == kCoinChest;
+    reach.chest = dragged.objectID == ids::kCoinChest;
     reach.lifted = dragged.transform().position().y > gc.max_y;
     reach.held_free = dragged.transform().parent() == nullptr;
     for (const auto& c : dragged.cards) {
@@ -180,7 +191,10 @@ void Card::update(float dt) {
                      ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
                       (flag == 2 && fight_target && dragged->flag == 1)) &&
                      game_object().tag != "Fog";
-    show(frame, candidate);
+    if (candidate != frame_shown) {  // only this update switches the frame, so its last word is the state
+        show(frame, candidate);
+        frame_shown = candidate;
+    }
     if (candidate) {
         if (frame_sp) frame_sp->color = kGrey;
         bool lifted = reach->lifted && game_object().layer == "Card";
@@ -217,7 +231,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     scene().tweens().scale(game_object(), 1.1f, 0.1f);
     play(kPick);
     press_pos = transform().position();
-    if (std::find(cards_id.begin(), cards_id.end(), kDragAnyway) != cards_id.end()) can_drag = true;
+    if (std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end()) can_drag = true;
     if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) {
         gc.Describle_text_Update(*this);
         return;
@@ -322,7 +336,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                     Card* target = card_of(cover_card.get());
                     if (target && physics.overlap_point(at, "Card") && target->flag != 3 &&
                         target->flag != 2) {
-                        if (flag == 0 && target->objectID == kCoinChest && is_same)
+                        if (flag == 0 && target->objectID == ids::kCoinChest && is_same)
                             Deposit_Coins(*target);
                         else
                             Stack_Card();
@@ -333,7 +347,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                 if (cover_card) last_cover_card = &root_object(*cover_card);
             } else if (physics.overlap_point(at, "Sell")) {
                 Sell_Card();
-            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == kCoinChest) && is_same) {
+            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == ids::kCoinChest) && is_same) {
                 Buy_Card(flag);
             }
         }
@@ -359,7 +373,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
 void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     if (game_object().tag == "Fog") return;
     Card* o = card_on(other.game_object());
-    if (!o || index_of(o->cards, this) >= 0 || index_of(cards, o) >= 0) return;
+    if (!o || one_stack(*this, *o)) return;
     eng::Vec3 v = transform().position() - o->transform().position();
     float len = v.length();
     v = len > 0.00001f ? v / len : eng::Vec3{};

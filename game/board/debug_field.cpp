@@ -31,12 +31,7 @@ eng::GameObject* DebugField::Spawn_Card() {
         spot = {random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
         if (eng::distance(spot, self) > 2) break;
     }
-    eng::GameObject& obj = scene().instantiate(card, spot);
-    Card& c = *obj.get<Card>();
-    c.spawn_pos = spot;
-    c.Init(id, "0");
-    gc.Add_Card_To_All(c);
-    return &obj;
+    return &gc.make_card(id, spot, spot).game_object();
 }
 
 }  // namespace fog

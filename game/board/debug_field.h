@@ -11,7 +11,6 @@ namespace fog {
 class DebugField : public eng::Behaviour {
   public:
     eng::Ref<eng::TextLabel> input_text;
-    std::string card = "Card";  // card template
     bool find_child = false;
     eng::Ref<eng::GameObject> find_child_pos;
 

@@ -3,13 +3,13 @@
 #include "engine/scene.h"
 #include "game/combat/fight.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
 
 namespace {
 
-constexpr int kDrawLimit = 10000;
 
 bool is_fighter_kind(int kind) {
     return kind == 2 || kind == 3;
@@ -90,14 +90,11 @@ void Card::Start_Fight() {
 eng::Vec3 Card::Find_Fight_Pos(eng::Vec3 target_pos) {
     GameController& gc = *GameController::instance;
     eng::Random& random = scene().random();
-    auto on_board = [&](eng::Vec3 p) {
-        return p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y && p.y <= gc.max_y;
-    };
-    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
+    for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
         float a = random.real_range(-2, 2);
         float b = random.real_range(-2, 2);
         eng::Vec3 p{target_pos.x + a, target_pos.y + b, 0};
-        if (eng::distance(p, target_pos) > 1.7f && on_board(p)) return p;
+        if (eng::distance(p, target_pos) > 1.7f && gc.on_board(p)) return p;
     }
     // An opponent pushed far off the board has no ring of room around it: stand at the nearest board spot.
     return {std::clamp(target_pos.x, gc.min_x, gc.max_x), std::clamp(target_pos.y, gc.min_y, gc.max_y), 0};

@@ -10,8 +10,10 @@
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
+#include "game/core/fog_assert.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 
 namespace fog {
 
@@ -20,18 +22,9 @@ namespace {
 constexpr float kStep = 0.05f;     // game timers step this often and advance by it times the speed
 constexpr float kTween = 0.2f;     // wind-up, lunge and return each take this long
 constexpr float kLift = 10.0f;     // a card in its turn comes this far toward the viewer
-constexpr int kDrawLimit = 10000;  // rejection draws before falling back to the board itself
-
-constexpr const char* kTaskRat = "30040011404101";
-constexpr const char* kTaskCreature = "20030011604101";
-constexpr const char* kBoss = "30990034508106";
 
 void show(const eng::Ref<eng::GameObject>& obj, bool on) {
     if (obj && obj->active_self() != on) obj->set_active(on);
-}
-
-bool on_board(const GameController& gc, eng::Vec3 p) {
-    return p.x >= gc.min_x && p.x <= gc.max_x && p.y >= gc.min_y && p.y <= gc.max_y;
 }
 
 std::vector<std::string> split(const std::string& s) {
@@ -229,11 +222,12 @@ int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bo
     int value = hit ? d : 0;
     // Numbers and effects stand on their own: a third child of a card reads as a card stacked on it, and a
     // bolt's number outlives the bolt.
-    if (s.has_template(jumptext))
-        if (auto* jt = s.instantiate(jumptext, at).get<JumpText>()) jt->value = value;
+    auto* jt = s.instantiate(jumptext, at).get<JumpText>();
+    FOG_ASSERT(jt);
+    if (jt) jt->value = value;
     if (!hit) return 0;
     if (target.audio) target.audio->play("hit");
-    if (s.has_template(effect)) s.instantiate(effect, at);
+    s.instantiate(effect, at);
     if (flash) target.Hurted();
     return d;
 }
@@ -242,13 +236,13 @@ bool fight_kill(Card& dead, bool melee) {
     if (dead.game_object().destroy_pending()) return false;
     GameController& gc = *GameController::instance;
     if (melee) {
-        if (dead.objectID == kTaskRat)
-            gc.Task_upgrade(13);
-        else if (dead.objectID == kTaskCreature)
-            gc.Task_upgrade(15);
-        else if (dead.objectID == kBoss)
-            report("kill_boss");
-        if (dead.flag == 1) report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
+        if (dead.objectID == ids::kTaskRat)
+            gc.Task_upgrade(kRatTask);
+        else if (dead.objectID == ids::kTaskBoar)
+            gc.Task_upgrade(kBoarTask);
+        else if (dead.objectID == ids::kBoss)
+            gc.report("kill_boss");
+        if (dead.flag == 1) gc.report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
     }
     if (gc.audio) gc.audio->play("die");
     detach_for_fight(dead);
@@ -302,46 +296,16 @@ void Fight::Get_Card(const std::string& fight_id) {
     }
     eng::Vec3 from = cd->transform().position();
     eng::Vec3 to = Find_Pos(id, from, true);
-    eng::GameObject& obj = scene().instantiate(gc.card, from);
-    Card& made = *obj.get<Card>();
-    made.spawn_pos = to;
-    made.Init(id, "0");
-    gc.Add_Card_To_All(made);
+    Card& made = gc.make_card(id, from, to);
     if (find_child && find_child_pos) made.Set_Child(find_child_pos->transform());
 }
 
 eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    GameController& gc = *GameController::instance;
-    find_child = false;
-    find_child_pos = nullptr;
-    if (ischild) {
-        for (const auto& ref : gc.all_card_list) {
-            Card* c = ref.get();
-            if (!c || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
-                c->fight_target)
-                continue;
-            find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
-        }
-    }
-    eng::Random& random = scene().random();
-    eng::Vec3 self = transform().position();
-    auto fits = [&](eng::Vec3 p) { return eng::distance(p, self) > 2 && on_board(gc, p); };
-    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
-        float a = random.real_range(-4, 4);
-        float b = random.real_range(-4, 4);
-        eng::Vec3 p{transPos.x + a, transPos.y + b, 0};
-        if (fits(p)) return p;
-        transPos = self;
-    }
-    // A card far off the board: any spot on the board will do.
-    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
-        eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
-        if (fits(p)) return p;
-    }
-    return {gc.min_x, gc.min_y, 0};
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
+                            {4, true, true});
+    find_child = s.onto != nullptr;
+    find_child_pos = s.onto;
+    return s.at;
 }
 
 }  // namespace fog

@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/combat/fog_placement.h"
+#include "game/core/fog_assert.h"
+#include "game/core/free_spot.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -13,7 +15,6 @@ namespace fog {
 namespace {
 
 constexpr float kStep = 0.05f;
-constexpr int kDrawLimit = 10000;
 constexpr float kEnemyArrivalScale = 0.4f;  // released enemies grow from this to full size as they land
 
 }  // namespace
@@ -82,7 +83,7 @@ eng::Vec3 Fog::Find_Pos() {
     GameController& gc = *GameController::instance;
     eng::Random& random = scene().random();
     eng::Vec3 self = transform().position();
-    for (int attempt = 0; attempt < kDrawLimit; ++attempt) {
+    for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
         eng::Vec3 p{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
         if (eng::distance(p, self) < kReach) return p;
     }
@@ -90,17 +91,13 @@ eng::Vec3 Fog::Find_Pos() {
     return {std::clamp(self.x, gc.min_x, gc.max_x), std::clamp(self.y, gc.min_y, gc.max_y), 0};
 }
 
-void set_fog_day(eng::GameObject& fog, int day_num) {
-    if (auto* f = fog.get<Fog>())
-        f->day_num = day_num;
-    else
-        eng::log::warn("\"{}\" carries no fog behaviour: day number {} not set", fog.name, day_num);
-}
-
 eng::GameObject& spawn_fog(GameController& gc, eng::Vec3 at, int day_num) {
     eng::GameObject& obj = gc.scene().instantiate(gc.fog, at);
-    set_fog_day(obj, day_num);
-    if (Card* cd = obj.get<Card>()) {
+    Fog* fog = obj.get<Fog>();
+    Card* cd = obj.get<Card>();
+    FOG_ASSERT(fog && cd);  // the fog template carries both
+    if (fog) fog->day_num = day_num;
+    if (cd) {
         cd->spawn_pos = at;
         gc.Add_Card_To_All(*cd);
     }

@@ -13,12 +13,8 @@ namespace fog {
 class Card;
 class GameController;
 
-// Sets the day number a fog was made with (it selects the group the fog releases). `fog` is an object made
-// from the controller's fog template; implemented with the fog behaviour in combat/fog.cpp.
-void set_fog_day(eng::GameObject& fog, int day_num);
-
-// Places a fog with that day number at `at` and registers its card, as the day cycle does (developer
-// spawns and scripts).
+// Places a fog made on day `day_num` (it selects the group the fog releases) at `at` and registers its card;
+// the day cycle, developer spawns and scripts all place fogs through this.
 eng::GameObject& spawn_fog(GameController& gc, eng::Vec3 at, int day_num);
 
 // Every enemy card (kind 3) on the board, in the order they were made. Enemies a fog released are not in the

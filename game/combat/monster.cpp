@@ -120,4 +120,14 @@ void Monster::Engage() {
     }
 }
 
+void Card::start_enemy_walk() {
+    Monster& m = game_object().add<Monster>();
+    m.cd = this;
+    scene().awake_tree(game_object());
+}
+
+void Card::forget_target(const Card& human) {
+    if (auto* m = game_object().get<Monster>(); m && m->target.get() == &human) m->target = nullptr;
+}
+
 }  // namespace fog

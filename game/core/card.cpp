@@ -1,9 +1,9 @@
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
-#include "game/combat/monster.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -21,15 +21,15 @@ struct KindLook {
 const KindLook& look_of(int kind) {
     using C = eng::Color;
     static const KindLook looks[10] = {
-        {C::rgb255(71, 55, 24)},
-        {C::rgb255(0, 0, 0), true, C::rgb255(209, 201, 175)},
-        {C::rgb255(46, 39, 32), true, C::rgb255(83, 67, 54)},
-        {C::rgb255(166, 141, 141), true, C::rgb255(49, 16, 16)},
+        {C::rgb255(71, 55, 24), false, {}, false, {}},
+        {C::rgb255(0, 0, 0), true, C::rgb255(209, 201, 175), false, {}},
+        {C::rgb255(46, 39, 32), true, C::rgb255(83, 67, 54), false, {}},
+        {C::rgb255(166, 141, 141), true, C::rgb255(49, 16, 16), false, {}},
         {C::rgb255(203, 203, 203), false, {}, true, C::rgb255(41, 41, 41)},
         {C::rgb255(235, 199, 164), true, C::rgb255(95, 57, 22), true, C::rgb255(95, 57, 22)},
         {C::rgb255(183, 204, 158), false, {}, true, C::rgb255(172, 193, 147)},
         {C::rgb255(0, 0, 0), false, {}, true, C::rgb255(166, 166, 166)},
-        {C::rgb255(198, 172, 219)},
+        {C::rgb255(198, 172, 219), false, {}, false, {}},
         {C::rgb255(179, 222, 230), false, {}, true, C::rgb255(154, 201, 208)},
     };
     return looks[kind < 0 || kind > 9 ? 0 : kind];
@@ -147,11 +147,9 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     if (flag == 2 || flag == 3) can_drag = false;
 
     if (flag == 3) {
-        Monster& m = game_object().add<Monster>();
-        m.cd = this;
-        scene().awake_tree(game_object());
+        start_enemy_walk();
     }
-    if (flag == 9 && objectID == "90010000000001") {
+    if (flag == 9 && objectID == ids::kIdeaCard) {
         if (idea_id == "0") {
             formula_id = Find_idea();
         } else if (idea_id == "1") {

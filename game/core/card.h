@@ -115,6 +115,7 @@ public:
     void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
     float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
     bool is_dragging = false;         // this press picked the stack up, so its release must put it down
+    bool frame_shown = false;         // the highlight frame as update() last left it (it starts hidden)
 
     // --- recipes and production (board/card_recipe.cpp) ---
     static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);
@@ -137,6 +138,12 @@ public:
     void Start_Fight();
     eng::Vec3 Find_Fight_Pos(eng::Vec3 target_pos);
     void Hurted();
+
+    // --- the enemy walk (combat/monster.cpp) ---
+    // Gives an enemy card the walk that takes it toward the humans.
+    void start_enemy_walk();
+    // An enemy that chases `human` gives up on it (the human left the board).
+    void forget_target(const Card& human);
 
     // --- selling and paying (progress/card_coin.cpp) ---
     void Sell_Card();

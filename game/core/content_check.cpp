@@ -11,19 +11,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Special results and the tasks they complete, special stacks, and the fights that complete tasks.
-const std::vector<std::pair<std::string, int>> kSpecialResults = {
-    {"51010100000002", 2},  {"71010000000004", 6},  {"71010000000001", 7},  {"71020000000002", 8},
-    {"60050000000008", 9},  {"10010000000001", 10}, {"10050111505102", 11}, {"10040212606105", 12},
-    {"71040000000003", 16}, {"71040000000006", 17}, {"60050000000006", 18}, {"60050000000007", 19},
-    {"71030000000013", 20}, {"71040000000014", 22}, {"60050000000013", 23}, {"60050000000012", 24}};
-const std::vector<std::pair<std::vector<std::string>, int>> kSpecialStacks = {
-    {{"10050111505102", "43010000000003"}, 0},
-    {{"51010100000002", "70010000000011"}, 3},
-    {{"10060111306104", "80000000000001"}, 21}};
-const std::string kTaskRat = "30040011404101";
-const std::string kTaskBoar = "20030011604101";
-const std::string kCart = "60050000000015";
 constexpr int kLastFixedTask = 26;
 
 bool is_uint(const std::string& s) {
@@ -386,10 +373,10 @@ Lines check_scene(const ContentTables& t, const SceneValues& scene) {
     if (std::find(last.begin(), last.end(), ids::kBoss) == last.end())
         out.push_back(line(file, "fog_groups[5]", "the last group must bring the boss " + ids::kBoss));
     bool rat = false;
-    for (const auto& g : scene.fog_groups) rat |= std::find(g.begin(), g.end(), kTaskRat) != g.end();
+    for (const auto& g : scene.fog_groups) rat |= std::find(g.begin(), g.end(), ids::kTaskRat) != g.end();
     if (!rat)
         out.push_back(
-            line(file, "fog_groups", "no group brings " + kTaskRat + ", whose death completes task 13"));
+            line(file, "fog_groups", "no group brings " + ids::kTaskRat + ", whose death completes task " + std::to_string(kRatTask)));
 
     if (scene.shop_buttons.empty() || scene.shop_buttons.front().flag != "1") {
         out.push_back(line(file, "shop_buttons", "the first button must sell pack 1"));
@@ -481,7 +468,7 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
     std::set<std::string> results;
     for (const auto& [key, value] : t.rule)
         for (const auto& [id, b] : recipe_results(value).entries) results.insert(id);
-    for (const auto& [id, task] : kSpecialResults) {
+    for (const auto& [id, task] : kTaskResults) {
         if (!results.count(id) || !have.count(id))
             out.push_back(
                 line("Rule.json", id,
@@ -489,7 +476,8 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
     }
     std::set<std::vector<std::string>> keys;
     for (const auto& [key, value] : t.rule) keys.insert(sorted(split(key)));
-    for (const auto& [stack, task] : kSpecialStacks) {
+    for (const auto& [first, second, task] : kTaskStacks) {
+        const std::vector<std::string> stack{first, second};
         std::string joined = stack[0] + "," + stack[1];
         bool ok = keys.count(sorted(stack)) && have.count(stack[0]) && have.count(stack[1]);
         if (!ok)
@@ -498,7 +486,7 @@ Lines check_made_ids(const ContentTables& t, const SceneValues& scene) {
                                           " never completes"
                                     : "no reachable recipe for the tutorial pair"));
     }
-    for (const std::string& id : {kTaskBoar, kCart, ids::kCoinChest, ids::kIdeaCard})
+    for (const std::string& id : {ids::kTaskBoar, ids::kCart, ids::kCoinChest, ids::kIdeaCard})
         if (!have.count(id)) out.push_back(line("Rule.json", id, "cannot be had in play"));
     return out;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/card_ids.h"
 #include "game/core/scene_values.h"
 #include "game/core/table.h"
 
@@ -21,17 +22,6 @@ struct ContentTables {
     Table fight;    // "Fight": loot
     Table reward;   // "Reward": task rewards
 };
-
-// Ids with a fixed role in the rules.
-namespace ids {
-inline const std::string kCoin = "01000000000001";
-inline const std::string kCoinChest = "60010000000005";
-inline const std::string kIdeaCard = "90010000000001";
-inline const std::string kVillager = "10050111505102";
-inline const std::string kBerryBush = "43010000000003";
-inline const std::string kBerry = "51010100000002";
-inline const std::string kBoss = "30990034508106";
-}  // namespace ids
 
 // Each check returns problem lines "<file>: <key>: <problem>"; an empty list means the content is sound.
 std::vector<std::string> check_recipes(const ContentTables& t);

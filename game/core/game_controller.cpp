@@ -6,9 +6,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "game/combat/monster.h"
 #include "game/core/card.h"
-#include "game/core/services.h"
+#include "game/core/card_ids.h"
+#include "game/core/fog_assert.h"
+#include "game/core/publisher.h"
 #include "game/core/tables.h"
 
 namespace fog {
@@ -25,7 +26,6 @@ void remove_from(std::vector<eng::Ref<T>>& list, const T* item) {
 
 bool counts_in_storage(int kind) { return kind != 0 && kind != 3 && kind != 8; }
 
-constexpr const char* kCoinChest = "60010000000005";
 const eng::Color kRed{1, 0, 0, 1};
 const eng::Color kWhite{1, 1, 1, 1};
 
@@ -147,7 +147,7 @@ void GameController::Add_Card_To_All(Card& cd) {
             break;
         case 6:
             all_card_value += cd.add_value;
-            if (cd.objectID == kCoinChest) coin_count += cd.price;
+            if (cd.objectID == ids::kCoinChest) coin_count += cd.price;
             break;
         default:
             break;
@@ -162,7 +162,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
     remove_from(all_card_list, &cd);
     if (counts_in_storage(cd.flag)) had_card_value -= 1;
     eng::Vec3 pos = cd.transform().position();
-    if (scene().has_template(card_dis_effect)) scene().instantiate(card_dis_effect, pos);
+    scene().instantiate(card_dis_effect, pos);
 
     if (cd.flag == 1 && Card::Get_icon(cd.objectID) <= 11) {
         remove_from(human_card_list, &cd);
@@ -170,7 +170,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
         for (auto it = all_card_list.rbegin(); it != all_card_list.rend(); ++it) {
             Card* other = it->get();
             if (!other || (other->flag != 2 && other->flag != 3)) continue;
-            if (auto* m = other->game_object().get<Monster>(); m && m->target.get() == &cd) m->target = nullptr;
+            other->forget_target(cd);
         }
         if (check_die) {
             die_id = cd.objectID;
@@ -194,7 +194,7 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
                 break;
             case 6:
                 all_card_value -= cd.add_value;
-                if (cd.objectID == kCoinChest) coin_count -= cd.price;
+                if (cd.objectID == ids::kCoinChest) coin_count -= cd.price;
                 break;
             default:
                 break;
@@ -308,6 +308,51 @@ void GameController::open_notice(eng::GameObject& notice) {
 void GameController::close_notice(eng::GameObject& notice) {
     if (notice.transform().child_count() > 0)
         if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>()) anim->set_bool("Show", false);
+}
+
+Card& GameController::make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos,
+                                const std::string& idea_id) {
+    Card* c = scene().instantiate(card, at).get<Card>();
+    FOG_ASSERT(c);  // the card template carries a Card
+    c->spawn_pos = spawn_pos;
+    c->Init(id, idea_id);
+    Add_Card_To_All(*c);
+    return *c;
+}
+
+void GameController::report(const std::string& evt, const std::string& datas) {
+    if (publisher) publisher->report(evt, datas);
+}
+
+bool GameController::rewarded_ready() { return publisher && publisher->rewarded_ready(); }
+
+void GameController::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
+    if (!publisher) return;
+    // The reward can be earned while the advert still covers a frozen board: it is granted once the board
+    // runs again, never behind the advert. The controller lives as long as its scene, whose queue this is.
+    eng::Ref<GameController> self(this);
+    auto granted = [self, on_reward = std::move(on_reward)] {
+        if (!self) return;
+        eng::Scene& sc = self->scene();
+        if (sc.frozen()) sc.when_thawed(on_reward);
+        else on_reward();
+    };
+    publisher->show_rewarded(std::move(granted), std::move(on_hidden));
+}
+
+void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,
+                                    std::function<void()> on_reward, const std::function<void()>& not_ready) {
+    report(press_evt, datas);
+    if (!rewarded_ready()) {
+        not_ready();
+        return;
+    }
+    show_rewarded(
+        [on_reward = std::move(on_reward)] {
+            eng::log::debug("on reward callback ");
+            on_reward();
+        },
+        [] { eng::log::debug("on reward hiden callback "); });
 }
 
 }  // namespace fog

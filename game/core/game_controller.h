@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace fog {
 
 class Card;
 class Buy_Btn;
+class Publisher;
 struct SceneValues;
 
 // The one controller of the game scene: board bounds, card registries and counters, data tables, idea and
@@ -100,6 +102,8 @@ public:
     std::vector<std::string> content_problems;
     // Shows the developer spawn field (dev builds, or a setting in release builds).
     bool dev_tools = false;
+    // Set by the scene builder; none in an offline scene (see publisher.h).
+    Publisher* publisher = nullptr;
 
     // --- start-up, registry, counters (core/game_controller.cpp) ---
     void awake() override;
@@ -112,11 +116,26 @@ public:
     void Init_List();
     std::string Get(const std::string& key, const std::vector<std::string>& args = {}) const;
     void Add_Card_To_All(Card& cd);
+    // Every card that enters play: made from the card template at `at`, heading for `spawn_pos` (where it
+    // settles), initialised with its id and idea, and registered.
+    Card& make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos, const std::string& idea_id = "0");
+    // Whether a point lies within the board's current bounds (edges included).
+    bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
     void Update_text();
     void Check_Storage_Level();
     void Shake_Camera();
     std::vector<std::string>* icon_set(int kind);
+
+    // The publisher's operations, through the scene's publisher when it has one.
+    void report(const std::string& evt, const std::string& datas = "");
+    bool rewarded_ready();
+    void show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden);
+    // A rewarded-advert control: reports the press, then shows the advert when one is ready (on_reward runs
+    // in a later frame once the viewer earned it; it must check that its owner still lives) or calls
+    // not_ready, which puts up the advert-not-ready note.
+    void offer_rewarded(const std::string& press_evt, const std::string& datas, std::function<void()> on_reward,
+                        const std::function<void()>& not_ready);
 
     // Notices: the first child carries the animator flag "Show".
     static void open_notice(eng::GameObject& notice);

@@ -6,7 +6,6 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 #include "game/flow/day_steps.h"
 
 namespace fog {
@@ -117,25 +116,22 @@ void GameController::To_Sell_Card() {
 }
 
 void GameController::Ad_Skip_Sell() {
-    report("Click_Ad_Skip_Sell", std::to_string(day_num));
-    if (rewarded_ready()) {
-        eng::Ref<GameController> self(this);
-        show_rewarded(
-            [self] {
-                eng::log::debug("on reward callback ");
-                if (self) self->Ad_Skip_Sell_Reward();
-            },
-            [] { eng::log::debug("on reward hiden callback "); });
-        return;
-    }
-    // The sell prompt is still hidden while the over-capacity notice asks, so the note goes on the notice,
-    // at the control that was pressed.
-    if (!notice_card_beyond || notice_card_beyond->transform().child_count() == 0) return;
-    eng::GameObject& body = notice_card_beyond->transform().child(0)->game_object();
-    eng::Vec3 at{};
-    for (eng::Transform* ch : body.transform().children())
-        if (ch->game_object().name == "Ad_Skip_Sell") at = ch->local_position();
-    day_steps::place_ad_note(*this, body, at.x, at.y);
+    eng::Ref<GameController> self(this);
+    offer_rewarded(
+        "Click_Ad_Skip_Sell", std::to_string(day_num),
+        [self] {
+            if (self) self->Ad_Skip_Sell_Reward();
+        },
+        [this] {
+            // The sell prompt is still hidden while the over-capacity notice asks, so the note goes on the
+            // notice, at the control that was pressed.
+            if (!notice_card_beyond || notice_card_beyond->transform().child_count() == 0) return;
+            eng::GameObject& body = notice_card_beyond->transform().child(0)->game_object();
+            eng::Vec3 at{};
+            for (eng::Transform* ch : body.transform().children())
+                if (ch->game_object().name == "Ad_Skip_Sell") at = ch->local_position();
+            day_steps::place_ad_note(*this, body, at.x, at.y);
+        });
 }
 
 void GameController::Ad_Skip_Sell_Reward() {

@@ -8,16 +8,6 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
-namespace fog {
-
-// Until the fog behaviour lands with combat/fog.cpp (whose definition replaces this one), a fog made from a
-// template of some other origin keeps its own day number; say so rather than pretend.
-[[gnu::weak]] void set_fog_day(eng::GameObject& fog, int day_num) {
-    eng::log::warn("no fog behaviour in this build: \"{}\" keeps its own day number, not {}", fog.name, day_num);
-}
-
-}  // namespace fog
-
 namespace fog::day_steps {
 
 bool notice_open(const eng::GameObject* notice) {
@@ -27,21 +17,10 @@ bool notice_open(const eng::GameObject* notice) {
 }
 
 void place_fog(GameController& gc, int fog_day) {
-    eng::Scene& scene = gc.scene();
-    if (!scene.has_template(gc.fog)) {
-        eng::log::warn("no fog template \"{}\": the fog of day {} is not placed", gc.fog, fog_day);
-        return;
-    }
-    eng::Random& rnd = scene.random();
+    eng::Random& rnd = gc.scene().random();
     float x = rnd.real_range(gc.min_x, gc.max_x);
     float y = rnd.real_range(gc.min_y, gc.max_y);
-    eng::Vec3 pos{x, y, 0};
-    eng::GameObject& obj = scene.instantiate(gc.fog, pos);
-    set_fog_day(obj, fog_day);
-    if (Card* cd = obj.get<Card>()) {
-        cd->spawn_pos = pos;
-        gc.Add_Card_To_All(*cd);
-    }
+    spawn_fog(gc, {x, y, 0}, fog_day);
 }
 
 void restore_humans(GameController& gc) {
@@ -56,10 +35,6 @@ void restore_humans(GameController& gc) {
 
 void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x, float local_y) {
     eng::Scene& scene = gc.scene();
-    if (!scene.has_template(gc.ad_Pre)) {
-        eng::log::debug("no advert-not-ready note template \"{}\"", gc.ad_Pre);
-        return;
-    }
     eng::GameObject& note = scene.instantiate(gc.ad_Pre, parent.transform().position(), &parent.transform());
     note.transform().set_local_position({local_x, local_y, 0});
     note.transform().set_local_scale({1, 1, 1});

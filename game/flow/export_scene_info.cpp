@@ -9,8 +9,9 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_worker.h"
 
 namespace fog {
 
@@ -18,10 +19,20 @@ ExportSceneInfoToXML* ExportSceneInfoToXML::instance = nullptr;
 
 namespace {
 
-std::string float_field(float v) {
+// Float text as the save writes it, into a kept string.
+void assign_float(std::string& out, float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-    return ec == std::errc() ? std::string(buf, end) : "0";
+    if (ec == std::errc())
+        out.assign(buf, end);
+    else
+        out.assign("0");
+}
+
+void append_int(std::string& out, int v) {
+    char buf[16];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
 }
 
 }  // namespace
@@ -33,7 +44,7 @@ std::string ExportSceneInfoToXML::save_path(const eng::Scene& scene) {
 
 void ExportSceneInfoToXML::awake() {
     instance = this;
-    start_sdk();
+    if (publisher) publisher->start_sdk();
     scene().start_routine(*this, Save());
 }
 
@@ -41,54 +52,99 @@ eng::Routine ExportSceneInfoToXML::Save() {
     while (true) {
         GameController* gc = GameController::instance;
         // Nothing saves once the game has ended: the lost board's file was deleted and stays deleted.
-        if (gc && gc->is_day_start && gc->is_game_start && !gc->is_gameover) ExportXML();
+        if (gc && gc->is_day_start && gc->is_game_start && !gc->is_gameover) Save_Later();
         co_await eng::wait(3.0);
     }
 }
 
+ExportSceneInfoToXML::ExportSceneInfoToXML() = default;
+
+ExportSceneInfoToXML::~ExportSceneInfoToXML() {
+    if (instance == this) instance = nullptr;
+    worker_.reset();  // the last save lands before the scene is gone
+}
+
 SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController& gc) {
     SaveFile save;
+    snapshot_into(scene, gc, save);
+    return save;
+}
+
+void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveFile& save) {
     save.current_time = gc.current_load_value;
     save.day_num = gc.day_num;
-    for (eng::GameObject* root : scene.roots()) {
+    size_t n = 0;
+    for (eng::GameObject* root : scene.root_objects()) {
         // Only cards of the card template are saved; packs and fog areas are objects of their own.
         if (root->name != gc.card || !root->active_self() || root->destroy_pending()) continue;
         const Card* c = root->get<Card>();
         if (!c) continue;
-        SavedCard sc;
+        // Entries are overwritten in place, so their strings keep the room the last save gave them.
+        if (n == save.cards.size()) save.cards.emplace_back();
+        SavedCard& sc = save.cards[n++];
         sc.position = root->transform().position();
-        if (c->bar_shown())
-            if (const ProgressBar* bar = c->progress_bar->get<ProgressBar>())
-                sc.bar_list = {float_field(bar->current_time), float_field(bar->load_time), std::to_string(bar->card_num)};
+        const ProgressBar* bar = c->bar_shown() ? c->progress_bar->get<ProgressBar>() : nullptr;
+        if (bar) {
+            sc.bar_list.resize(3);
+            assign_float(sc.bar_list[0], bar->current_time);
+            assign_float(sc.bar_list[1], bar->load_time);
+            sc.bar_list[2].clear();
+            append_int(sc.bar_list[2], bar->card_num);
+        } else {
+            sc.bar_list.clear();
+        }
+        sc.id_list.resize(c->cards_id.size());
         for (size_t i = 0; i < c->cards_id.size(); ++i) {
             const Card* at = i < c->cards.size() ? c->cards[i].get() : nullptr;
-            std::string entry = c->cards_id[i];
-            if (at)
-                entry += "," + std::to_string(at->trans_count) + "," + std::to_string(at->health) + "," +
-                         std::to_string(at->food_value);
-            sc.id_list.push_back(std::move(entry));
+            std::string& entry = sc.id_list[i];
+            entry.assign(c->cards_id[i]);
+            if (at) {
+                entry += ',';
+                append_int(entry, at->trans_count);
+                entry += ',';
+                append_int(entry, at->health);
+                entry += ',';
+                append_int(entry, at->food_value);
+            }
         }
         sc.health = c->health;
         sc.trans_count = c->trans_count;
         sc.price = c->price;
         sc.food_count = c->food_value;
-        save.cards.push_back(std::move(sc));
     }
-    return save;
+    save.cards.resize(n);
 }
 
 void ExportSceneInfoToXML::ExportXML() {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    SaveFile save = snapshot(scene(), *gc);
+    Wait_Saves();  // saves never overlap: the worker and this write share the temporary file
+    snapshot_into(scene(), *gc, next_);
     // With no card on the board the last save stays as it was.
-    if (save.cards.empty()) return;
+    if (next_.cards.empty()) return;
     std::string why;
-    if (replace_file_durably(save_path(scene()), write_save_text(save), &why)) {
-        ++writes;
+    if (replace_file_durably(save_path(scene()), write_save_text(next_), &why)) {
+        ++own_writes_;
     } else {
         eng::log::warn("save failed: {}", why);
     }
+}
+
+void ExportSceneInfoToXML::Save_Later() {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    snapshot_into(scene(), *gc, next_);
+    if (next_.cards.empty()) return;
+    if (!worker_) worker_ = std::make_unique<SaveWorker>(save_path(scene()));
+    worker_->submit(next_);
+}
+
+void ExportSceneInfoToXML::Wait_Saves() {
+    if (worker_) worker_->wait_idle();
+}
+
+int ExportSceneInfoToXML::writes() const {
+    return own_writes_ + (worker_ ? worker_->writes() : 0);
 }
 
 void ExportSceneInfoToXML::Save_Formula_Info() {
@@ -105,8 +161,8 @@ void ExportSceneInfoToXML::Save_Formula_Info() {
     }
 }
 
-void build_save_writer(eng::Scene& scene, GameController&) {
-    scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>();
+void build_save_writer(eng::Scene& scene, GameController& gc) {
+    scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>().publisher = gc.publisher;
 }
 
 }  // namespace fog

@@ -1,32 +1,50 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "game/flow/save_file.h"
 
 namespace fog {
 
 class GameController;
-struct SaveFile;
+class Publisher;
+class SaveWorker;
 
 // The save writer of the game scene: starts the SDK when the scene is made and saves the board every 3 s
 // while a day runs.
+// The routine's saves take a snapshot on the main thread and leave the writing to a worker; the scene's
+// end waits for the write in flight.
 class ExportSceneInfoToXML : public eng::Behaviour {
-public:
+  public:
     static ExportSceneInfoToXML* instance;
-    ~ExportSceneInfoToXML() override {
-        if (instance == this) instance = nullptr;
-    }
+    Publisher* publisher = nullptr;  // starts the SDK as the game scene is created
+    ExportSceneInfoToXML();
+    ~ExportSceneInfoToXML() override;
 
     void awake() override;
+    // Writes the save file now, after any write in flight.
     void ExportXML();
+    // The routine's save: a snapshot now, written by the worker.
+    void Save_Later();
     eng::Routine Save();
     void Save_Formula_Info();
+    // Returns once every save handed to the worker is on disk (before the file is deleted, or the app
+    // quits or goes to the background).
+    void Wait_Saves();
 
     // The board as it would be saved now.
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);
+    // The same into a kept buffer, reusing what it holds.
+    static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveFile& out);
     static std::string save_path(const eng::Scene& scene);
-    int writes = 0;  // successful file writes, for tests and benchmarks
+    int writes() const;  // successful file writes, for tests and benchmarks
+
+  private:
+    SaveFile next_;
+    std::unique_ptr<SaveWorker> worker_;
+    int own_writes_ = 0;
 };
 
 void build_save_writer(eng::Scene& scene, GameController& gc);

@@ -10,8 +10,8 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 #include "game/flow/day_steps.h"
+#include "game/flow/export_scene_info.h"
 
 namespace fog {
 
@@ -23,18 +23,15 @@ constexpr const char* kSaveFiles[] = {"my.xml", "my.xml.bak"};
 }  // namespace
 
 void GameController::Ad_To_Reborn() {
-    report("Click_Ad_To_ReBorn", std::to_string(day_num));
-    if (rewarded_ready()) {
-        eng::Ref<GameController> self(this);
-        show_rewarded(
-            [self] {
-                eng::log::debug("on reward callback ");
-                if (self) self->Ad_To_Reborn_Reward();
-            },
-            [] { eng::log::debug("on reward hiden callback "); });
-        return;
-    }
-    if (notice_one_die) day_steps::place_ad_note(*this, *notice_one_die);
+    eng::Ref<GameController> self(this);
+    offer_rewarded(
+        "Click_Ad_To_ReBorn", std::to_string(day_num),
+        [self] {
+            if (self) self->Ad_To_Reborn_Reward();
+        },
+        [this] {
+            if (notice_one_die) day_steps::place_ad_note(*this, *notice_one_die);
+        });
 }
 
 void GameController::Ad_To_Reborn_Reward() {
@@ -45,13 +42,7 @@ void GameController::Ad_To_Reborn_Reward() {
     for (size_t i = 0; i < die_ids.size() && i < die_poss.size(); ++i) {
         const std::string& id = die_ids[i];
         if (!textStr || !textStr->contains(id)) continue;
-        eng::Vec3 pos = die_poss[i];
-        eng::GameObject& obj = scene().instantiate(card, pos);
-        Card* cd = obj.get<Card>();
-        if (!cd) continue;
-        cd->spawn_pos = pos;
-        cd->Init(id, "0");
-        Add_Card_To_All(*cd);
+        make_card(id, die_poss[i], die_poss[i]);
         revived = true;
     }
     if (revived) {
@@ -106,7 +97,9 @@ void GameController::Show_GameOver() {
             if (prefs->has(key)) prefs->remove(key);
         prefs->flush();
     }
-    // A lost board must not be offered again: the title screen checks for this file.
+    // A lost board must not be offered again: the title screen checks for this file. A save still being
+    // written would bring it back, so that one lands first.
+    if (ExportSceneInfoToXML::instance) ExportSceneInfoToXML::instance->Wait_Saves();
     if (const eng::Assets* assets = scene().services().assets) {
         for (const char* name : kSaveFiles) {
             std::filesystem::path file = std::filesystem::path(assets->data_dir()) / name;

@@ -11,10 +11,9 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/scene_values.h"
-#include "game/core/services.h"
+#include "game/core/publisher.h"
 #include "game/flow/settings_screen.h"
 #include "game/ui/ui.h"
-#include "sdk/gameserver/vl_game.h"
 
 namespace fog {
 
@@ -36,14 +35,11 @@ bool MainWindow::parse_login_reply(const std::string& reply, std::string& uid, s
 }
 
 void MainWindow::awake() {
-    auto& vl = Vorlin::VlGame::getInstance();
-    vl.init("20007", "1", "1", vl.configuredOrigin());
+    if (!publisher) return;
     eng::Ref<MainWindow> self(this);
-    vl.login(
-        [self](const std::string& reply) {
-            if (self) self->on_login(reply);
-        },
-        [] {});
+    publisher->login([self](const std::string& reply) {
+        if (self) self->on_login(reply);
+    });
 }
 
 void MainWindow::on_login(const std::string& reply) {
@@ -54,7 +50,7 @@ void MainWindow::on_login(const std::string& reply) {
         return;
     }
     eng::log::debug("uid {} down {}", uid, down);
-    Vorlin::VlGame::getInstance().setuid(uid, false);
+    if (publisher) publisher->set_uid(uid);
     // The server can stop the game remotely.
     if (down == "true")
         if (auto* engine = scene().services().engine) engine->quit();
@@ -114,7 +110,11 @@ void MainWindow::Continue_Game() {
     leave_for_game();
 }
 
-void build_main_scene(eng::Scene& scene, const SceneValues& values) {
+void MainWindow::report(const std::string& evt) {
+    if (publisher) publisher->report(evt, "");
+}
+
+void build_main_scene(eng::Scene& scene, const SceneValues& values, Publisher* publisher) {
     eng::GameObject& cam_obj = scene.create("Main Camera");
     cam_obj.transform().set_position({0, 0, -50});
     auto& cam = cam_obj.add<eng::Camera>();
@@ -124,6 +124,7 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values) {
 
     eng::GameObject& root = ui::node(scene, "MainWindow", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
     MainWindow& mw = root.add<MainWindow>();
+    mw.publisher = publisher;
 
     // A few cards fanned out behind the title.
     const char* pictures[] = {"1F9D1", "1F33E", "1F332", "1FA99", "1F43A"};

@@ -8,6 +8,8 @@
 
 namespace fog {
 
+class Publisher;
+
 // The title screen: logs in, offers a first game or a new game and continuing, and fades to the game.
 class MainWindow : public eng::Behaviour {
   public:
@@ -15,6 +17,7 @@ class MainWindow : public eng::Behaviour {
     eng::Ref<eng::GameObject> start_new_game;
     eng::Ref<eng::GameObject> continue_game;
     eng::Ref<eng::SpriteRenderer> load;
+    Publisher* publisher = nullptr;
 
     void awake() override;
     void start() override;
@@ -27,6 +30,7 @@ class MainWindow : public eng::Behaviour {
 
   private:
     void on_login(const std::string& reply);
+    void report(const std::string& evt);
     void leave_for_game();
     std::string save_path() const;
     bool leaving_ = false;
@@ -35,7 +39,7 @@ class MainWindow : public eng::Behaviour {
 
 struct SceneValues;
 
-// The title scene "Main".
-void build_main_scene(eng::Scene& scene, const SceneValues& values);
+// The title scene "Main"; publisher may be none (an offline title screen).
+void build_main_scene(eng::Scene& scene, const SceneValues& values, Publisher* publisher);
 
 }  // namespace fog

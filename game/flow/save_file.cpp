@@ -16,16 +16,6 @@ namespace fog {
 
 namespace {
 
-std::string float_text(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-    return ec == std::errc() ? std::string(buf, end) : "0";
-}
-
-void add_text(pugi::xml_node parent, const char* name, const std::string& text) {
-    parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
-}
-
 bool parse_int(const char* text, int& out) {
     std::string_view s(text);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -74,42 +64,128 @@ float format_free_float(const std::string& raw, bool* ok) {
         if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
     float v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) && std::fabs(v) < 1e7f;
+    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) &&
+          std::fabs(v) < 1e7f;
     return *ok ? v : 0;
 }
 
-std::string write_save_text(const SaveFile& save) {
-    pugi::xml_document doc;
-    pugi::xml_node scenes = doc.append_child("gameObjects").append_child("scenes");
-    add_text(scenes, "current_time", float_text(save.current_time));
-    add_text(scenes, "day_num", std::to_string(save.day_num));
-    for (const SavedCard& c : save.cards) {
-        pugi::xml_node e = scenes.append_child("gameObjects");
-        e.append_attribute("name") = "Card";
-        e.append_attribute("asset") = "Card.template";
-        if (c.bar_list.size() == 3) {
-            pugi::xml_node bar = e.append_child("bar_list");
-            add_text(bar, "bar_current", c.bar_list[0]);
-            add_text(bar, "bar_max", c.bar_list[1]);
-            add_text(bar, "bar_card_num", c.bar_list[2]);
-        }
-        pugi::xml_node pos = e.append_child("transform").append_child("position");
-        add_text(pos, "x", float_text(c.position.x));
-        add_text(pos, "y", float_text(c.position.y));
-        add_text(pos, "z", float_text(c.position.z));
-        pugi::xml_node ids = e.append_child("id_list");
-        for (const std::string& entry : c.id_list) {
-            std::string id = entry.substr(0, entry.find(','));
-            add_text(ids, ("id" + id).c_str(), entry);
-        }
-        add_text(e, "health", std::to_string(c.health));
-        add_text(e, "trans_count", std::to_string(c.trans_count));
-        add_text(e, "price", std::to_string(c.price));
-        add_text(e, "food_count", std::to_string(c.food_count));
+namespace {
+
+// The markup of the save, written straight into one growing buffer; indentation is two spaces a level.
+class SaveWriter {
+  public:
+    explicit SaveWriter(std::string& out) : out_(out) {}
+
+    void open(const char* name, int depth) {
+        indent(depth);
+        out_ += '<';
+        out_ += name;
+        out_ += ">\n";
     }
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    void close(const char* name, int depth) {
+        indent(depth);
+        out_ += "</";
+        out_ += name;
+        out_ += ">\n";
+    }
+    void text(std::string_view name, std::string_view value, int depth) {
+        indent(depth);
+        out_ += '<';
+        out_ += name;
+        out_ += '>';
+        escaped(value);
+        out_ += "</";
+        out_ += name;
+        out_ += ">\n";
+    }
+    void number(const char* name, int v, int depth) {
+        char buf[16];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        text(name, std::string_view(buf, static_cast<size_t>(end - buf)), depth);
+    }
+    void number(const char* name, float v, int depth) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        text(name, ec == std::errc() ? std::string_view(buf, static_cast<size_t>(end - buf)) : "0", depth);
+    }
+
+  private:
+    void indent(int depth) { out_.append(static_cast<size_t>(depth) * 2, ' '); }
+    // Character data as the XML library escapes it, so the bytes stay those of earlier saves.
+    void escaped(std::string_view v) {
+        for (char c : v) {
+            switch (c) {
+                case '&':
+                    out_ += "&amp;";
+                    break;
+                case '<':
+                    out_ += "&lt;";
+                    break;
+                case '>':
+                    out_ += "&gt;";
+                    break;
+                default:
+                    if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r') {
+                        out_ += "&#";  // always two digits, as the library writes them
+                        out_ += static_cast<char>('0' + c / 10);
+                        out_ += static_cast<char>('0' + c % 10);
+                        out_ += ';';
+                    } else {
+                        out_ += c;
+                    }
+            }
+        }
+    }
+    std::string& out_;
+};
+
+}  // namespace
+
+void append_save_text(const SaveFile& save, std::string& out) {
+    SaveWriter w(out);
+    out += "<?xml version=\"1.0\"?>\n";
+    w.open("gameObjects", 0);
+    w.open("scenes", 1);
+    w.number("current_time", save.current_time, 2);
+    w.number("day_num", save.day_num, 2);
+    std::string name;
+    for (const SavedCard& c : save.cards) {
+        out += "    <gameObjects name=\"Card\" asset=\"Card.template\">\n";
+        if (c.bar_list.size() == 3) {
+            w.open("bar_list", 3);
+            w.text("bar_current", c.bar_list[0], 4);
+            w.text("bar_max", c.bar_list[1], 4);
+            w.text("bar_card_num", c.bar_list[2], 4);
+            w.close("bar_list", 3);
+        }
+        w.open("transform", 3);
+        w.open("position", 4);
+        w.number("x", c.position.x, 5);
+        w.number("y", c.position.y, 5);
+        w.number("z", c.position.z, 5);
+        w.close("position", 4);
+        w.close("transform", 3);
+        w.open("id_list", 3);
+        for (const std::string& entry : c.id_list) {
+            name.assign("id");
+            name.append(entry, 0, entry.find(','));
+            w.text(name, entry, 4);
+        }
+        w.close("id_list", 3);
+        w.number("health", c.health, 3);
+        w.number("trans_count", c.trans_count, 3);
+        w.number("price", c.price, 3);
+        w.number("food_count", c.food_count, 3);
+        w.close("gameObjects", 2);
+    }
+    w.close("scenes", 1);
+    w.close("gameObjects", 0);
+}
+
+std::string write_save_text(const SaveFile& save) {
+    std::string out;
+    append_save_text(save, out);
+    return out;
 }
 
 std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why) {
@@ -120,11 +196,15 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
     if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
     if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
         return fail("declares a document type");
-    if (!depth_within(text, kMaxSaveDepth)) return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
+    if (!depth_within(text, kMaxSaveDepth))
+        return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
 
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) return fail(std::string("not XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset));
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return fail(std::string("not XML: ") + parsed.description() + " at byte " +
+                    std::to_string(parsed.offset));
     pugi::xml_node top = doc.child("gameObjects");
     if (!top) return fail("no gameObjects element");
 
@@ -136,7 +216,8 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
             if (e.type() != pugi::node_element) continue;
             std::string name = e.name();
             if (name == "current_time") {
-                if (!parse_float(e.text().get(), save.current_time)) return fail("current_time is not a number");
+                if (!parse_float(e.text().get(), save.current_time))
+                    return fail("current_time is not a number");
                 have_time = true;
             } else if (name == "day_num") {
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
@@ -151,14 +232,15 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                         auto& list = dn == "id_list" ? card.id_list : card.bar_list;
                         for (pugi::xml_node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
-                            if (list.size() >= kMaxStackEntries) return fail("a stack longer than a board can hold");
+                            if (list.size() >= kMaxStackEntries)
+                                return fail("a stack longer than a board can hold");
                             list.emplace_back(entry.text().get());
                         }
                     } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
-                        int& field = dn == "health" ? card.health
+                        int& field = dn == "health"        ? card.health
                                      : dn == "trans_count" ? card.trans_count
-                                     : dn == "price" ? card.price
-                                                      : card.food_count;
+                                     : dn == "price"       ? card.price
+                                                           : card.food_count;
                         if (!parse_int(d.text().get(), field)) return fail(dn + " is not a whole number");
                     } else if (dn == "transform") {
                         for (pugi::xml_node p : d.children("position")) {
@@ -174,12 +256,14 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                     std::vector<std::string> fields;
                     std::stringstream ss(entry);
                     for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
-                    if (fields.empty() || !valid_id(fields[0], names)) return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
+                    if (fields.empty() || !valid_id(fields[0], names))
+                        return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
                     if (fields.size() > 1) {
                         int n = 0;
                         if (fields.size() != 4) return fail("a stack entry without its three numbers");
                         for (size_t k = 1; k < 4; ++k)
-                            if (!parse_int(fields[k].c_str(), n)) return fail("a stack entry with a number that does not parse");
+                            if (!parse_int(fields[k].c_str(), n))
+                                return fail("a stack entry with a number that does not parse");
                     }
                 }
                 if (!card.bar_list.empty()) {

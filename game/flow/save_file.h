@@ -32,6 +32,8 @@ inline constexpr size_t kMaxStackEntries = 200;
 
 // The document text of a save. Numbers use "." whatever the locale; floats keep 7 significant digits.
 std::string write_save_text(const SaveFile& save);
+// The same text appended to out, so that a writer that keeps its buffer allocates nothing once warm.
+void append_save_text(const SaveFile& save, std::string& out);
 
 // Reads a save's text. Numbers may use "." or ","; every id must be 14 digits with a name in `names`
 // (when given). Any problem gives none and a reason, so a broken file never half-builds a board.

@@ -74,7 +74,7 @@ void GameController::LoadData() {
         day_num = save->day_num;
         Click_Day_Load(false);
     } else {
-        if (sc.has_template(cardArray_new)) sc.instantiate(cardArray_new, {0, 0, 0});
+        sc.instantiate(cardArray_new, {0, 0, 0});
         day_num = 1;
         if (day_text) day_text->set_text("1");
     }

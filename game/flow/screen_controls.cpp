@@ -2,7 +2,6 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {

@@ -8,6 +8,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/notices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_scene_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screens.cpp

@@ -5,14 +5,14 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 
 namespace fog {
 
 namespace {
 
-constexpr const char* kCoin = "01000000000001";
 
 std::string day_text() {
     GameController* gc = GameController::instance;
@@ -24,42 +24,33 @@ std::string day_text() {
 eng::GameObject* show_ad_not_ready(eng::Transform& control) {
     GameController* gc = GameController::instance;
     eng::Scene& sc = control.game_object().scene();
-    if (!gc || !sc.has_template(gc->ad_Pre)) return nullptr;
+    if (!FOG_ASSERT(gc)) return nullptr;
     eng::GameObject& note = sc.instantiate(gc->ad_Pre, control.position(), &control);
     note.transform().set_local_scale({1, 1, 1});
     return &note;
 }
 
 void Ad::Click() {
-    report("Click_Ad_Coin", day_text());
-    if (!rewarded_ready()) {
-        show_ad_not_ready(transform());
-        return;
-    }
+    GameController* gc = GameController::instance;
+    if (!gc) return;
     eng::Ref<Ad> self(this);
-    show_rewarded(
+    gc->offer_rewarded(
+        "Click_Ad_Coin", day_text(),
         [self] {
             if (!self) return;  // the game scene is gone, and the board with it
-            report("Finish_Ad_Coin", day_text());
-            eng::log::debug("on reward callback ");
+            if (GameController* now = GameController::instance) now->report("Finish_Ad_Coin", day_text());
             self->Spawn_Card();
         },
-        [] { eng::log::debug("on reward hiden callback "); });
+        [self] { show_ad_not_ready(self->transform()); });
 }
 
 void Ad::Spawn_Card() {
     GameController* gc = GameController::instance;
-    if (!gc || !gc->textStr || !gc->textStr->contains(kCoin)) return;
+    if (!gc || !gc->textStr || !gc->textStr->contains(ids::kCoin)) return;
     eng::Scene& sc = gc->scene();
     float x = sc.random().real_range(gc->min_x, gc->max_x);
     float y = sc.random().real_range(gc->min_y, gc->max_y);
-    eng::Vec3 at{x, y, 0};
-    eng::GameObject& obj = sc.instantiate(gc->card, at);
-    Card* coin = obj.get<Card>();
-    if (!coin) return;
-    coin->spawn_pos = at;
-    coin->Init(kCoin, "0");
-    gc->Add_Card_To_All(*coin);
+    gc->make_card(ids::kCoin, {x, y, 0}, {x, y, 0});
 }
 
 }  // namespace fog

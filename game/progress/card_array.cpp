@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "game/board/indicator.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 #include "game/progress/pack_table.h"
 #include "game/progress/task_lists.h"
@@ -32,7 +33,6 @@ void set_tip_text(eng::GameObject& tip, const std::string& text) {
 constexpr float kTapSlack = 1e-4f;
 // Rejection sampling always ends on a real board; the cap only guards a board narrower than the rule's
 // minimum distance.
-constexpr int kMaxSpotDraws = 10000;
 constexpr float kReleaseDepth = 0.5f;
 
 }  // namespace
@@ -43,12 +43,10 @@ void CardArray::awake() {
     if (!is_new || !gc || task_state(*gc, "task_1") != 0) return;
 
     eng::Scene& sc = scene();
-    if (sc.has_template(indicator_pre)) {
-        eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
-        indicator = &tip;
-        set_tip_text(tip, gc->Get("tips_desc_1"));
-        tip.transform().set_parent(&transform());
-    }
+    eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
+    indicator = &tip;
+    set_tip_text(tip, gc->Get("tips_desc_1"));
+    tip.transform().set_parent(&transform());
     store_state(sc.services().prefs, "task_1", 1);
     gc->task_prefs["task_1"] = 1;
     if (num_text) num_text->set_text(std::to_string(id_list.size()));
@@ -131,19 +129,14 @@ void CardArray::release_card(const std::string& id) {
     bool join = find_child;
     eng::Ref<eng::GameObject> onto = find_child_pos;
     // Made just behind the pack, so that the next tap reaches the pack and not the card leaving it.
-    eng::GameObject& obj = scene().instantiate(card, here + eng::Vec3{0, 0, kReleaseDepth});
-    Card* c = obj.get<Card>();
-    if (!c) return;
-    c->spawn_pos = spot;
-    c->Init(id, "0");
-    gc.Add_Card_To_All(*c);
-    if (join && onto) c->Set_Child(onto->transform());
+    Card& c = gc.make_card(id, here + eng::Vec3{0, 0, kReleaseDepth}, spot);
+    if (join && onto) c.Set_Child(onto->transform());
 }
 
 void CardArray::vanish() {
     GameController& gc = *GameController::instance;
     eng::Scene& sc = scene();
-    if (sc.has_template(gc.card_dis_effect)) sc.instantiate(gc.card_dis_effect, transform().position());
+    sc.instantiate(gc.card_dis_effect, transform().position());
     sc.destroy(game_object(), kVanishDelay);
 }
 
@@ -158,7 +151,7 @@ void CardArray::Start_Click_New() {
     if (!id_list.empty()) return;
 
     eng::Scene& sc = scene();
-    if (gc.all_card_list.size() > 1 && task_state(gc, "task_2") <= 1 && sc.has_template(indicator_pre)) {
+    if (gc.all_card_list.size() > 1 && task_state(gc, "task_2") <= 1) {
         Card* first = gc.all_card_list[0].get();
         Card* second = gc.all_card_list[1].get();
         eng::GameObject& tip = sc.instantiate(indicator_pre, transform().position());
@@ -193,33 +186,11 @@ void CardArray::Start_Click() {
 }
 
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    GameController& gc = *GameController::instance;
-    if (ischild) {
-        for (const auto& ref : gc.all_card_list) {
-            Card* c = ref.get();
-            if (!c || c->flag == 3 || c->objectID != id || !c->is_same || c->isClick || c->cards.size() > 15 ||
-                c->fight_target)
-                continue;
-            find_child = true;
-            find_child_pos = &c->game_object();
-            float n = static_cast<float>(c->cards.size());
-            return c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n};
-        }
-    }
-    find_child = false;
-    eng::Random& random = scene().random();
-    eng::Vec3 here = transform().position();
-    eng::Vec3 candidate{};
-    for (int i = 0; i < kMaxSpotDraws; ++i) {
-        float a = random.real_range(-4, 4);
-        float b = random.real_range(-4, 4);
-        candidate = {transPos.x + a, transPos.y + b, 0};
-        bool inside = candidate.x >= gc.min_x && candidate.x <= gc.max_x && candidate.y >= gc.min_y &&
-                      candidate.y <= gc.max_y;
-        if (eng::distance(candidate, here) > 2 && inside) return candidate;
-        transPos = here;
-    }
-    return {std::clamp(candidate.x, gc.min_x, gc.max_x), std::clamp(candidate.y, gc.min_y, gc.max_y), 0};
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
+                            {4, false, false});
+    find_child = s.onto != nullptr;
+    find_child_pos = s.onto;
+    return s.at;
 }
 
 }  // namespace fog

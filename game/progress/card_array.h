@@ -17,7 +17,6 @@ public:
     eng::Vec3 offset{};
     eng::Vec3 spawn_pos{};
     eng::Ref<eng::Body> rb;
-    std::string card = "Card";  // template of the released cards
     std::vector<std::string> id_list;
     std::vector<int> percent_list;
     int card_num = 0;

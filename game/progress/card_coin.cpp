@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 #include "game/progress/ad_text.h"
 #include "game/progress/buy_btn.h"
@@ -11,8 +12,6 @@ namespace fog {
 
 namespace {
 
-constexpr const char* kCoin = "01000000000001";
-constexpr const char* kCoinChest = "60010000000005";
 
 // Takes a card that is the top of its stack off the board: out of the lists below, off its parent, out of
 // the registry, and destroyed at the end of the frame.
@@ -63,8 +62,8 @@ void Card::Sell_Card() {
         if (cd->price != 0) {
             gained += cd->price;
             for (int k = 0; k < cd->price; ++k) {
-                eng::Vec3 spot = Find_Pos(kCoin, at, true);
-                Ins_Card(kCoin, at, spot);
+                eng::Vec3 spot = Find_Pos(ids::kCoin, at, true);
+                Ins_Card(ids::kCoin, at, spot);
             }
             Destroy_Card(cd->transform(), true, true);
             gc.Task_upgrade(4);
@@ -92,7 +91,7 @@ void Card::Buy_Card(int f) {
     int c = btn->cost_value;
 
     if (f == 6) {
-        if (objectID != kCoinChest || cards.size() != 1) return;
+        if (objectID != ids::kCoinChest || cards.size() != 1) return;
         if (price < c) {
             coins_short(gc, *btn, c - price);
             return;
@@ -122,7 +121,7 @@ void Card::Buy_Card(int f) {
 }
 
 void Card::Deposit_Coins(Card& chest) {
-    if (flag != 0 || chest.objectID != kCoinChest) return;
+    if (flag != 0 || chest.objectID != ids::kCoinChest) return;
     GameController& gc = *GameController::instance;
     std::vector<eng::Ref<Card>> stack = cards;
     int k = 0;

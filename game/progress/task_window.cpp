@@ -9,7 +9,6 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 #include "game/progress/ad.h"
 #include "game/progress/formula_item.h"
 #include "game/progress/pack_table.h"
@@ -289,13 +288,7 @@ void TaskWindow::Click_Get_Rewards() {
     } else if (gc->textStr && gc->textStr->contains(fields[0])) {
         float x = sc.random().real_range(gc->min_x, gc->max_x);
         float y = sc.random().real_range(gc->min_y, gc->max_y);
-        eng::Vec3 at{x, y, 0};
-        eng::GameObject& obj = sc.instantiate(gc->card, at);
-        if (Card* c = obj.get<Card>()) {
-            c->spawn_pos = at;
-            c->Init(fields[0], fields[1]);
-            gc->Add_Card_To_All(*c);
-        }
+        gc->make_card(fields[0], {x, y, 0}, {x, y, 0}, fields[1]);
     }
     eng::Prefs* prefs = sc.services().prefs;
     if (!prefs || prefs->has(task_id)) {
@@ -303,28 +296,27 @@ void TaskWindow::Click_Get_Rewards() {
         gc->task_prefs[task_id] = 3;
     }
     if (gc->task_btn_anim) gc->task_btn_anim->set_bool("Jump", false);
-    report("Click_Get_Rewards", task_id);
+    gc->report("Click_Get_Rewards", task_id);
     Click_Show_Task();
 }
 
 void TaskWindow::Click_Ad_Unlock() {
-    report("Click_Ad_Unlock", day_text());
-    if (!rewarded_ready()) {
-        // At the control the player pressed: the claim button lives on the other page, hidden now.
-        if (ad_btn) show_ad_not_ready(ad_btn->transform());
-        return;
-    }
+    GameController* gc = GameController::instance;
+    if (!gc) return;
     eng::Ref<TaskWindow> self(this);
     std::string id = formula_id;
-    show_rewarded(
+    gc->offer_rewarded(
+        "Click_Ad_Unlock", day_text(),
         [self, id] {
             if (!self) return;
-            report("Finish_Ad_Unlock", day_text());
-            eng::log::debug("on reward callback ");
+            if (GameController* now = GameController::instance) now->report("Finish_Ad_Unlock", day_text());
             store_state(self->scene().services().prefs, id, 1);
             self->Click_Show_Formula();
         },
-        [] { eng::log::debug("on reward hiden callback "); });
+        [self] {
+            // At the control the player pressed: the claim button lives on the other page, hidden now.
+            if (self->ad_btn) show_ad_not_ready(self->ad_btn->transform());
+        });
 }
 
 }  // namespace fog

@@ -1,7 +1,6 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
-#include "game/core/services.h"
 #include "game/progress/task_lists.h"
 
 namespace fog {

@@ -90,12 +90,13 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
     // The controller object lies behind the board: a press on the empty board reaches it.
     eng::GameObject& ctrl_obj = scene.create("GameController");
     ctrl_obj.transform().set_position({0, 0, 30});
-    ctrl_obj.add<eng::Area>().size = {400, 400};
+    scene.set_pointer_fallback(&ctrl_obj);
     auto& ui_audio = ctrl_obj.add<eng::AudioSource>();
     GameController& gc = ctrl_obj.add<GameController>();
     GameController::instance = &gc;
     gc.scene_values = &values;
     gc.dev_tools = options.dev_tools;
+    gc.publisher = options.publisher;
     gc.camera_obj = &cam_obj;
     gc.audio = &ui_audio;
     gc.max_load_value = values.day_length;
@@ -131,7 +132,8 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
 
 void register_scenes(eng::Engine& engine, const SceneValues& values, const SceneOptions& options) {
     const SceneValues* v = &values;
-    engine.register_scene("Main", [v](eng::Scene& scene) { build_main_scene(scene, *v); });
+    Publisher* publisher = options.publisher;
+    engine.register_scene("Main", [v, publisher](eng::Scene& scene) { build_main_scene(scene, *v, publisher); });
     engine.register_scene("Game", [v, options](eng::Scene& scene) { build_game_scene(scene, *v, options); });
 }
 

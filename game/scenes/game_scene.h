@@ -4,10 +4,12 @@
 
 namespace fog {
 
+class Publisher;
 struct SceneValues;
 
 struct SceneOptions {
-    bool dev_tools = false;  // show the developer spawn field
+    bool dev_tools = false;          // show the developer spawn field
+    Publisher* publisher = nullptr;  // the app's; it outlives every scene
 };
 
 // Builds the game scene "Game": camera, board backgrounds, counters, the card template, every subsystem's

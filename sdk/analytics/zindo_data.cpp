@@ -51,8 +51,9 @@ std::string ZindoDataOne::ValueText() const {
         for (const auto& [key, value] : *paramsMap) {
             if (!value) continue;
             // A key given twice keeps its first place and its last value.
+            const auto& name = key;  // clang 14 cannot capture a structured binding
             auto same =
-                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+                std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == name; });
             if (same != pairs.end())
                 same->second = *value;
             else

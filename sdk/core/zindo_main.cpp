@@ -36,7 +36,9 @@ ZindoMain& ZindoMain::Create(const ZindoPlatform& platform, const ZindoHostSetti
     return *instance;
 }
 
-void ZindoMain::Destroy() {
+void ZindoMain::Destroy() { ResetSdk(); }
+
+void ResetSdk() {
     // The attribution thread goes first: its reports post into the dispatcher and the delays.
     ZindoAdjustManager::Reset();
     ZindoMaxManager::Reset();
@@ -44,10 +46,10 @@ void ZindoMain::Destroy() {
     ZindoThirdUpload::Reset();
     ZindoData::Reset();
     ZindoLogInfo::Current.reset();
-    zindoSDKConfig = ZindoSDKConfig();
+    ZindoMain::zindoSDKConfig = ZindoSDKConfig();
     ZindoSDKConfig::secretKey.clear();
     ZindoCommon::Reset();
-    instance = nullptr;
+    ZindoMain::instance = nullptr;
     g_host.reset();
 }
 

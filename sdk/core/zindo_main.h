@@ -58,4 +58,8 @@ class ZindoMain {
     std::vector<std::function<void(std::string)>> laterCallbacks;
 };
 
+// Every SDK service and the host back to their state before first use, in the order their threads and
+// handlers need (attribution first, the clock and dispatcher last). Tests call it between cases.
+void ResetSdk();
+
 }  // namespace ZindoNameSpace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/dump.h"
+#include "app/dump_query.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "common/game_fixture.h"
@@ -29,6 +30,11 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"stack": {"card": "1"}}])", "step 0"},
         {R"([{"scene": "Elsewhere"}])", "step 0"},
         {R"([{"tap_pack": 0}])", "step 0"},
+        {R"([{"frames": 1}, {"expect": {"path": "day_num"}}])", "step 1: \"expect\" needs"},
+        {R"([{"expect": {"path": "day_num", "equals": 1, "not": 2}}])", "step 0"},
+        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
+        {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
+        {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -54,6 +60,56 @@ TEST(ScriptParseTest, EveryStepKindParses) {
     EXPECT_EQ(s->steps.size(), 17u);
 }
 
+TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
+    const auto dump = nlohmann::ordered_json::parse(R"({"day_num": 2, "notices": {"notice_die": false},
+        "cards": [{"id": "a", "health": 5}, {"id": "b", "health": 0}, {"id": "a", "health": 3}]})");
+    struct Case {
+        const char* path;
+        const char* value;  // as JSON; empty when the path leads nowhere
+    };
+    const Case cases[] = {
+        {"day_num", "2"},         {"notices.notice_die", "false"},
+        {"cards.#", "3"},         {"cards.1.id", "\"b\""},
+        {"cards[id=a].#", "2"},   {"cards[id=a].1.health", "3"},
+        {"cards[health=0].0.id", "\"b\""}, {"cards[id=z].#", "0"},
+        {"notices.#", "1"},       {"cards.3", ""},
+        {"day", ""},              {"day_num.#", ""},
+        {"cards[id=a", ""},       {"notices..notice_die", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto got = app::query_dump(dump, c.path, &error);
+        if (*c.value == '\0') {
+            EXPECT_FALSE(got) << c.path;
+            EXPECT_FALSE(error.empty()) << c.path;
+        } else {
+            ASSERT_TRUE(got) << c.path << ": " << error;
+            EXPECT_EQ(got->dump(), c.value) << c.path;
+        }
+    }
+}
+
+TEST(DumpQueryTest, AFailedExpectationNamesPathExpectedAndActual) {
+    const auto dump = nlohmann::ordered_json::parse(R"({"day_num": 2, "texts": {"day": "2"}})");
+    using Op = app::Expectation::Op;
+    struct Case {
+        app::Expectation e;
+        const char* says;  // empty when met
+    };
+    const Case cases[] = {
+        {{"day_num", Op::Equals, 2}, ""},
+        {{"day_num", Op::Equals, 3}, "day_num: expected 3, got 2"},
+        {{"texts.day", Op::Equals, 2}, "texts.day: expected 2, got \"2\""},  // a text is not a number
+        {{"day_num", Op::Not, 2}, "day_num: expected not 2, got 2"},
+        {{"day_num", Op::AtLeast, 2}, ""},
+        {{"day_num", Op::AtLeast, 2.5}, "day_num: expected at least 2.5, got 2"},
+        {{"day_num", Op::AtMost, 1}, "day_num: expected at most 1, got 2"},
+        {{"texts.day", Op::AtMost, 5}, "texts.day: expected at most 5, got \"2\""},
+        {{"texts.night", Op::Equals, 1}, "texts.night: \"night\" is not in the dump here"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::check_expectation(dump, c.e), c.says) << c.e.path;
+}
+
 class ScriptRunTest : public GameFixture {
 protected:
     nlohmann::ordered_json run(const std::string& text, std::string* error = nullptr) {
@@ -66,15 +122,34 @@ protected:
             dumps[path] = last_dump;
             return true;
         };
+        hooks.state = [this] { return app::make_dump(*engine); };
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
+        expectation_failed = runner.expectation_failed();
         if (error) *error = runner.error();
         else EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
     std::map<std::string, nlohmann::ordered_json> dumps;  // by the path the script gave
+    bool expectation_failed = false;
 };
+
+TEST_F(ScriptRunTest, AnExpectStepStopsTheRunWhenTheStateDiffers) {
+    start_game();
+    std::string error;
+    run(R"([{"frames": 2}, {"expect": {"path": "day_num", "equals": 1}}, {"frames": 1},
+            {"expect": {"path": "scene", "equals": "Main"}}, {"dump": "-"}])",
+        &error);
+    EXPECT_TRUE(expectation_failed);
+    EXPECT_EQ(error, "step 3: expect scene: expected \"Main\", got \"Game\"");
+    EXPECT_TRUE(last_dump.is_null());  // nothing after the failed step ran
+
+    run(R"([{"expect": {"path": "day_num", "equals": 1}}, {"dump": "-"}])", &error);
+    EXPECT_FALSE(expectation_failed);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(last_dump["day_num"], 1);
+}
 
 int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
     int n = 0;

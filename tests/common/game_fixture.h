@@ -19,7 +19,9 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
+#include "game/flow/export_scene_info.h"
 #include "game/scenes/game_scene.h"
+#include "recording_publisher.h"
 
 namespace fogtest {
 
@@ -64,6 +66,7 @@ protected:
         s.audio = &audio;
         s.dispatcher = &dispatcher;
         engine = std::make_unique<eng::Engine>(s, seed);
+        if (!options.publisher) options.publisher = &publisher;
         fog::register_scenes(*engine, values(), options);
         engine->load_scene_now(scene_name);
         frames(1);
@@ -72,8 +75,10 @@ protected:
     eng::Scene& scene() { return *engine->scene(); }
     fog::GameController& gc() { return *fog::GameController::instance; }
 
+    // Saves of the stepped frames are on disk when this returns, so tests may read the file at once.
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(kFrame);
+        if (auto* writer = fog::ExportSceneInfoToXML::instance) writer->Wait_Saves();
     }
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
     // Steps until pred holds or max_frames have run; returns whether it held.
@@ -87,11 +92,7 @@ protected:
 
     // Makes and registers a card as the developer field does, then lets it finish its arrival.
     fog::Card& spawn(const std::string& id, eng::Vec3 at, bool settle = true) {
-        eng::GameObject& obj = scene().instantiate(gc().card, at);
-        fog::Card& c = *obj.get<fog::Card>();
-        c.spawn_pos = at;
-        c.Init(id, "0");
-        gc().Add_Card_To_All(c);
+        fog::Card& c = gc().make_card(id, at, at);
         if (settle) frames(40);
         return c;
     }
@@ -150,6 +151,7 @@ protected:
     std::unique_ptr<eng::Prefs> prefs;
     eng::SilentAudio audio;
     eng::Dispatcher dispatcher;
+    RecordingPublisher publisher;  // outlives the engine and its scenes
     std::unique_ptr<eng::Engine> engine;
     fog::SceneOptions options;
 

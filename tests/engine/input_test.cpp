@@ -52,6 +52,28 @@ TEST_F(InputTest, PressGoesToTheFrontMostObjectThatTakesPointers) {
     EXPECT_EQ(entries("front:press").size(), 1u);
 }
 
+// The empty board has no area of its own: a press that hits nothing goes to the fallback object.
+TEST_F(InputTest, PressOnNothingGoesToTheFallback) {
+    area("card", {0, 0, 0});
+    Recorder& board = recorded("board", nullptr, true);
+    scene.set_pointer_fallback(&board.game_object());
+    touch(TouchPhase::Began, at({5, 0, 0}));
+    frames(1);
+    touch(TouchPhase::Ended, at({5, 0, 0}));
+    touch(TouchPhase::Began, at({0, 0, 0}), 1);  // a card is hit: the fallback is not asked
+    frames(1);
+    EXPECT_EQ(entries("board:press").size(), 1u);
+    EXPECT_EQ(entries("board:release").size(), 1u);
+    EXPECT_EQ(entries("card:press").size(), 1u);
+
+    board.game_object().set_active(false);  // an inactive fallback takes nothing
+    touch(TouchPhase::Ended, at({0, 0, 0}), 1);
+    touch(TouchPhase::Began, at({5, 0, 0}), 2);
+    frames(1);
+    EXPECT_EQ(entries("board:press").size(), 1u);
+    EXPECT_FALSE(scene.input().touch_captured(2));
+}
+
 TEST_F(InputTest, EqualDepthGoesToTheNewerObject) {
     area("older", {0, 0, 0});
     area("newer", {0.3f, 0, 0});

@@ -1,7 +1,4 @@
 # Stored settings, HTTP client and crypto, against an in-process loopback server and known-answer vectors.
-if(NOT TARGET PkgConfig::HTTPLIB)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
-endif()
 add_executable(net_tests
   ${CMAKE_CURRENT_LIST_DIR}/net_crypto_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_prefs_test.cpp

@@ -87,7 +87,9 @@ TEST_F(HttpTest, PostSendsTheBodyRawWithOnlyTheCallersContentType) {
     ASSERT_EQ(seen.size(), 2u);
     for (const auto& req : seen) {
         EXPECT_FALSE(req.has_header("Expect"));
-        if (req.body == "{}") EXPECT_EQ(req.get_header_value("Content-Type"), "application/json;charset=utf-8");
+        if (req.body == "{}") {
+            EXPECT_EQ(req.get_header_value("Content-Type"), "application/json;charset=utf-8");
+        }
         else EXPECT_FALSE(req.has_header("Content-Type"));
     }
 }

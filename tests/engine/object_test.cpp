@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"
@@ -60,6 +62,52 @@ TEST_F(ObjectTest, ScaleIsInheritedAndScalesChildOffsets) {
 
     leaf.transform().set_position({0, 0, 0});
     EXPECT_EQ(leaf.transform().local_position(), (Vec3{-2.0f / 3.0f, -2, 0}));
+}
+
+// World values are cached: every change below must reach the leaf read before and after it.
+TEST_F(ObjectTest, CachedWorldValuesFollowEveryChangeAboveThem) {
+    GameObject& root = scene.create("root");
+    GameObject& mid = scene.create("mid", &root.transform());
+    GameObject& leaf = scene.create("leaf", &mid.transform());
+    GameObject& other = scene.create("other");
+    other.transform().set_position({10, 0, 0});
+    mid.transform().set_local_position({0, -1, 0});
+    leaf.transform().set_local_position({0, -1, 0});
+    Transform& t = leaf.transform();
+    EXPECT_EQ(t.position(), (Vec3{0, -2, 0}));
+
+    root.transform().set_position({1, 1, 0});  // the root moves
+    EXPECT_EQ(t.position(), (Vec3{1, -1, 0}));
+    mid.transform().set_local_position({0, -2, 0});  // a middle link moves
+    EXPECT_EQ(t.position(), (Vec3{1, -2, 0}));
+    root.transform().set_local_scale({2, 2, 1});  // an ancestor scales
+    EXPECT_EQ(t.lossy_scale(), (Vec3{2, 2, 1}));
+    EXPECT_EQ(t.position(), (Vec3{1, -5, 0}));
+    mid.transform().set_parent(&other.transform(), false);  // the chain moves under another parent
+    EXPECT_EQ(t.lossy_scale(), (Vec3{1, 1, 1}));
+    EXPECT_EQ(t.position(), (Vec3{10, -3, 0}));
+    mid.transform().set_parent(nullptr);  // and becomes a root, keeping its place
+    other.transform().set_position({-10, 0, 0});
+    EXPECT_EQ(t.position(), (Vec3{10, -3, 0}));
+    leaf.transform().set_position({4, 4, 0});  // the leaf itself is placed in world space
+    EXPECT_EQ(t.local_position(), (Vec3{-6, 6, 0}));
+    EXPECT_EQ(t.position(), (Vec3{4, 4, 0}));
+}
+
+// A change while part of the chain is already stale still reaches every level, however deep.
+TEST_F(ObjectTest, DeepStackSeesChangesMadeWhileStale) {
+    std::vector<GameObject*> chain{&scene.create("base")};
+    for (int i = 1; i < 300; ++i) {
+        chain.push_back(&scene.create("card", &chain.back()->transform()));
+        chain.back()->transform().set_local_position({0, -0.5f, 0});
+    }
+    Transform& top = chain.back()->transform();
+    EXPECT_FLOAT_EQ(top.position().y, -149.5f);
+    chain[150]->transform().set_local_position({1, -0.5f, 0});  // the upper half goes stale...
+    chain[0]->transform().set_position({0, 10, 0});           // ...and then the whole chain
+    EXPECT_FLOAT_EQ(chain[149]->transform().position().y, 10 - 74.5f);
+    EXPECT_FLOAT_EQ(top.position().x, 1);
+    EXPECT_FLOAT_EQ(top.position().y, 10 - 149.5f);
 }
 
 TEST_F(ObjectTest, ParentInsideOwnSubtreeIsRefused) {

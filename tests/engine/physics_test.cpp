@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "engine/internal/physics_world.h"
 #include "engine/scene.h"
 #include "scene_fixture.h"
@@ -120,6 +125,71 @@ TEST_F(PhysicsTest, ScaledAreaGrowsWithoutRestartingItsOverlaps) {
     a.game_object().transform().set_local_scale({1.3f, 1.3f, 1});
     frames(3);
     EXPECT_EQ(b.exits, 0);
+}
+
+// Boxes carry Box2D's polygon skin: they touch a little before their edges meet.
+TEST_F(PhysicsTest, BoxesTouchWithinTheSkinDistance) {
+    struct Case {
+        Vec3 at;
+        bool touch;
+    };
+    const Case cases[] = {
+        {{1.015f, 0, 0}, true},   {{1.025f, 0, 0}, false},
+        {{0, -1.015f, 0}, true},  {{0, -1.025f, 0}, false},
+        {{1.007f, 1.007f, 0}, true}, {{1.015f, 1.015f, 0}, false},  // corners are rounded by the skin
+    };
+    card("a", {0, 0, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
+        Recorder& b = card("b", c.at);
+        frames(3);
+        EXPECT_EQ(b.stays > 0, c.touch);
+        scene.destroy(b.game_object());
+        frames(1);
+    }
+}
+
+// Many areas wander for a while; after every step the overlaps reported are exactly the touching pairs.
+TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
+    struct Pairs : Behaviour {
+        std::vector<std::pair<const Area*, const Area*>>* out = nullptr;
+        void on_overlap_stay(Area& mine, Area& other) override { out->push_back({&mine, &other}); }
+    };
+    std::vector<std::pair<const Area*, const Area*>> seen;
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < 120; ++i) {
+        GameObject& o = scene.create("o");
+        o.add<Area>();
+        o.add<Pairs>().out = &seen;
+        o.transform().set_position({static_cast<float>(i % 12) * 1.1f, static_cast<float>(i / 12) * 1.1f, 0});
+        scene.awake_tree(o);
+        objs.push_back(&o);
+    }
+    Random rnd(5);
+    for (int step = 0; step < 60; ++step) {
+        for (int k = 0; k < 15; ++k) {  // a few move, a few switch off or on
+            GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 120))];
+            Vec3 p = o.transform().position();
+            o.transform().set_position({p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
+            if (k == 0) o.get<Area>()->enabled = !o.get<Area>()->enabled;
+        }
+        seen.clear();
+        scene.frame(static_cast<float>(Scene::fixed_step));
+        std::vector<std::pair<const Area*, const Area*>> expect;
+        for (GameObject* a : objs)
+            for (GameObject* b : objs) {
+                const Area& aa = *a->get<Area>();
+                const Area& ba = *b->get<Area>();
+                if (a == b || !aa.enabled || !ba.enabled) continue;
+                Vec3 d = a->transform().position() - b->transform().position();
+                float gx = std::max(0.0f, std::abs(d.x) - 1), gy = std::max(0.0f, std::abs(d.y) - 1);
+                const float reach = 2 * b2_polygonRadius + 10 * b2_epsilon;
+                if (gx * gx + gy * gy < reach * reach) expect.push_back({&aa, &ba});
+            }
+        std::sort(seen.begin(), seen.end());
+        std::sort(expect.begin(), expect.end());
+        ASSERT_EQ(seen, expect) << "step " << step;
+    }
 }
 
 TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {

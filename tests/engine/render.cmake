@@ -1,13 +1,6 @@
 # Window backend tests: pure parts (PNG, atlas, label cache, sound) and a windowless SDL run (dummy video driver).
-if(TARGET engine_sdl)
-  file(GLOB RENDER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/render/*.cpp)
-  add_executable(render_tests ${RENDER_TEST_SOURCES})
-  target_link_libraries(render_tests PRIVATE engine_sdl test_common GTest::gtest_main)
-  # libpng and zlib come with the font library's headers; they decode what our own encoder wrote.
-  find_package(PNG QUIET)
-  if(PNG_FOUND)
-    target_link_libraries(render_tests PRIVATE PNG::PNG)
-    target_compile_definitions(render_tests PRIVATE FOGBOUND_HAVE_LIBPNG=1)
-  endif()
-  gtest_discover_tests(render_tests DISCOVERY_TIMEOUT 60)
-endif()
+file(GLOB RENDER_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/render/*.cpp)
+add_executable(render_tests ${RENDER_TEST_SOURCES})
+target_link_libraries(render_tests PRIVATE engine_sdl test_common GTest::gtest_main)
+target_link_libraries(render_tests PRIVATE PNG::PNG)
+gtest_discover_tests(render_tests DISCOVERY_TIMEOUT 60)

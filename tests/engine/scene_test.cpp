@@ -105,6 +105,21 @@ TEST_F(SceneTest, UpdatesOnlyWhileActiveInHierarchyAndStartsWhenFirstActive) {
     frames(1);
     EXPECT_EQ(child.updates, 2);
     EXPECT_EQ(entries("child:").back(), "child:disable");
+
+    // One that never started waits however it becomes active: its own flag, a parent, or a new parent.
+    Recorder& late = recorded("late", &hidden.transform());
+    late.game_object().set_active(false);
+    frames(2);
+    late.game_object().set_active(true);
+    frames(1);
+    EXPECT_FALSE(late.started());
+    late.game_object().transform().set_parent(&parent.transform());
+    hidden.set_active(true);
+    hidden.set_active(false);
+    frames(2);
+    EXPECT_TRUE(late.started());
+    EXPECT_EQ(entries("late:start").size(), 1u);
+    EXPECT_EQ(late.updates, 2);
 }
 
 TEST_F(SceneTest, DeactivationEndsRoutinesForGood) {

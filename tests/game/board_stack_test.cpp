@@ -188,7 +188,9 @@ TEST_P(HighlightTest, FramesFollowWhatIsDragged) {
     press({3, -1, 0});
     move({2.5f, -1, 0});
     EXPECT_EQ(other.frame->active_self(), hc.framed);
-    if (hc.framed) EXPECT_EQ(other.frame_sp->color, eng::Color::rgb255(200, 200, 200));
+    if (hc.framed) {
+        EXPECT_EQ(other.frame_sp->color, eng::Color::rgb255(200, 200, 200));
+    }
     release({2.5f, -1, 0});
     frames(1);
     EXPECT_FALSE(other.frame->active_self());

@@ -1,6 +1,5 @@
 #pragma once
-// An empty running board for fights: cards built from their digits, and the reports read back from the
-// log line every report writes.
+// An empty running board for fights: cards built from their digits, and the reports the publisher got.
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -53,19 +52,14 @@ class CombatFixture : public fogtest::GameFixture {
         gc().is_day_start = true;
         gc().time_scale = 1;
         sink->lines.clear();
+        publisher.sent.clear();
     }
     void TearDown() override {
         spdlog::set_default_logger(previous);
         GameFixture::TearDown();
     }
 
-    std::vector<std::string> reports(const std::string& evt) const {
-        std::vector<std::string> out;
-        const std::string head = "VlGame report &event=" + evt + "&data=";
-        for (const auto& l : sink->lines)
-            if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
-        return out;
-    }
+    std::vector<std::string> reports(const std::string& evt) const { return publisher.reports(evt); }
 
     // Sets a against b, as a drop or an engaging enemy does.
     static void fight(fog::Card& a, fog::Card& b) {

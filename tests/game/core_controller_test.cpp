@@ -135,8 +135,7 @@ TEST_F(ControllerTest, DeathIsRecordedOnlyWhenAsked) {
 }
 
 TEST_F(ControllerTest, SellingDownAfterTheDayOpensTheNextDayNoticeOnce) {
-    if (!gc().text_card_beyond || !gc().notice_feed_end || !gc().notice_blood_moon)
-        GTEST_SKIP() << "the survival notices are not in this scene";
+    ASSERT_TRUE(gc().text_card_beyond && gc().notice_feed_end && gc().notice_blood_moon);
     Card& extra = spawn("43010000000003", {0, 0, 0}, false);
     gc().is_day_start = false;
     gc().Load_bar->set_fill_amount(1.5f);  // clamps: the day has run out

@@ -43,6 +43,7 @@ protected:
         clear_board();
         gc().max_load_value = 1;  // one-second days unless a case says otherwise
         sink->lines.clear();
+        publisher.sent.clear();
     }
     void TearDown() override {
         spdlog::set_default_logger(previous);
@@ -59,13 +60,7 @@ protected:
     }
 
     // The data of every report of `evt`, in order.
-    std::vector<std::string> reports(const std::string& evt) const {
-        std::vector<std::string> out;
-        const std::string head = "VlGame report &event=" + evt + "&data=";
-        for (const auto& l : sink->lines)
-            if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
-        return out;
-    }
+    std::vector<std::string> reports(const std::string& evt) const { return publisher.reports(evt); }
 
     // Presses the screen control named after its operation.
     void click(const std::string& name) {

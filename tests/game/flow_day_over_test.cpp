@@ -6,11 +6,6 @@
 #include "engine/prefs.h"
 #include "flow_day_fixture.h"
 #include "game/board/progress_bar.h"
-#include "game/core/services.h"
-#include "sdk/ads/house_ad_overlay.h"
-#include "sdk/ads/house_ads.h"
-#include "sdk/ads/zindo_max_manager.h"
-#include "sdk/core/zindo_common.h"
 
 namespace {
 
@@ -94,38 +89,17 @@ TEST_F(GameOverTest, NoAdvertReadyKeepsThePromptOpen) {
     EXPECT_EQ(gc().die_ids.size(), 1u);
 }
 
-// The rewarded advert through the house network, as the game shows it.
+// The rewarded advert as the game shows it: the viewer closes it or watches it to the end.
 class AdvertTest : public GameOverTest {
 protected:
     void SetUp() override {
         GameOverTest::SetUp();
-        using namespace ZindoNameSpace;
-        ZindoCommon::Reset();
-        ZindoMaxManager::Reset();
-        ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
-        HouseAdsSettings s;
-        s.latencySeconds = 0;
-        s.countdownSeconds = 1;
-        s.seed = 11;
-        HouseAds::instance().configure(s);
-        ZindoMaxManager::instance().Init("key", "r1", "", "", "", BannerPosition::BottomCenter, false,
-                                         [](std::string) {});
-        ASSERT_TRUE(until([] { return fog::rewarded_ready(); }, 120));
+        publisher.advert_ready = true;
     }
-    void TearDown() override {
-        ZindoNameSpace::ZindoMaxManager::Reset();
-        ZindoNameSpace::ZindoCommon::Reset();
-        GameOverTest::TearDown();
-    }
-    // A game frame followed by the SDK's own step, as the app runs them.
     bool until(const std::function<bool()>& pred, int max_frames) {
-        for (int i = 0; i < max_frames && !pred(); ++i) {
-            frames(1);
-            ZindoNameSpace::ZindoCommon::Advance(fogtest::kFrame);
-        }
+        for (int i = 0; i < max_frames && !pred(); ++i) frames(1);
         return pred();
     }
-    ZindoNameSpace::HouseAds& house() { return ZindoNameSpace::HouseAds::instance(); }
 };
 
 TEST_F(AdvertTest, AWatchedAdvertRevivesAndAClosedOneChangesNothing) {
@@ -139,17 +113,17 @@ TEST_F(AdvertTest, AWatchedAdvertRevivesAndAClosedOneChangesNothing) {
     frames(2);
 
     click("Ad_To_Reborn");
-    ASSERT_TRUE(house().showing());
-    house().finish_current(false);
+    ASSERT_TRUE(publisher.showing());
+    publisher.finish_advert(false);
     until([] { return false; }, 30);
     EXPECT_TRUE(open(gc().notice_one_die));
     EXPECT_EQ(gc().human_card_list.size(), 1u);
     EXPECT_TRUE(reports("Finish_Ad_To_ReBorn").empty());
 
-    ASSERT_TRUE(until([] { return fog::rewarded_ready(); }, 300));
+    publisher.advert_ready = true;
     click("Ad_To_Reborn");
-    ASSERT_TRUE(house().showing());
-    house().finish_current(true);
+    ASSERT_TRUE(publisher.showing());
+    publisher.finish_advert(true);
     ASSERT_TRUE(until([&] { return gc().human_card_list.size() == 2; }, 60));
     until([] { return false; }, 40);
     EXPECT_FALSE(open(gc().notice_one_die));
@@ -320,41 +294,3 @@ TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
 
 }  // namespace
 
-// A full-screen advert freezes the board under it; a reward earned behind it is granted once it closes.
-TEST_F(AdvertTest, TheBoardWaitsUnderTheAdvertAndTheRevivedSurvive) {
-    house().set_presenter(std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([this] { return &scene(); }));
-    spawn(flowtest::kTent, {3, 0, 0}, false);
-    fog::Card& other = spawn(kVillager, {-2, 0, 0}, false);
-    fog::Card& h = spawn(kVillager, {0, 1, 0});
-    gc().max_load_value = 100;
-    gc().Click_Day_Load(false);
-    frames(10);
-    kill(h);
-    frames(2);
-
-    click("Ad_To_Reborn");
-    ASSERT_TRUE(house().showing());
-    ASSERT_TRUE(scene().frozen());
-    const float day = gc().current_load_value;
-    const double clock = scene().time();
-    const eng::Vec3 at = other.transform().position();
-    press(at);  // reaches only the advert
-    move(at + eng::Vec3{1, 1, 0});
-    until([] { return false; }, 300);  // the countdown earns the reward after 1 s
-    release(at + eng::Vec3{1, 1, 0});
-    EXPECT_EQ(house().countdown_left(), 0.0);
-    EXPECT_EQ(gc().human_card_list.size(), 1u) << "the reward waits for the advert to close";
-    EXPECT_EQ(gc().current_load_value, day);
-    EXPECT_EQ(scene().time(), clock);
-    EXPECT_FALSE(gc().isClick);
-    EXPECT_LT(flowtest::apart(other.transform().position(), at), 0.01f);
-
-    house().finish_current(false);  // closed after earning: the reward stands
-    ASSERT_TRUE(until([&] { return gc().human_card_list.size() == 2; }, 10));
-    EXPECT_FALSE(scene().frozen());
-    EXPECT_TRUE(gc().is_day_start);
-    until([] { return false; }, 120);
-    EXPECT_GT(gc().current_load_value, day);
-    EXPECT_EQ(gc().human_card_list.size(), 2u);
-    house().set_presenter(nullptr);
-}

@@ -1,6 +1,6 @@
 #pragma once
 // A game scene for packs, the shop, selling and the books: the real shop strip and sell area, stacks built
-// in place, packs found or made, and the reports read back from the line every report writes.
+// in place, packs found or made, and the reports the publisher got.
 #include <spdlog/spdlog.h>
 
 #include <memory>
@@ -15,9 +15,6 @@
 #include "game/progress/task_lists.h"
 #include "game/progress/task_window.h"
 #include "game/ui/ui.h"
-#include "sdk/ads/house_ads.h"
-#include "sdk/ads/zindo_max_manager.h"
-#include "sdk/core/zindo_common.h"
 
 namespace progresstest {
 
@@ -44,8 +41,6 @@ protected:
     virtual void before_start() {}
 
     void TearDown() override {
-        ZindoNameSpace::ZindoMaxManager::Reset();
-        ZindoNameSpace::ZindoCommon::Reset();
         spdlog::set_default_logger(previous);
         GameFixture::TearDown();
     }
@@ -123,39 +118,12 @@ protected:
     int stored(const std::string& key) { return prefs->has(key) ? prefs->get_int(key) : -1; }
 
     // The data of every report of `evt`, in order.
-    std::vector<std::string> reports(const std::string& evt) const {
-        std::vector<std::string> out;
-        const std::string head = "VlGame report &event=" + evt + "&data=";
-        for (const auto& l : sink->lines)
-            if (l.rfind(head, 0) == 0) out.push_back(l.substr(head.size()));
-        return out;
-    }
-    // A rewarded advert loaded and ready on the house network, with no countdown.
-    void make_advert_ready() {
-        using namespace ZindoNameSpace;
-        ZindoMaxManager::Reset();
-        ZindoCommon::Reset();
-        HouseAdsSettings settings;
-        settings.latencySeconds = 0;
-        settings.countdownSeconds = 1;
-        settings.seed = 1;
-        HouseAds::instance().configure(settings);
-        HouseAds::instance().initialize_sdk();
-        advance_sdk();
-        ZindoMaxManager::instance().zindoRewardedAd.InitializeRewardedAds("progress_reward");
-        advance_sdk();
-        ASSERT_TRUE(ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady());
-    }
-    // The viewer watches the showing advert to its end, or closes it early; its actions run a frame later.
+    std::vector<std::string> reports(const std::string& evt) const { return publisher.reports(evt); }
+    void make_advert_ready() { publisher.advert_ready = true; }
+    // The viewer watches the showing advert to its end, or closes it early; the game runs on a few frames.
     void finish_advert(bool rewarded) {
-        ASSERT_TRUE(ZindoNameSpace::HouseAds::instance().finish_current(rewarded));
-        advance_sdk();
-    }
-    void advance_sdk() {
-        for (int i = 0; i < 3; ++i) {
-            ZindoNameSpace::ZindoCommon::Advance(fogtest::kFrame);
-            frames(1);
-        }
+        ASSERT_TRUE(publisher.finish_advert(rewarded));
+        frames(3);
     }
 
     bool logged(const std::string& line) const {

@@ -86,12 +86,43 @@ TEST_F(SaveBoardTest, ABoardComesBackAsItWasSaved) {
             EXPECT_NEAR(after[i].bar_current, before[i].bar_current, 1e-3);
             EXPECT_NEAR(after[i].bar_load, before[i].bar_load, 1e-3);
         }
-        if (after[i].id[0] != '1') EXPECT_EQ(after[i].health, before[i].health);
+        if (after[i].id[0] != '1') {
+            EXPECT_EQ(after[i].health, before[i].health);
+        }
     }
     EXPECT_EQ(gc().day_num, 3);
     EXPECT_NEAR(gc().current_load_value, 40.5f, 1e-3);
     EXPECT_EQ(gc().coin_count, 11);
     EXPECT_TRUE(fog::board_packs(scene()).empty()) << "a restored board gets no starter pack";
+}
+
+// The routine's saves go through the worker: what lands is what a save written now would hold, and the
+// kept snapshot buffer, refilled for the next save, follows the board as it shrinks and grows.
+TEST_F(SaveBoardTest, TheWorkerWritesTheBoardAsASaveNowWould) {
+    start_game(5);
+    clear_starter_pack();
+    Card& villager = spawn("10050111505102", {-2, -1, 0});
+    stack(villager, spawn("43010000000003", {2, -1, 0}));
+    Card& lone = spawn("51010100000002", {4, 0, 0});
+    gc().is_day_start = false;  // hold the board still
+    frames(40);
+    auto& writer = *fog::ExportSceneInfoToXML::instance;
+    auto file = [&] {
+        std::ifstream in(save_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto now = [&] { return fog::write_save_text(fog::ExportSceneInfoToXML::snapshot(scene(), gc())); };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int before = writer.writes();
+        writer.Save_Later();
+        writer.Wait_Saves();
+        EXPECT_EQ(writer.writes(), before + 1);
+        EXPECT_EQ(file(), now());
+        if (round == 0) scene().destroy(lone.game_object());
+        if (round == 1) spawn("71010000000001", {-4, 2, 0});
+        frames(40);
+    }
 }
 
 TEST_F(SaveBoardTest, AnUnreadableFileFallsBackToTheLastGoodCopy) {

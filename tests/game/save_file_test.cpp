@@ -3,12 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <random>
+#include <sstream>
 
 #include "game/core/table.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_worker.h"
 
 namespace {
 
@@ -68,6 +72,122 @@ TEST(SaveFileTest, WritesTheLayoutOfTheFile) {
     size_t second = text.find("<gameObjects name", text.find("<gameObjects name") + 1);
     EXPECT_LT(text.find("<bar_list>", second), text.find("<transform>", second));
     EXPECT_LT(text.find("<id_list>", second), text.find("<health>", second));
+}
+
+// The document as the XML library wrote it before the buffered writer: saves must keep these bytes.
+std::string reference_text(const SaveFile& save) {
+    auto float_text = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    };
+    auto add_text = [](pugi::xml_node parent, const char* name, const std::string& text) {
+        parent.append_child(name).append_child(pugi::node_pcdata).set_value(text.c_str());
+    };
+    pugi::xml_document doc;
+    pugi::xml_node scenes = doc.append_child("gameObjects").append_child("scenes");
+    add_text(scenes, "current_time", float_text(save.current_time));
+    add_text(scenes, "day_num", std::to_string(save.day_num));
+    for (const SavedCard& c : save.cards) {
+        pugi::xml_node e = scenes.append_child("gameObjects");
+        e.append_attribute("name") = "Card";
+        e.append_attribute("asset") = "Card.template";
+        if (c.bar_list.size() == 3) {
+            pugi::xml_node bar = e.append_child("bar_list");
+            add_text(bar, "bar_current", c.bar_list[0]);
+            add_text(bar, "bar_max", c.bar_list[1]);
+            add_text(bar, "bar_card_num", c.bar_list[2]);
+        }
+        pugi::xml_node pos = e.append_child("transform").append_child("position");
+        add_text(pos, "x", float_text(c.position.x));
+        add_text(pos, "y", float_text(c.position.y));
+        add_text(pos, "z", float_text(c.position.z));
+        pugi::xml_node ids = e.append_child("id_list");
+        for (const std::string& entry : c.id_list) {
+            std::string id = entry.substr(0, entry.find(','));
+            add_text(ids, ("id" + id).c_str(), entry);
+        }
+        add_text(e, "health", std::to_string(c.health));
+        add_text(e, "trans_count", std::to_string(c.trans_count));
+        add_text(e, "price", std::to_string(c.price));
+        add_text(e, "food_count", std::to_string(c.food_count));
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
+    std::vector<SaveFile> boards{sample(), SaveFile{}};
+    SaveFile odd = sample();  // text the library escapes, and numbers at the ends of their formats
+    odd.current_time = -1.0e-9f;
+    odd.day_num = -2147483647 - 1;
+    odd.cards[0].position = {123456789.0f, -0.1f, 3.4e38f};
+    odd.cards[0].id_list.push_back("1&2<3>4\"5'6\t7\x01" "8,9");
+    odd.cards[1].bar_list = {"a&b", "<", "\x1f"};
+    odd.cards[1].price = 2147483647;
+    boards.push_back(odd);
+    SaveFile big;  // a generated board of many stacks
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> coord(-60, 60);
+    for (int i = 0; i < 300; ++i) {
+        SavedCard c;
+        c.position = {coord(rng), coord(rng), coord(rng) / 100};
+        for (int k = 0; k < 1 + i % 7; ++k) c.id_list.push_back("4301000000000" + std::to_string(k) + ",2,0," + std::to_string(i));
+        if (i % 3 == 0) c.bar_list = {std::to_string(coord(rng)), "10", std::to_string(i % 4)};
+        c.health = i - 150;
+        c.trans_count = i;
+        c.food_count = i % 5;
+        big.cards.push_back(c);
+    }
+    boards.push_back(big);
+    for (size_t i = 0; i < boards.size(); ++i) EXPECT_EQ(fog::write_save_text(boards[i]), reference_text(boards[i])) << "board " << i;
+    std::string appended = "kept";
+    fog::append_save_text(sample(), appended);
+    EXPECT_EQ(appended, "kept" + reference_text(sample()));
+}
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Snapshots handed over faster than they are written: the file ends with the newest, every write was whole
+// (so each one loads), and the buffers handed back are old snapshots, never the one just given.
+TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
+    auto dir = std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "my.xml";
+    int writes = 0;
+    {
+        fog::SaveWorker worker(path.string());
+        SaveFile next = sample();
+        for (int day = 1; day <= 200; ++day) {
+            next = sample();
+            next.day_num = day;
+            worker.submit(next);
+            EXPECT_NE(next.day_num, day);
+        }
+        worker.wait_idle();
+        EXPECT_EQ(file_text(path), fog::write_save_text([] {
+                      SaveFile s = sample();
+                      s.day_num = 200;
+                      return s;
+                  }()));
+        writes = worker.writes();
+        EXPECT_GE(writes, 1);
+        EXPECT_LE(writes, 200);
+        next = sample();
+        next.day_num = 201;
+        worker.submit(next);
+    }  // the end of the worker waits for the last one
+    fog::Table n = names();
+    std::string why;
+    auto back = fog::read_save_file(path.string(), &n, &why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->day_num, 201);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {

@@ -1,6 +1,6 @@
 #pragma once
 // The title screen and the game scene's controls through real touches on their screen boxes, with the
-// reports read back from the line every report writes.
+// reports the publisher got.
 #include <spdlog/spdlog.h>
 
 #include <fstream>
@@ -29,12 +29,7 @@ class ScreensFixture : public fogtest::GameFixture {
         spdlog::set_default_logger(previous);
     }
 
-    int reports(const std::string& evt) const {
-        int n = 0;
-        for (const auto& l : sink->lines)
-            if (l.find("&event=" + evt + "&") != std::string::npos) ++n;
-        return n;
-    }
+    int reports(const std::string& evt) const { return static_cast<int>(publisher.reports(evt).size()); }
 
     // The shown control with that name (several may share it; only one is shown at a time).
     eng::GameObject* shown(const std::string& name) {

@@ -1,7 +1,4 @@
 # The game-server client and the dev server, against in-process loopback servers and a fixed frame clock.
-if(NOT TARGET PkgConfig::HTTPLIB)
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
-endif()
 add_executable(gameserver_tests
   ${CMAKE_CURRENT_LIST_DIR}/gameserver_protocol_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gameserver_requests_test.cpp

@@ -94,8 +94,9 @@ TEST_F(SettingsTest, InvalidFilesAreRefusedNamingTheKeyButNeverASecret) {
         } catch (const std::runtime_error& e) {
             std::string msg = e.what();
             EXPECT_THAT(msg, ::testing::HasSubstr(c.key));
-            if (c.value.is_string() && std::string(c.key).find("secret") == 0)
+            if (c.value.is_string() && std::string(c.key).find("secret") == 0) {
                 EXPECT_THAT(msg, ::testing::Not(::testing::HasSubstr(c.value.get<std::string>())));
+            }
         }
     }
     fs::create_directories(dir / "cfg");

@@ -3,10 +3,17 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "engine/render/sdl/font_lookup.h"
 
 namespace eng {
 
-SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool vsync) {
+SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool vsync,
+                         std::optional<SdlRendererFonts> fonts) {
+    if (!fonts) {
+        FoundFonts found = find_fonts();
+        for (const auto& problem : found.problems) log::error("{}", problem);
+        fonts = std::move(found.fonts);
+    }
     // Touch screens report fingers; the mouse copies SDL would make of them would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // Without capture, dragging out of the window reports a leave, which cancels the drag.
@@ -38,7 +45,7 @@ SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool v
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
         log::info("renderer: {}{}", info.name, vsync_ ? " with vsync" : ", frames paced by the clock");
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_);
+    renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, std::move(*fonts));
     audio_ = std::make_unique<SdlAudio>();
 }
 

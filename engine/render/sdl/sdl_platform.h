@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/input.h"
@@ -13,7 +14,8 @@ namespace eng {
 
 // The desktop window and what comes with it: a resizable window, an SDL renderer (the first accelerated
 // one, else software; SDL_RENDER_DRIVER=software picks it under Xvfb), the scene renderer, sound and the
-// event pump. Throws std::runtime_error when no window or renderer can be made.
+// event pump. Without fonts given, it looks them up itself (find_fonts). Throws std::runtime_error when no
+// window or renderer can be made.
 //
 //   eng::SdlPlatform platform("Fogbound", 1280, 720, true);
 //   engine.set_renderer(&platform.renderer());      // services.audio = &platform.audio();
@@ -21,7 +23,7 @@ namespace eng {
 class SdlPlatform {
   public:
     explicit SdlPlatform(const std::string& title = "Fogbound", int width = 1280, int height = 720,
-                         bool vsync = true);
+                         bool vsync = true, std::optional<SdlRendererFonts> fonts = std::nullopt);
     ~SdlPlatform();
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;

@@ -46,8 +46,10 @@ float snap(float v) {
 }
 
 bool has_screen_rect(const GameObject& obj) {
-    for (const auto& c : obj.components())
-        if (typeid(*c) == typeid(ScreenRect)) return true;
+    for (const auto& c : obj.components()) {
+        const auto& component = *c;  // typeid of a plain reference reads no expression with effects
+        if (typeid(component) == typeid(ScreenRect)) return true;
+    }
     return false;
 }
 
@@ -309,7 +311,8 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
 void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha,
                             bool screen) {
     for (const auto& c : obj.components()) {
-        const std::type_info& type = typeid(*c);
+        const auto& component = *c;
+        const std::type_info& type = typeid(component);
         Item item{ItemKind::Sprite, nullptr, nullptr, {}, {}, {}, 0, alpha};
         int order = 0;
         if (type == typeid(SpriteRenderer)) {

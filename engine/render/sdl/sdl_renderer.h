@@ -19,11 +19,12 @@ namespace eng {
 class Camera;
 class GameObject;
 
+// Font files (font_lookup.h finds them); an empty path leaves that face out.
 struct SdlRendererFonts {
-    std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string regular;
+    std::string bold;
     // The colour emoji font has one bitmap size; pictures are rendered at it once and scaled down.
-    std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    std::string emoji;
 };
 
 // Draws a scene through its main camera into an SDL renderer it borrows (the platform owns it).

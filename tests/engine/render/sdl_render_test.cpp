@@ -12,9 +12,7 @@
 #include "engine/render/sdl/sdl_platform.h"
 #include "engine/scene.h"
 
-#ifdef FOGBOUND_HAVE_LIBPNG
 #include <png.h>
-#endif
 
 namespace {
 
@@ -120,7 +118,6 @@ TEST_F(SdlRenderTest, ScreenshotMatchesTheLastFrame) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "frame.png").string();
     ASSERT_TRUE(platform->renderer().screenshot(path));
-#ifdef FOGBOUND_HAVE_LIBPNG
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str())) << img.message;
@@ -128,9 +125,6 @@ TEST_F(SdlRenderTest, ScreenshotMatchesTheLastFrame) {
     std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(img));
     ASSERT_TRUE(png_image_finish_read(&img, nullptr, decoded.data(), 0, nullptr)) << img.message;
     EXPECT_EQ(decoded, pixels);
-#else
-    EXPECT_GT(std::filesystem::file_size(path), 100u);
-#endif
     // Rounded corners: the card's corner pixel is background, its middle and edge centres are the card.
     EXPECT_TRUE(looks(at(160, 90), {230, 204, 153}));
     EXPECT_TRUE(looks(at(160 - 26, 90), {230, 204, 153}));

@@ -5,6 +5,7 @@
 #include "sdk/analytics/zindo_data.h"
 #include "sdk/attribution/zindo_third_upload.h"
 #include "sdk/core/zindo_common.h"
+#include "sdk/core/zindo_main.h"
 #include "sdk_harness.h"
 
 namespace sdktest {
@@ -20,20 +21,14 @@ class AdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         using namespace ZindoNameSpace;
-        ZindoCommon::Reset();
-        ZindoMaxManager::Reset();
-        ZindoData::Reset();
-        ZindoThirdUpload::Reset();
+        ZindoNameSpace::ResetSdk();
         ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
         ZindoThirdUpload::instance().Init(PlatformInfo{});
         log = capture_log();
     }
     void TearDown() override {
         using namespace ZindoNameSpace;
-        ZindoMaxManager::Reset();
-        ZindoThirdUpload::Reset();
-        ZindoData::Reset();
-        ZindoCommon::Reset();
+        ZindoNameSpace::ResetSdk();
     }
 
     void init(ZindoNameSpace::HouseAdsSettings settings, const std::string& rid = "r1",

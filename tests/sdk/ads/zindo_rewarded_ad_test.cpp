@@ -25,7 +25,7 @@ class RewardedAdTest : public sdktest::AdsTest {
 };
 
 TEST(RewardedAdBeforeInitTest, NoAdvertIsReadyAndShowingDoesNothing) {
-    ZindoMaxManager::Reset();
+    ZindoNameSpace::ResetSdk();
     EXPECT_FALSE(ZindoMaxManager::instance().zindoRewardedAd.IsRewardedAdReady());
     bool called = false;
     ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd([&] { called = true; },

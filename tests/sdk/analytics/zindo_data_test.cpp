@@ -9,6 +9,7 @@
 #include "sdk/analytics/zindo_log_info.h"
 #include "sdk/analytics/zindo_sdk_heartbeat.h"
 #include "sdk/core/zindo_common.h"
+#include "sdk/core/zindo_main.h"
 #include "sdk_harness.h"
 
 using namespace ZindoNameSpace;
@@ -30,17 +31,13 @@ std::vector<std::string> keys(const ZindoRecord& r) {
 class ZindoDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ZindoCommon::Reset();
-        ZindoData::Reset();
-        ZindoSDKHeartbeat::Reset();
+        ZindoNameSpace::ResetSdk();
         ZindoLogInfo::Current.reset();
         ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
     }
     void TearDown() override {
         ZindoLogInfo::Current.reset();
-        ZindoData::Reset();
-        ZindoSDKHeartbeat::Reset();
-        ZindoCommon::Reset();
+        ZindoNameSpace::ResetSdk();
     }
 
     eng::Dispatcher dispatcher;

@@ -7,6 +7,7 @@
 #include "sdk/analytics/zindo_data.h"
 #include "sdk/analytics/zindo_log_info.h"
 #include "sdk/core/zindo_common.h"
+#include "sdk/core/zindo_main.h"
 #include "sdk_harness.h"
 
 using namespace ZindoNameSpace;
@@ -16,8 +17,7 @@ namespace {
 class ZindoUploadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ZindoCommon::Reset();
-        ZindoData::Reset();
+        ZindoNameSpace::ResetSdk();
         ZindoCommon::SetPlatform({.dispatcher = &dispatcher, .http = &http});
         ZindoData::instance().postHost = server.origin();
         log = sdktest::capture_log();
@@ -25,8 +25,7 @@ class ZindoUploadTest : public ::testing::Test {
     }
     void TearDown() override {
         ZindoLogInfo::Current.reset();
-        ZindoData::Reset();
-        ZindoCommon::Reset();
+        ZindoNameSpace::ResetSdk();
     }
 
     sdktest::LogServer server;

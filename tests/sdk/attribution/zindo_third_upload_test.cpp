@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sdk/core/zindo_main.h"
+
 using namespace ZindoNameSpace;
 
 namespace {
@@ -14,7 +16,7 @@ struct CountingHelper : ZindoThirdUploader {
 };
 
 TEST(ZindoThirdUploadTest, UploadersAppendPerInitAndEachGetsEveryRevenueOnce) {
-    ZindoThirdUpload::Reset();
+    ZindoNameSpace::ResetSdk();
     auto& up = ZindoThirdUpload::instance();
     up.Init(PlatformInfo{});
     ASSERT_EQ(up.uploaders.size(), 1u) << "only the attribution uploader in a plain build";
@@ -32,7 +34,7 @@ TEST(ZindoThirdUploadTest, UploadersAppendPerInitAndEachGetsEveryRevenueOnce) {
     EXPECT_EQ(CountingHelper::revenues, std::vector<float>{0.25f});
     EXPECT_EQ(adjust->impressions, 2);
     ZindoThirdUpload::RegisterUploader(ZindoThirdUpload::HELPER_NAME, nullptr);
-    ZindoThirdUpload::Reset();
+    ZindoNameSpace::ResetSdk();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "sdk/core/serialization.h"
+#include "sdk/core/zindo_main.h"
 #include "sdk/core/zindo_sdk_config.h"
 #include "sdk_harness.h"
 
@@ -15,11 +16,11 @@ namespace {
 class ZindoCommonTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ZindoCommon::Reset();
+        ZindoNameSpace::ResetSdk();
         ZindoCommon::SetPlatform({.dispatcher = &dispatcher});
         log = sdktest::capture_log();
     }
-    void TearDown() override { ZindoCommon::Reset(); }
+    void TearDown() override { ZindoNameSpace::ResetSdk(); }
 
     eng::Dispatcher dispatcher;
     sdktest::Frames frames{dispatcher, [](float dt) { ZindoCommon::Advance(dt); }};

@@ -1,0 +1,169 @@
+// Boards of thousands of cards: tall stacks, a pile pushing itself apart, one card moving on a large board,
+// and the idle frame beside a lean floor of contiguous card records doing the same work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench/bench_game.h"
+#include "engine/random.h"
+
+namespace {
+
+using fogbench::kFrame;
+
+constexpr const char* kWood = "71010000000001";
+
+struct Game : fogbench::BenchGame {
+    Game() : BenchGame("fogbound_bench_board_scale") {}
+
+    // Bounds far outside every card, so that nothing is pushed back onto the board.
+    void open_bounds() {
+        gc().min_x = -300;
+        gc().max_x = 300;
+        gc().min_y = -300;
+        gc().max_y = 300;
+    }
+    // n cards on a grid where none overlap.
+    void lay_out(int n) {
+        const int cols = 64;
+        for (int i = 0; i < n; ++i)
+            spawn(kWood, {static_cast<float>(i % cols) * 1.5f - 48, static_cast<float>(i / cols) * 1.8f - 60, 0});
+        open_bounds();
+        frames(60);  // arrivals finish
+    }
+    bool moving() {
+        for (const auto& c : gc().all_card_list)
+            if (c && c->rb && !(c->rb->velocity == eng::Vec2{})) return true;
+        return false;
+    }
+};
+
+// 2,000 cards in stacks of the given height: the frame should cost the same whatever the height.
+void BM_StackedBoardFrame(benchmark::State& state) {
+    Game g;
+    const int height = static_cast<int>(state.range(0));
+    const int stacks = 2000 / height;
+    for (int s = 0; s < stacks; ++s) {
+        eng::Vec3 base{static_cast<float>(s % 20) * 3 - 30, 250 - static_cast<float>(s / 20) * (0.3f * height + 2), 0};
+        fog::Card* below = nullptr;
+        for (int k = 0; k < height; ++k) {
+            fog::Card& c = g.spawn(kWood, base + eng::Vec3{0, -0.3f * k, -0.01f * k});
+            if (below) c.Set_Child(below->transform());
+            below = &c;
+        }
+    }
+    g.open_bounds();
+    g.frames(120);
+    for (auto _ : state) g.engine->frame(kFrame);
+    state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
+}
+BENCHMARK(BM_StackedBoardFrame)->Arg(1)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// 2,000 cards dropped in one pile: the frames while it pushes itself apart (each iteration is one frame
+// from the drop on), then a frame once it has settled.
+void pile(Game& g) {
+    eng::Random r(11);
+    for (int i = 0; i < 2000; ++i) g.spawn(kWood, {r.real_range(-20, 20), r.real_range(-20, 20), 0});
+    g.open_bounds();
+    g.frames(31);  // arrivals finish
+}
+
+void BM_PileApartFrame(benchmark::State& state) {
+    Game g;
+    pile(g);
+    for (auto _ : state) g.engine->frame(kFrame);
+    state.counters["still_moving"] = g.moving() ? 1 : 0;
+}
+BENCHMARK(BM_PileApartFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_PileSettledFrame(benchmark::State& state) {
+    Game g;
+    pile(g);
+    int frames = 0;
+    while (g.moving() && frames < 20000) {
+        g.engine->frame(kFrame);
+        ++frames;
+    }
+    g.frames(60);
+    for (auto _ : state) g.engine->frame(kFrame);
+    state.counters["frames_to_settle"] = frames;
+    state.counters["still_moving"] = g.moving() ? 1 : 0;
+}
+BENCHMARK(BM_PileSettledFrame)->Unit(benchmark::kMicrosecond);
+
+// n idle cards with one of them moving every frame.
+void BM_OneCardMovingFrame(benchmark::State& state) {
+    Game g;
+    g.lay_out(static_cast<int>(state.range(0)));
+    eng::Transform& t = g.gc().all_card_list.front()->transform();
+    eng::Vec3 at = t.position();
+    bool left = false;
+    for (auto _ : state) {
+        left = !left;
+        t.set_position(at + eng::Vec3{left ? 0.05f : 0.0f, 0, 0});
+        g.engine->frame(kFrame);
+    }
+}
+BENCHMARK(BM_OneCardMovingFrame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleGameFrame(benchmark::State& state) {
+    Game g;
+    g.lay_out(static_cast<int>(state.range(0)));
+    for (auto _ : state) g.engine->frame(kFrame);
+}
+BENCHMARK(BM_IdleGameFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The floor under the idle frame: the same per-card work on contiguous records, without objects, behaviours
+// or components. Each frame every card reads its place, keeps inside the bounds and settles its depth, its
+// box is compared with the one last synced and its velocity looked at by the step.
+struct LeanCard {
+    eng::Vec3 pos;
+    eng::Vec2 velocity;
+    eng::Vec2 synced_center;
+    eng::Vec2 half;
+    float elapsed;
+    bool active;
+};
+
+void BM_LeanFloorIdle(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<LeanCard> cards(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        auto& c = cards[static_cast<size_t>(i)];
+        c.pos = {static_cast<float>(i % 64) * 1.5f, static_cast<float>(i / 64) * 1.8f, 0};
+        c.pos.z = 0.1f * c.pos.y;
+        c.synced_center = c.pos.xy();
+        c.half = {0.6f, 0.8f};
+        c.active = true;
+    }
+    const float min_x = -300, max_x = 300, min_y = -300, max_y = 300;
+    double acc = 0;
+    long changed = 0;
+    for (auto _ : state) {
+        acc += kFrame;
+        while (acc >= 0.02) {  // fixed steps: integrate and sync
+            acc -= 0.02;
+            for (auto& c : cards) {
+                if (!(c.velocity == eng::Vec2{})) c.pos.x += c.velocity.x * 0.02f;
+                if (!c.active) continue;
+                if (!(c.pos.xy() == c.synced_center)) ++changed, c.synced_center = c.pos.xy();
+            }
+        }
+        for (auto& c : cards) {  // updates
+            if (!c.active) continue;
+            c.elapsed += kFrame;
+            float z = 0.1f * c.pos.y;
+            if (c.pos.z != z) c.pos.z = z;
+            eng::Vec3 q{std::clamp(c.pos.x, min_x, max_x), std::clamp(c.pos.y, min_y, max_y), c.pos.z};
+            if (!(q == c.pos)) c.pos = q;
+        }
+        benchmark::DoNotOptimize(cards.data());
+    }
+    state.counters["changed"] = static_cast<double>(changed);
+}
+BENCHMARK(BM_LeanFloorIdle)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#include "game/core/free_spot.h"
+
+#include <algorithm>
+
+#include "engine/random.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+
+namespace fog {
+
+Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& id, eng::Vec3 origin,
+                    eng::Vec3 self, bool join, const SpotRule& rule) {
+    if (join) {
+        for (const auto& ref : gc.all_card_list) {
+            Card* c = ref.get();
+            if (!c || (c->flag == 3 && !rule.enemy_stacks) || c->objectID != id || !c->is_same ||
+                c->isClick || c->cards.size() > 15 || c->fight_target)
+                continue;
+            float n = static_cast<float>(c->cards.size());
+            return {c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n}, &c->game_object()};
+        }
+    }
+    auto fits = [&](eng::Vec3 p) { return eng::distance(p, self) > 2 && gc.on_board(p); };
+    eng::Vec3 p{};
+    for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
+        float a = random.real_range(-rule.spread, rule.spread);
+        float b = random.real_range(-rule.spread, rule.spread);
+        p = {origin.x + a, origin.y + b, 0};
+        if (fits(p)) return {p};
+        origin = self;
+    }
+    if (!rule.board_wide)
+        return {{std::clamp(p.x, gc.min_x, gc.max_x), std::clamp(p.y, gc.min_y, gc.max_y), 0}};
+    for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
+        eng::Vec3 q{random.real_range(gc.min_x, gc.max_x), random.real_range(gc.min_y, gc.max_y), 0};
+        if (fits(q)) return {q};
+    }
+    return {{gc.min_x, gc.min_y, 0}};
+}
+
+}  // namespace fog

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "engine/math.h"
+
+namespace eng {
+class GameObject;
+class Random;
+}  // namespace eng
+
+namespace fog {
+
+class GameController;
+
+// Rejection draws a spot search makes before it falls back; the board itself always has room.
+inline constexpr int kSpotDraws = 10000;
+
+// How a maker (a recipe's card, a fight's loot, a pack) places a new card.
+struct SpotRule {
+    float spread = 4;           // draws land within ±spread of the origin
+    bool enemy_stacks = false;  // an enemy's stack of the same id can take the card too
+    bool board_wide = true;     // when the draws near the origin keep missing, draw anywhere on the board;
+                                // otherwise take the board spot nearest the last draw
+};
+
+struct Spot {
+    eng::Vec3 at;
+    eng::GameObject* onto = nullptr;  // the stack of the same id the card joins, if it joins one
+};
+
+// Where a new card of `id` goes: with `join`, onto the first registered loose stack of that id with room
+// (16 cards at most, not held, not fighting); otherwise a spot on the board more than 2 from `self`, drawn
+// around `origin` first and around `self` after the first miss.
+Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& id, eng::Vec3 origin,
+                    eng::Vec3 self, bool join, const SpotRule& rule);
+
+}  // namespace fog
