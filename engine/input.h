@@ -24,7 +24,7 @@ struct PointerEvent {
     Vec3 world{};  // screen converted by the main camera, z = 0
 };
 
-enum class Key { Space, Speed, Escape, Fullscreen, Other };
+enum class Key { Space, Speed, Escape, Fullscreen, Up, Down, Other };
 
 // The application pushes platform input here each frame; nothing under game/ reads devices directly.
 // The mouse acts as touch 0. A press goes to the front-most pointer object under it (screen controls first,

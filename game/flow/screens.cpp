@@ -41,7 +41,7 @@ void build_pause(eng::Scene& scene, GameController& gc) {
 
     // The pause mask dims everything and holds the ways out of a paused game.
     eng::GameObject& mask = ui::panel(scene, "Pause_Mask", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
-                                      {0.02f, 0.02f, 0.03f, 0.72f});
+                                      {0.02f, 0.02f, 0.03f, 0.86f});
     // A paused board takes no presses: no drags, packs, shop or task window behind the mask.
     mask.add<PointerBlock>();
     // The tables load after the scene is built: labels take their texts by key when they first run.

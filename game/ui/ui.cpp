@@ -92,7 +92,10 @@ eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transfo
 
 eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 size) {
     eng::GameObject& root = node(scene, name, nullptr, {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
-    eng::GameObject& body = panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size);
+    // Opaque: a card behind a notice must not ghost through its text.
+    eng::Color solid = Style::panel;
+    solid.a = 1;
+    eng::GameObject& body = panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size, solid);
     auto& anim = body.add<eng::Animator>();
     body.transform().set_local_scale({0, 0, 1});
     auto& play = root.add<FlagAnimation>();

@@ -132,6 +132,14 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                 case SDLK_ESCAPE:
                     batch_.keys.push_back(Key::Escape);
                     break;
+                case SDLK_UP:
+                case SDLK_PAGEUP:
+                    batch_.keys.push_back(Key::Up);
+                    break;
+                case SDLK_DOWN:
+                case SDLK_PAGEDOWN:
+                    batch_.keys.push_back(Key::Down);
+                    break;
                 case SDLK_F11:
                     batch_.keys.push_back(Key::Fullscreen);
                     break;
