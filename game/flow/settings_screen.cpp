@@ -86,13 +86,11 @@ void SettingsScreen::update(float) {
     const eng::Comfort& c = engine->comfort();
     for (const Row& row : r)
         if (eng::GameObject* ctl = scene().find(row.control))
-            if (ctl->transform().child_count() > 1)
-                if (auto* label = ctl->transform().child(1)->game_object().get<eng::TextLabel>()) {
-                    std::string v = row.value(c);
-                    if (v.rfind("ui_", 0) == 0)
-                        if (auto* texts = texts_) v = texts->get(v);
-                    label->set_text(v);
-                }
+            if (auto* label = ctl->get_in_children<eng::TextLabel>()) {
+                std::string v = row.value(c);
+                if (v.rfind("ui_", 0) == 0 && texts_) v = texts_->get(v);
+                label->set_text(v);
+            }
 }
 
 eng::GameObject& build_settings_screen(eng::Scene& scene, eng::Transform* open_parent, eng::Vec2 open_anchor,
@@ -123,7 +121,7 @@ eng::GameObject& build_settings_screen(eng::Scene& scene, eng::Transform* open_p
                                             step(c);
                                             engine->set_comfort(c);
                                         });
-        // The button's own caption stays empty: the value label is its second child.
+        // The button has no caption of its own: its one label shows the value.
         ui::label(scene, std::string(row.control) + "_Value", &b.transform(), {0, 0, 0}, "", 20,
                   ui::Style::button_text, eng::TextAlign::Center, {160, 44});
         y -= 62;

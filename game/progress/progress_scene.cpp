@@ -246,7 +246,10 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     root.add<eng::Animator>();
     auto& w = root.add<TaskWindow>();
 
-    eng::GameObject& body = ui::panel(scene, "Task_Window_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, {1180, 690});
+    eng::Color solid = ui::Style::panel;
+    solid.a = 1;  // nothing of the board may ghost through the book's text
+    eng::GameObject& body =
+        ui::panel(scene, "Task_Window_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, {1180, 690}, solid);
     auto& body_anim = body.add<eng::Animator>();
     auto& pop = body.add<FlagAnimation>();
     pop.mode = FlagAnimation::Mode::Show;
