@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/math.h"
@@ -34,6 +35,9 @@ class Input {
 public:
     void push_touch(const Touch& t) { pending_.push_back(t); }
     void push_wheel(float steps) { pending_wheel_ += steps; }
+    // A mouse resting over the window without a button held, in screen pixels; none on touch screens.
+    void set_hover(std::optional<Vec2> at) { hover_ = at; }
+    const std::optional<Vec2>& hover() const { return hover_; }
     void push_key(Key k) { pending_keys_.push_back(k); }
 
     // State of the current frame, valid after the scene has routed pointer events.
@@ -65,6 +69,7 @@ private:
     std::vector<Capture> captures_;
     std::vector<Held> held_;
     float pending_wheel_ = 0;
+    std::optional<Vec2> hover_;
     float wheel_ = 0;
 };
 

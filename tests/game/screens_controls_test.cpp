@@ -210,4 +210,25 @@ TEST_F(ControlsTest, ControlsShrinkWhilePressedAndClickWithTheButtonSound) {
     EXPECT_EQ(audio.last, gc().sounds[0]);
 }
 
+// A mouse resting over a control lights it; a press darkens it; moving away puts it back.
+TEST_F(ControlsTest, ControlsLightUnderTheMouseAndDarkenWhilePressed) {
+    eng::GameObject& quick = *shown("Game_Quick");
+    auto& look = *quick.get<fog::Btn_Scale>();
+    const eng::Color rest = quick.get<eng::SpriteRenderer>()->color;
+    const eng::Vec2 at = eng::screen_position(quick, viewport());
+    scene().input().set_hover(at);
+    frames(1);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Hover);
+    EXPECT_GT(quick.get<eng::SpriteRenderer>()->color.b, rest.b);
+    scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
+    frames(2);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Pressed);
+    EXPECT_LT(quick.get<eng::SpriteRenderer>()->color.r, rest.r);
+    scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
+    scene().input().set_hover(std::nullopt);
+    frames(2);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Rest);
+    EXPECT_EQ(quick.get<eng::SpriteRenderer>()->color, rest);
+}
+
 }  // namespace
