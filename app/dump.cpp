@@ -6,11 +6,15 @@
 #include "app/dump_economy.h"
 #include "app/sound_tally.h"
 #include "engine/audio.h"
+#include "engine/physics.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/coach.h"
+#include "game/flow/export_scene_info.h"
+#include "game/flow/screen_layout.h"
 
 namespace app {
 
@@ -24,7 +28,12 @@ bool notice_open(const eng::GameObject& notice) {
     return anim ? anim->get_bool("Show") : true;
 }
 
-ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::Card*, size_t>& index) {
+ordered_json rect_json(const eng::ScreenBox& b) {
+    return ordered_json::array({b.x, b.y, b.w, b.h});
+}
+
+ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::Card*, size_t>& index,
+                       const eng::Camera* cam) {
     ordered_json j;
     eng::Vec3 p = c.transform().position();
     j["id"] = c.objectID;
@@ -51,6 +60,12 @@ ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::C
         j["bar"] = nullptr;
     }
     j["fighting"] = static_cast<bool>(c.fight_target);
+    if (cam) {
+        const auto* area = c.game_object().get<eng::Area>();
+        const eng::Vec3 k = c.transform().lossy_scale();
+        const eng::Vec2 size = area ? eng::Vec2{area->size.x * k.x, area->size.y * k.y} : eng::Vec2{1, 1};
+        j["rect"] = rect_json(fog::world_box_on_screen(*cam, p, size));
+    }
     return j;
 }
 
@@ -69,6 +84,27 @@ ordered_json make_dump(eng::Engine& engine) {
         d["applied"] = {{"sound_gain", engine.services().audio ? engine.services().audio->gain() : 1.0f},
                         {"text_scale", r->text_scale()}, {"reduced_motion", r->reduced_motion()}};
     d["frame"] = scene ? scene->frame_count() : 0;
+    if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
+        const eng::Vec2 vp = cam->viewport();
+        const eng::ScreenBox safe = cam->safe_area();
+        d["screen"] = {{"width", vp.x},
+                       {"height", vp.y},
+                       {"density", eng::screen_density()},
+                       {"safe_area", rect_json(safe)}};
+        ordered_json controls = ordered_json::array();
+        for (const fog::ScreenControl& c : fog::screen_controls(*scene))
+            controls.push_back({{"name", c.name}, {"rect", rect_json(c.rect)}, {"shown", c.shown}});
+        d["controls"] = controls;
+        if (fog::ScreenLayout* layout = fog::ScreenLayout::instance) {
+            ordered_json bands = ordered_json::array();
+            for (const eng::ScreenBox& b : layout->bands()) bands.push_back(rect_json(b));
+            d["screen"]["bands"] = bands;
+            d["screen"]["board_view"] = rect_json(layout->board_view());
+        }
+        d["camera"] = {{"x", cam->transform().position().x},
+                       {"y", cam->transform().position().y},
+                       {"size", cam->ortho_size}};
+    }
     fog::GameController* gc = fog::GameController::instance;
     if (!scene || scene->name() != "Game" || !gc) return d;
 
@@ -96,15 +132,22 @@ ordered_json make_dump(eng::Engine& engine) {
         if (auto* c = gc->all_card_list[i].get()) index[c] = i;
     ordered_json cards = ordered_json::array();
     for (auto& ref : gc->all_card_list)
-        if (auto* c = ref.get()) cards.push_back(card_json(*c, index));
+        if (auto* c = ref.get()) cards.push_back(card_json(*c, index, scene->main_camera()));
     d["cards"] = cards;
 
     ordered_json notices = ordered_json::object();
     for (const eng::Ref<eng::GameObject>* n :
-         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond, &gc->notice_one_die,
-          &gc->notice_die, &gc->describle_notice, &gc->cavans_mask, &gc->text_card_beyond})
+         {&gc->notice_day_end, &gc->notice_feed_end, &gc->notice_blood_moon, &gc->notice_card_beyond,
+          &gc->notice_one_die, &gc->notice_die, &gc->describle_notice, &gc->cavans_mask,
+          &gc->text_card_beyond})
         if (*n) notices[(*n)->name] = notice_open(**n);
     d["notices"] = notices;
+    // The banner about a damaged save, while it is shown.
+    const auto* writer = fog::ExportSceneInfoToXML::instance;
+    d["save_notice"] =
+        writer && writer->notice && writer->notice->active_in_hierarchy() && writer->notice_text
+            ? writer->notice_text->text()
+            : "";
 
     ordered_json tasks = ordered_json::object();
     for (const auto& [k, v] : gc->task_prefs) tasks[k] = v;

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "fogbound_version.h"
@@ -22,6 +24,8 @@ const char* usage_text() {
            "  --frame-times FILE    frame times to play, one dt in seconds per line, repeated (default 1/60)\n"
            "  --realtime            pace headless frames to the wall clock (for runs that talk to servers)\n"
            "  --record FILE         write this session's input as a script that --script replays\n"
+           "  --window WxH          window size in pixels, also the layout of a headless run (default 1280x720)\n"
+           "  --density D           pixels per layout unit (default: the display's, 1 on a desktop window)\n"
            "  --dev                 show the developer spawn field\n"
            "  --verbose             debug lines on the console\n"
            "  --version             the name and version\n"
@@ -36,6 +40,30 @@ bool parse_number(const char* text, std::uint64_t& out) {
     const char* end = text + std::strlen(text);
     auto [ptr, ec] = std::from_chars(text, end, out);
     return ec == std::errc() && ptr == end && end != text;
+}
+
+// "1280x720": two whole numbers joined by x.
+bool parse_window(const char* text, int& w, int& h) {
+    const char* end = text + std::strlen(text);
+    const char* x = std::find(text, end, 'x');
+    if (x == end) return false;
+    std::uint64_t a = 0, b = 0;
+    auto [pa, ea] = std::from_chars(text, x, a);
+    auto [pb, eb] = std::from_chars(x + 1, end, b);
+    if (ea != std::errc() || pa != x || x == text || eb != std::errc() || pb != end || x + 1 == end) return false;
+    if (a > 100000 || b > 100000) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parse_density(const char* text, float& out) {
+    const char* end = text + std::strlen(text);
+    double d = 0;
+    auto [ptr, ec] = std::from_chars(text, end, d);
+    if (ec != std::errc() || ptr != end || end == text || !std::isfinite(d) || d <= 0 || d > 16) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 }  // namespace
@@ -90,6 +118,26 @@ ParseResult parse_options(int argc, const char* const* argv) {
             }
             if (a == "--seed") o.seed = n;
             else o.frames = static_cast<int>(n);
+        } else if (a == "--window") {
+            const char* v = value(a.c_str());
+            if (!v) return r;
+            if (!parse_window(v, o.window_width, o.window_height) || o.window_width <= 0 || o.window_height <= 0) {
+                r.error = std::string("--window needs a size in pixels such as 1280x720, not \"") + v + "\"";
+                return r;
+            }
+            if (o.window_width < kMinWindowSide || o.window_height < kMinWindowSide) {
+                r.error = std::string("--window ") + v + " is smaller than the smallest window, " +
+                          std::to_string(kMinWindowSide) + "x" + std::to_string(kMinWindowSide);
+                return r;
+            }
+        } else if (a == "--density") {
+            const char* v = value(a.c_str());
+            if (!v) return r;
+            if (!parse_density(v, o.density)) {
+                r.error = std::string("--density needs a positive number of pixels per unit up to 16, not \"") +
+                          v + "\"";
+                return r;
+            }
         } else {
             r.error = "unknown option " + a;
             return r;

@@ -21,7 +21,13 @@ struct Options {
     std::string content_dir;
     std::string scene = "Main";
     bool verbose = false;
+    int window_width = 1280;  // window pixels, or the size a headless run lays out for
+    int window_height = 720;
+    float density = 0;  // pixels per unit; 0: the platform's own (1 on a desktop window)
 };
+
+// Smallest window the layout is made for, in pixels on each side.
+inline constexpr int kMinWindowSide = 320;
 
 struct ParseResult {
     std::optional<Options> options;

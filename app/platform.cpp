@@ -2,18 +2,25 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "app/locations.h"
+#include "engine/files.h"
+#include "engine/render/sdl/sdl_files.h"
 
 namespace app {
 
 namespace {
 
+// The platform's own folder for the app: on Linux still $XDG_DATA_HOME/fogbound or ~/.local/share/fogbound,
+// so the saves of earlier versions are found.
 std::string default_data_dir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/fogbound";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/fogbound";
-    return "fogbound-data";
+    if (auto pref = eng::sdl_pref_path("fogbound")) return *pref;
+    throw std::runtime_error(
+        "no data folder: the platform gives none (neither XDG_DATA_HOME nor HOME is set); give --data-dir DIR");
 }
 
 std::string default_content_dir() {
@@ -35,8 +42,26 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
         throw std::runtime_error("no content folder at " + p->content_dir);
     p->assets = std::make_unique<eng::Assets>(p->content_dir, p->data_dir);
     p->prefs = std::make_unique<eng::Prefs>(p->data_dir + "/prefs.sqlite");
-    p->settings = fog::BuildSettings::load_or_create(
-        options.settings.empty() ? fog::BuildSettings::default_path() : options.settings);
+    // With a data folder given, everything the game keeps lives in it: nothing is read from or written to the
+    // user's own folders, which need not exist.
+    std::string settings = options.settings;
+    if (settings.empty())
+        settings = options.data_dir.empty() ? fog::BuildSettings::default_path() : p->data_dir + "/settings.json";
+    // A build may ship its settings beside the content; the user's file overrides them key by key.
+    std::optional<nlohmann::json> defaults;
+    const std::string defaults_path = p->content_dir + "/settings.default.json";
+    if (auto text = eng::read_file(defaults_path)) {
+        defaults = nlohmann::json::parse(*text, nullptr, false);
+        if (defaults->is_discarded() || !defaults->is_object())
+            throw std::runtime_error("settings: " + defaults_path + " must hold one JSON object");
+    }
+    try {
+        p->settings = fog::BuildSettings::load_over_defaults(settings, defaults);
+    } catch (const std::runtime_error& e) {
+        // A bad value may come from either file: name the build's too.
+        if (!defaults) throw;
+        throw std::runtime_error(std::string(e.what()) + " (the build's defaults: " + defaults_path + ")");
+    }
     p->http = std::make_unique<eng::Http>(p->dispatcher);
     return p;
 }

@@ -28,6 +28,11 @@ void Recorder::click(const std::string& control) {
     steps_.push_back({{"click", control}});
 }
 
+void Recorder::step(const std::string& key, const std::string& value) {
+    flush_wait();
+    steps_.push_back({{key, value}});
+}
+
 bool Recorder::finish() {
     flush_wait();
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);

@@ -15,6 +15,8 @@ public:
     explicit Recorder(std::string path) : path_(std::move(path)) {}
     void touch(eng::TouchPhase phase, eng::Vec3 world);
     void click(const std::string& control);
+    // A step of one key and a text value: {"key": "escape"}, {"app": "background"}.
+    void step(const std::string& key, const std::string& value);
     void end_frame() { ++idle_frames_; }
     bool finish();
 

@@ -1,18 +1,16 @@
 #include "app/script.h"
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
+#include "app/script_targets.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "app/script_targets.h"
-#include "game/combat/fog_placement.h"
 
 namespace app {
 
@@ -41,10 +39,13 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
     Step s;
     s.index = index;
     const bool placed = j.contains("spawn") || j.contains("spawn_fog");
-    const std::string key = j.contains("spawn") ? "spawn" : j.contains("spawn_fog") ? "spawn_fog" : j.begin().key();
+    const std::string key = j.contains("spawn")       ? "spawn"
+                            : j.contains("spawn_fog") ? "spawn_fog"
+                                                      : j.begin().key();
     const json& v = placed ? j[key] : j.begin().value();
     if (key == "spawn_fog") {
-        if (j.size() != 2 || !j.contains("at")) return bad("\"spawn_fog\" takes a day number and \"at\": [x, y]");
+        if (j.size() != 2 || !j.contains("at"))
+            return bad("\"spawn_fog\" takes a day number and \"at\": [x, y]");
         if (!positive_int(v, s.count)) return bad("\"spawn_fog\" needs a whole day number");
         if (!read_point(j["at"], s.a)) return bad("\"at\" needs [x, y]");
         s.kind = Step::Kind::SpawnFog;
@@ -63,7 +64,8 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         if (!positive_int(v, s.count)) return bad("\"frames\" needs a whole number of frames");
         s.kind = Step::Kind::Frames;
     } else if (key == "seconds") {
-        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1e6) return bad("\"seconds\" needs a number of seconds");
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1e6)
+            return bad("\"seconds\" needs a number of seconds");
         s.kind = Step::Kind::Seconds;
         s.seconds = v.get<double>();
     } else if (key == "scene") {
@@ -72,22 +74,25 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         s.text = v.get<std::string>();
     } else if (key == "click" || key == "dump" || key == "screenshot" || key == "sell") {
         if (!v.is_string() || v.get<std::string>().empty()) return bad("\"" + key + "\" needs a text");
-        s.kind = key == "click" ? Step::Kind::Click
+        s.kind = key == "click"  ? Step::Kind::Click
                  : key == "dump" ? Step::Kind::Dump
                  : key == "sell" ? Step::Kind::Sell
                                  : Step::Kind::Screenshot;
         s.text = v.get<std::string>();
     } else if (key == "press" || key == "move" || key == "release" || key == "tap") {
         if (!read_point(v, s.a)) return bad("\"" + key + "\" needs [x, y]");
-        s.kind = key == "press" ? Step::Kind::Press
-                 : key == "move" ? Step::Kind::Move
+        s.kind = key == "press"     ? Step::Kind::Press
+                 : key == "move"    ? Step::Kind::Move
                  : key == "release" ? Step::Kind::Release
                                     : Step::Kind::Tap;
     } else if (key == "drag") {
-        if (!v.is_object() || !v.contains("from") || !v.contains("to")) return bad("\"drag\" needs \"from\" and \"to\"");
-        if (!read_point(v["from"], s.a) || !read_point(v["to"], s.b)) return bad("\"drag\" points are [x, y]");
+        if (!v.is_object() || !v.contains("from") || !v.contains("to"))
+            return bad("\"drag\" needs \"from\" and \"to\"");
+        if (!read_point(v["from"], s.a) || !read_point(v["to"], s.b))
+            return bad("\"drag\" points are [x, y]");
         s.count = 10;
-        if (v.contains("frames") && !positive_int(v["frames"], s.count, 1)) return bad("\"frames\" of a drag is a whole number above 0");
+        if (v.contains("frames") && !positive_int(v["frames"], s.count, 1))
+            return bad("\"frames\" of a drag is a whole number above 0");
         s.kind = Step::Kind::Drag;
     } else if (key == "stack" || key == "pay") {
         const char* second = key == "stack" ? "onto" : "shop";
@@ -98,7 +103,8 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         s.text = v["card"].get<std::string>();
         s.text2 = v[second].get<std::string>();
     } else if (key == "advert") {
-        if (!v.is_string() || (v != "reward" && v != "close")) return bad("\"advert\" is \"reward\" or \"close\"");
+        if (!v.is_string() || (v != "reward" && v != "close"))
+            return bad("\"advert\" is \"reward\" or \"close\"");
         s.kind = Step::Kind::Advert;
         s.text = v.get<std::string>();
     } else if (key == "expect") {
@@ -121,6 +127,16 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         }
         if (!found) return bad("\"expect\" needs one of equals, not, at_least, at_most");
         s.kind = Step::Kind::Expect;
+    } else if (key == "key") {
+        if (!v.is_string() || v != "escape") return bad("\"key\" is \"escape\" (a phone's Back key)");
+        s.kind = Step::Kind::Key;
+        s.text = v.get<std::string>();
+    } else if (key == "app") {
+        if (!v.is_string() || !app_event_named(v.get<std::string>()))
+            return bad("\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
+                       "\"low_memory\"");
+        s.kind = Step::Kind::App;
+        s.text = v.get<std::string>();
     } else if (key == "tap_pack") {
         if (!positive_int(v, s.count, 1)) return bad("\"tap_pack\" needs a whole number above 0");
         s.kind = Step::Kind::TapPack;
@@ -131,6 +147,26 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
 }
 
 }  // namespace
+
+std::optional<eng::AppEvent> app_event_named(const std::string& name) {
+    if (name == "background") return eng::AppEvent::EnterBackground;
+    if (name == "foreground") return eng::AppEvent::EnterForeground;
+    if (name == "focus_lost") return eng::AppEvent::FocusLost;
+    if (name == "textures_lost") return eng::AppEvent::TexturesLost;
+    if (name == "low_memory") return eng::AppEvent::LowMemory;
+    return std::nullopt;
+}
+
+const char* app_event_name(eng::AppEvent e) {
+    switch (e) {
+        case eng::AppEvent::EnterBackground: return "background";
+        case eng::AppEvent::EnterForeground: return "foreground";
+        case eng::AppEvent::FocusLost: return "focus_lost";
+        case eng::AppEvent::TexturesLost: return "textures_lost";
+        case eng::AppEvent::LowMemory: return "low_memory";
+    }
+    return "";
+}
 
 std::optional<Script> parse_script(const std::string& json_text, std::string* error) {
     json doc = json::parse(json_text, nullptr, false);
@@ -153,17 +189,33 @@ std::optional<Script> parse_script(const std::string& json_text, std::string* er
 }
 
 std::optional<Script> load_script(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = "script " + path + " is a directory";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "cannot read script " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_script(ss.str(), error);
+    // Read at most one byte past the cap: /dev/zero or a huge file is refused without reading it all.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        *error = "cannot read script " + path;
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+        *error = "script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return std::nullopt;
+    }
+    return parse_script(text, error);
 }
 
-ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks) : script_(std::move(script)), hooks_(std::move(hooks)) {}
+ScriptRunner::ScriptRunner(Script script, ScriptHooks hooks)
+    : script_(std::move(script)), hooks_(std::move(hooks)) {}
 
 void ScriptRunner::fail(const Step& step, const std::string& why) {
     if (error_.empty()) error_ = "step " + std::to_string(step.index) + ": " + why;
@@ -187,24 +239,55 @@ void push(eng::Engine& engine, eng::TouchPhase phase, eng::Vec2 screen, eng::Vec
 }  // namespace
 
 void ScriptRunner::add_gesture(eng::Vec3 from, eng::Vec3 to, int frames) {
-    actions_.push_back({[this, from](eng::Engine& e) {
-        eng::Vec2 p = world_to_screen(e, from);
-        push(e, eng::TouchPhase::Began, p, {});
-        last_screen_ = p;
-    }});
-    for (int i = 1; i <= frames; ++i) {
-        eng::Vec3 at = eng::lerp(from, to, static_cast<float>(i) / static_cast<float>(frames));
-        actions_.push_back({[this, at](eng::Engine& e) {
-            eng::Vec2 p = world_to_screen(e, at);
-            push(e, eng::TouchPhase::Moved, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
-            last_screen_ = p;
-        }});
+    stream_ = {Stream::Kind::Gesture, 0, static_cast<long long>(frames) + 2, from, to, frames, {}};
+}
+
+// Frame i of the running stream: a gesture presses, moves over its frames and releases; a pack tap presses,
+// releases and waits five frames.
+void ScriptRunner::run_streamed(long long i, eng::Engine& e) {
+    switch (stream_.kind) {
+        case Stream::Kind::Wait:
+            return;
+        case Stream::Kind::Gesture: {
+            const long long frames = stream_.frames;
+            if (i == 0) {
+                eng::Vec2 p = world_to_screen(e, stream_.from);
+                push(e, eng::TouchPhase::Began, p, {});
+                last_screen_ = p;
+            } else if (i <= frames) {
+                eng::Vec3 at =
+                    eng::lerp(stream_.from, stream_.to, static_cast<float>(i) / static_cast<float>(frames));
+                eng::Vec2 p = world_to_screen(e, at);
+                push(e, eng::TouchPhase::Moved, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+                last_screen_ = p;
+            } else {
+                eng::Vec2 p = world_to_screen(e, stream_.to);
+                push(e, eng::TouchPhase::Ended, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
+                last_screen_.reset();
+            }
+            return;
+        }
+        case Stream::Kind::TapPack: {
+            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all
+            // fails.
+            const long long phase = i % 7;
+            if (phase == 0) {
+                std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
+                if (!pack) {
+                    if (i == 0) fail(stream_.step, "no pack on the board");
+                    last_screen_.reset();
+                    return;
+                }
+                eng::Vec2 p = world_to_screen(e, *pack);
+                push(e, eng::TouchPhase::Began, p, {});
+                last_screen_ = p;
+            } else if (phase == 1) {
+                if (last_screen_) push(e, eng::TouchPhase::Ended, *last_screen_, {});
+                last_screen_.reset();
+            }
+            return;
+        }
     }
-    actions_.push_back({[this, to](eng::Engine& e) {
-        eng::Vec2 p = world_to_screen(e, to);
-        push(e, eng::TouchPhase::Ended, p, last_screen_ ? p - *last_screen_ : eng::Vec2{});
-        last_screen_.reset();
-    }});
 }
 
 void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
@@ -213,17 +296,15 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     auto world = [](eng::Vec2 p) { return eng::Vec3{p.x, p.y, 0}; };
     switch (step.kind) {
         case K::Frames:
-            for (int i = 0; i < step.count; ++i) actions_.push_back({[](eng::Engine&) {}});
-            break;
         case K::Seconds: {
-            if (!hooks_.elapsed) {
-                const long n = std::lround(step.seconds * 60.0);
-                for (long i = 0; i < n; ++i) actions_.push_back({[](eng::Engine&) {}});
+            if (step.kind == K::Seconds && hooks_.elapsed) {
+                // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
+                const double until = hooks_.elapsed() + step.seconds - 1e-6;
+                actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
                 break;
             }
-            // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
-            const double until = hooks_.elapsed() + step.seconds - 1e-6;
-            actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
+            long long n = step.kind == K::Frames ? step.count : std::llround(step.seconds * 60.0);
+            stream_ = {Stream::Kind::Wait, 0, n, {}, {}, 0, {}};
             break;
         }
         case K::Scene:
@@ -235,7 +316,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                 fail(step, "no shown control named \"" + step.text + "\"");
                 return;
             }
-            eng::Vec2 viewport = scene->main_camera() ? scene->main_camera()->viewport() : eng::reference_screen;
+            eng::Vec2 viewport =
+                scene->main_camera() ? scene->main_camera()->viewport() : eng::reference_screen;
             eng::Vec2 p = eng::screen_position(*obj, viewport);
             actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Began, p, {}); }});
             actions_.push_back({[p](eng::Engine& e) { push(e, eng::TouchPhase::Ended, p, {}); }});
@@ -250,7 +332,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             eng::Vec3 at = world(step.a);
             actions_.push_back({[this, phase, at](eng::Engine& e) {
                 eng::Vec2 p = world_to_screen(e, at);
-                push(e, phase, p, last_screen_ && phase != eng::TouchPhase::Began ? p - *last_screen_ : eng::Vec2{});
+                push(e, phase, p,
+                     last_screen_ && phase != eng::TouchPhase::Began ? p - *last_screen_ : eng::Vec2{});
                 last_screen_ = p;
                 if (phase == eng::TouchPhase::Ended) last_screen_.reset();
             }});
@@ -286,9 +369,10 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Sell:
         case K::Pay: {
             fog::Card* card = find_card(step.text, nullptr);
-            std::optional<eng::Vec3> target = scene ? (step.kind == K::Sell ? sell_area_position(*scene)
-                                                                             : shop_position(*scene, step.text2))
-                                                    : std::nullopt;
+            std::optional<eng::Vec3> target =
+                scene
+                    ? (step.kind == K::Sell ? sell_area_position(*scene) : shop_position(*scene, step.text2))
+                    : std::nullopt;
             if (!card) {
                 fail(step, "no registered card " + step.text);
                 return;
@@ -301,30 +385,9 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             add_gesture({from.x, from.y, 0}, {target->x + kGrip.x, target->y + kGrip.y, 0}, 10);
             break;
         }
-        case K::TapPack: {
-            // Taps after the pack has emptied (and vanished) tap nothing; only a step with no pack at all fails.
-            auto tapped = std::make_shared<bool>(false);
-            for (int i = 0; i < step.count; ++i) {
-                actions_.push_back({[this, step, tapped, first = i == 0](eng::Engine& e) {
-                    std::optional<eng::Vec3> pack = e.scene() ? first_pack_position(*e.scene()) : std::nullopt;
-                    if (!pack) {
-                        if (first) fail(step, "no pack on the board");
-                        last_screen_.reset();
-                        return;
-                    }
-                    *tapped = true;
-                    eng::Vec2 p = world_to_screen(e, *pack);
-                    push(e, eng::TouchPhase::Began, p, {});
-                    last_screen_ = p;
-                }});
-                actions_.push_back({[this](eng::Engine& e) {
-                    if (last_screen_) push(e, eng::TouchPhase::Ended, *last_screen_, {});
-                    last_screen_.reset();
-                }});
-                for (int k = 0; k < 5; ++k) actions_.push_back({[](eng::Engine&) {}});
-            }
+        case K::TapPack:
+            stream_ = {Stream::Kind::TapPack, 0, 7LL * step.count, {}, {}, 0, step};
             break;
-        }
         case K::SpawnFog:
             actions_.push_back({[this, step](eng::Engine&) {
                                     auto* gc = fog::GameController::instance;
@@ -339,9 +402,20 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Spawn:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!spawn_card(step.text, {step.a.x, step.a.y, 0}))
-                                        fail(step, "cannot spawn " + step.text + " (no game scene, or no such card)");
+                                        fail(step, "cannot spawn " + step.text +
+                                                       " (no game scene, or no such card)");
                                 },
                                 false});
+            break;
+        case K::Key:
+            actions_.push_back({[](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_key(eng::Key::Escape);
+            }});
+            break;
+        case K::App:
+            actions_.push_back({[step](eng::Engine& e) {
+                if (e.scene()) e.scene()->input().push_app_event(*app_event_named(step.text));
+            }});
             break;
         case K::Advert:
             actions_.push_back({[this, step](eng::Engine&) {
@@ -353,7 +427,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
             break;
         case K::Dump:
             actions_.push_back({[this, step](eng::Engine&) {
-                                    if (!hooks_.dump || !hooks_.dump(step.text)) fail(step, "cannot write " + step.text);
+                                    if (!hooks_.dump || !hooks_.dump(step.text))
+                                        fail(step, "cannot write " + step.text);
                                 },
                                 false});
             break;
@@ -390,6 +465,10 @@ void ScriptRunner::wait_until(double until) {
 
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
+        if (stream_.at < stream_.total) {
+            run_streamed(stream_.at++, engine);
+            return error_.empty();
+        }
         if (actions_.empty()) {
             if (next_ >= script_.steps.size()) return false;
             expand(script_.steps[next_++], engine);

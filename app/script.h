@@ -9,6 +9,7 @@
 
 #include "app/dump_query.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/math.h"
 
 namespace app {
@@ -17,7 +18,7 @@ namespace app {
 struct Step {
     enum class Kind {
         Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Expect
+        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -33,6 +34,10 @@ struct Script {
     std::vector<Step> steps;
 };
 
+// The platform event a script's "app" step names.
+std::optional<eng::AppEvent> app_event_named(const std::string& name);
+const char* app_event_name(eng::AppEvent e);
+
 // Parses and checks a whole script before anything runs; an error names the step's index.
 std::optional<Script> parse_script(const std::string& json_text, std::string* error);
 std::optional<Script> load_script(const std::string& path, std::string* error);
@@ -47,18 +52,25 @@ struct ScriptHooks {
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
+// Script files above this size are refused before they are read.
+inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
 // run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
+// Waits, gestures and pack taps make their frames one at a time, so a step of a million frames costs no
+// more memory than a step of one.
 class ScriptRunner {
-public:
+  public:
     ScriptRunner(Script script, ScriptHooks hooks);
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
     bool expectation_failed() const { return expectation_failed_; }
-    bool done() const { return next_ >= script_.steps.size() && actions_.empty(); }
+    bool done() const {
+        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
+    }
 
-private:
+  private:
     struct Action {
         std::function<void(eng::Engine&)> run;
         bool takes_frame = true;
@@ -67,6 +79,17 @@ private:
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
     void wait_until(double until);
+    void run_streamed(long long i, eng::Engine& engine);
+
+    // The frames of the running wait, gesture or pack taps, made as they come.
+    struct Stream {
+        enum class Kind { Wait, Gesture, TapPack } kind = Kind::Wait;
+        long long at = 0, total = 0;
+        eng::Vec3 from{}, to{};
+        int frames = 0;
+        Step step;
+    };
+    Stream stream_;
 
     Script script_;
     ScriptHooks hooks_;

@@ -4,14 +4,16 @@
 #include <thread>
 
 #include "app/recorder.h"
+#include "app/script.h"
 #include "app/script_targets.h"
 #include "game/ui/ui.h"
 
 namespace app {
 
 Window::Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts,
-               const eng::ArgbImage& icon)
+               const eng::ArgbImage& icon, float density)
     : platform_(title, width, height, true, std::move(fonts)) {
+    platform_.renderer().set_density(density > 0 ? density : platform_.display_density());
     // SDL copies the pixels, so the surface only borrows them for the call.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(icon.px.data()), icon.w, icon.h, 32, icon.w * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -48,6 +50,14 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
     const eng::InputBatch& batch = platform_.last_input();
     if (recorder && cam)
         for (const eng::Touch& t : batch.touches) recorder->touch(t.phase, cam->screen_to_world(t.position));
+    if (recorder) {
+        // The game answers these itself; a replay hands them over the same way.
+        for (eng::AppEvent a : batch.app)
+            if (a != eng::AppEvent::TexturesLost && a != eng::AppEvent::LowMemory)
+                recorder->step("app", app_event_name(a));
+        for (eng::Key k : batch.keys)
+            if (k == eng::Key::Escape) recorder->step("key", "escape");
+    }
     for (eng::Key k : batch.keys) {
         if (k == eng::Key::Fullscreen) {  // F11 or Alt+Enter, whatever shows
             eng::Comfort c = engine.comfort();

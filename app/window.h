@@ -14,8 +14,9 @@ class Recorder;
 // The desktop window: SDL platform, keys bound to screen controls, frame timing.
 class Window {
   public:
+    // density 0 takes the display's own (1 on a desktop).
     Window(const std::string& title, int width, int height, eng::SdlRendererFonts fonts,
-           const eng::ArgbImage& icon);
+           const eng::ArgbImage& icon, float density = 0);
     // Moves this frame's input into the current scene; false once the window was closed.
     bool pump(eng::Engine& engine, Recorder* recorder);
     eng::Renderer& renderer() { return platform_.renderer(); }

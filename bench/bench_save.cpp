@@ -62,6 +62,35 @@ void BM_Save2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_Save2000Stacks)->Unit(benchmark::kMillisecond);
 
+// What the save routine costs the main thread: the snapshot into the kept buffers alone, and a whole
+// frame in which it hands a save to the worker beside a frame that does not.
+void BM_Snapshot2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file();
+    b.engine->load_scene_now("Game");
+    fog::SaveFile kept;
+    for (auto _ : state) fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept);
+    state.counters["cards"] = static_cast<double>(kept.cards.size());
+}
+BENCHMARK(BM_Snapshot2000Stacks)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameOf2000Stacks(benchmark::State& state) {
+    const bool saves = state.range(0) != 0;
+    Board b;
+    b.write_file();
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;  // only the saves this benchmark hands over
+    b.frames(60);
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    for (auto _ : state) {
+        if (saves) writer->Save_Later();
+        b.engine->frame(fogbench::kFrame);
+    }
+    writer->Wait_Saves();
+    state.counters["writes"] = writer->writes();
+}
+BENCHMARK(BM_FrameOf2000Stacks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "fogbound_version.h"
 
@@ -23,11 +24,7 @@ bool safe_name(const std::string& name) {
 }
 
 std::optional<std::string> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return eng::read_file(p.string());
 }
 
 bool valid_device_id(const std::string& id) {

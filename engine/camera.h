@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/render/screen.h"
 
 namespace eng {
 
@@ -15,9 +16,17 @@ public:
     Vec2 world_to_screen(Vec3 world) const;
     Vec2 viewport() const { return viewport_; }
     void set_viewport(Vec2 px) { viewport_ = px; }
+    // The window part free of notches and system bars; the whole viewport unless the platform says otherwise.
+    ScreenBox safe_area() const { return safe_set_ ? safe_ : ScreenBox{0, 0, viewport_.x, viewport_.y}; }
+    void set_safe_area(ScreenBox box) {
+        safe_ = box;
+        safe_set_ = true;
+    }
 
 private:
     Vec2 viewport_{1280, 720};
+    ScreenBox safe_{};
+    bool safe_set_ = false;
 };
 
 }  // namespace eng

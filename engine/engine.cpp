@@ -4,6 +4,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/log.h"
+#include "engine/camera.h"
 #include "engine/prefs.h"
 #include "engine/render/renderer.h"
 
@@ -57,8 +58,13 @@ void Engine::frame(float dt) {
     in_frame_ = true;
     if (services_.dispatcher) services_.dispatcher->run_pending();
     if (scene_) {
-        if (renderer_)
-            if (Camera* cam = scene_->main_camera()) cam->set_viewport(renderer_->viewport());
+        if (renderer_) {
+            set_screen_density(renderer_->density());
+            if (Camera* cam = scene_->main_camera()) {
+                cam->set_viewport(renderer_->viewport());
+                cam->set_safe_area(renderer_->safe_area());
+            }
+        }
         scene_->frame(dt);
     }
     for (auto& hook : hooks_) hook(dt);

@@ -35,6 +35,10 @@ bool Input::key_pressed(Key k) const {
     return std::find(keys_.begin(), keys_.end(), k) != keys_.end();
 }
 
+bool Input::app_event(AppEvent e) const {
+    return std::find(app_.begin(), app_.end(), e) != app_.end();
+}
+
 bool Input::touch_captured(int touch_id) const {
     for (const Capture& c : captures_)
         if (c.touch_id == touch_id && c.target) return true;
@@ -44,6 +48,8 @@ bool Input::touch_captured(int touch_id) const {
 void Input::route(Scene& scene) {
     keys_.swap(pending_keys_);
     pending_keys_.clear();
+    app_.swap(pending_app_);
+    pending_app_.clear();
     wheel_ = pending_wheel_;
     pending_wheel_ = 0;
 

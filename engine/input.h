@@ -25,7 +25,12 @@ struct PointerEvent {
     Vec3 world{};  // screen converted by the main camera, z = 0
 };
 
+// Escape also stands for a phone's Back key.
 enum class Key { Space, Speed, Escape, Fullscreen, Up, Down, Other };
+
+// What the platform says about the app itself: it goes to the background or comes back (a phone), the
+// window lost the keyboard focus (a desktop), the drawing textures were lost, memory runs low.
+enum class AppEvent { EnterBackground, EnterForeground, FocusLost, TexturesLost, LowMemory };
 
 // The application pushes platform input here each frame; nothing under game/ reads devices directly.
 // The mouse acts as touch 0. A press goes to the front-most pointer object under it (screen controls first,
@@ -39,11 +44,14 @@ public:
     void set_hover(std::optional<Vec2> at) { hover_ = at; }
     const std::optional<Vec2>& hover() const { return hover_; }
     void push_key(Key k) { pending_keys_.push_back(k); }
+    void push_app_event(AppEvent e) { pending_app_.push_back(e); }
 
     // State of the current frame, valid after the scene has routed pointer events.
     const std::vector<Touch>& touches() const { return touches_; }
     float wheel() const { return wheel_; }
     bool key_pressed(Key k) const;
+    bool app_event(AppEvent e) const;
+    const std::vector<AppEvent>& app_events() const { return app_; }
     // True when the press of this touch went to an object (so camera panning leaves it alone).
     bool touch_captured(int touch_id) const;
 
@@ -66,6 +74,8 @@ private:
     std::vector<Touch> touches_;
     std::vector<Key> pending_keys_;
     std::vector<Key> keys_;
+    std::vector<AppEvent> pending_app_;
+    std::vector<AppEvent> app_;
     std::vector<Capture> captures_;
     std::vector<Held> held_;
     float pending_wheel_ = 0;

@@ -1,3 +1,6 @@
+#include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,40 +12,41 @@ namespace eng {
 namespace {
 
 constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather than spiralling
-constexpr float min_half_extent = 0.0005f;  // a box keeps some area, as Box2D needs
-// Box2D's sensor rule: two boxes, each with a skin of b2_polygonRadius, touch while their distance is
-// below the skins plus its distance tolerance.
-constexpr float touch_reach = 2 * b2_polygonRadius + 10 * b2_epsilon;
+constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
 
-b2AABB box_of(Vec2 center, Vec2 half, float grow) {
-    b2AABB box;
-    box.lowerBound = {center.x - half.x - grow, center.y - half.y - grow};
-    box.upperBound = {center.x + half.x + grow, center.y + half.y + grow};
-    return box;
+b2Vec2 to_b2(Vec2 v) {
+    return {v.x, v.y};
 }
 
-bool touching(Vec2 ca, Vec2 ha, Vec2 cb, Vec2 hb) {
-    float gx = std::max(0.0f, std::abs(ca.x - cb.x) - (ha.x + hb.x));
-    float gy = std::max(0.0f, std::abs(ca.y - cb.y) - (ha.y + hb.y));
-    return gx * gx + gy * gy < touch_reach * touch_reach;
-}
-
-bool contains(Vec2 center, Vec2 half, Vec2 p) {
-    return std::abs(p.x - center.x) <= half.x && std::abs(p.y - center.y) <= half.y;
-}
+// The area's box as Box2D holds it: a polygon with its skin, placed without rotation.
+struct Placed {
+    b2PolygonShape shape;
+    b2Transform xf;
+    Placed(Vec2 center, Vec2 half) {
+        shape.SetAsBox(half.x, half.y);
+        xf.Set(to_b2(center), 0.0f);
+    }
+    b2AABB box() const {
+        b2AABB out;
+        shape.ComputeAABB(&out, xf, 0);
+        return out;
+    }
+};
 
 template <class F>
-struct TreeQuery {
-    const b2DynamicTree& tree;
+struct BroadQuery {
+    const b2BroadPhase& broad;
     F fn;
-    bool QueryCallback(int32 id) { return fn(static_cast<Area*>(tree.GetUserData(id))); }
+    bool QueryCallback(int32 id) { return fn(static_cast<Area*>(broad.GetUserData(id))); }
 };
 template <class F>
-void query(const b2DynamicTree& tree, const b2AABB& box, F fn) {
-    TreeQuery<F> q{tree, fn};
-    tree.Query(&q, box);
+void query(const b2BroadPhase& broad, Vec2 p, F fn) {
+    BroadQuery<F> q{broad, fn};
+    b2AABB box;
+    box.lowerBound = box.upperBound = to_b2(p);
+    broad.Query(&q, box);
 }
 
 void report(Area& mine, Area& other, bool stay) {
@@ -88,7 +92,10 @@ void PhysicsWorld::add_body(Body& b) {
 }
 
 void PhysicsWorld::remove_area(Area& a) {
-    untrack(a, false);
+    destroy_records(a, false);
+    if (a.proxy_ >= 0) broad_.DestroyProxy(a.proxy_);
+    a.proxy_ = -1;
+    a.body_ = a.shaped_ = a.body_enabled_ = false;
     std::erase_if(exits_, [&](const Exit& e) { return e.a == &a || e.b == &a; });
     size_t slot = a.slot_;
     if (slot + 1 != areas_.size()) {
@@ -110,80 +117,117 @@ void PhysicsWorld::remove_body(Body& b) {
 }
 
 void PhysicsWorld::release_area(Area& a) {
-    untrack(a, !silent_);
-}
-
-void PhysicsWorld::untrack(Area& a, bool report) {
-    while (!a.links_.empty()) end_pair(a.links_.back(), report);
-    if (a.proxy_ >= 0) tree_.DestroyProxy(a.proxy_);
+    if (!a.body_) return;
+    destroy_records(a, !silent_);  // queues the overlaps it ends
+    if (a.proxy_ >= 0) broad_.DestroyProxy(a.proxy_);
     a.proxy_ = -1;
-    if (a.moved_) {
-        moved_.erase(std::find(moved_.begin(), moved_.end(), &a));
-        a.moved_ = false;
-    }
-}
-
-void PhysicsWorld::add_pair(Area& a, Area& b) {
-    auto i = static_cast<std::uint32_t>(pairs_.size());
-    pairs_.push_back({&a, &b});
-    a.links_.push_back(i);
-    b.links_.push_back(i);
-}
-
-void PhysicsWorld::end_pair(std::uint32_t i, bool report) {
-    Pair p = pairs_[i];
-    auto unlink = [](Area& a, std::uint32_t from, std::uint32_t to) {
-        auto it = std::find(a.links_.begin(), a.links_.end(), from);
-        if (to == from) {
-            *it = a.links_.back();
-            a.links_.pop_back();
-        } else {
-            *it = to;
-        }
-    };
-    unlink(*p.a, i, i);
-    unlink(*p.b, i, i);
-    auto last = static_cast<std::uint32_t>(pairs_.size() - 1);
-    if (i != last) {
-        Pair moved = pairs_[last];
-        pairs_[i] = moved;
-        unlink(*moved.a, last, i);
-        unlink(*moved.b, last, i);
-    }
-    pairs_.pop_back();
-    if (report) exits_.push_back({p.a, p.b});
+    a.body_ = a.shaped_ = a.body_enabled_ = false;
 }
 
 bool PhysicsWorld::live(const Area& a) {
     return a.enabled && a.game_object().active_in_hierarchy();
 }
 
+void PhysicsWorld::put_in(Area& a) {
+    a.proxy_ = broad_.CreateProxy(Placed(a.synced_center_, a.synced_half_).box(), &a);
+    new_records_ = true;
+}
+
+void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
+    Record& r = records_[i];
+    if (r.touching && report) exits_.push_back({r.a, r.b});
+    if (r.prev >= 0) records_[static_cast<size_t>(r.prev)].next = r.next;
+    if (r.next >= 0) records_[static_cast<size_t>(r.next)].prev = r.prev;
+    if (head_ == static_cast<std::int32_t>(i)) head_ = r.next;
+    for (Area* side : {r.a, r.b}) side->edges_.erase(std::find(side->edges_.begin(), side->edges_.end(), i));
+    r = Record{};
+    free_.push_back(i);
+    --record_count_;
+}
+
+void PhysicsWorld::destroy_records(Area& a, bool report) {
+    // Newest first, as a body walks its contacts.
+    while (!a.edges_.empty()) destroy_record(a.edges_.back(), report);
+}
+
+void PhysicsWorld::AddPair(void* pa, void* pb) {
+    Area* a = static_cast<Area*>(pa);
+    Area* b = static_cast<Area*>(pb);
+    if (a == b) return;
+    const Area& fewer = a->edges_.size() <= b->edges_.size() ? *a : *b;
+    const Area* other = &fewer == a ? b : a;
+    for (std::uint32_t i : fewer.edges_) {
+        const Record& r = records_[i];
+        if (r.a == other || r.b == other) return;
+    }
+    std::uint32_t i;
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else {
+        i = static_cast<std::uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    Record& r = records_[i];
+    r = Record{a, b, -1, head_, false};
+    if (head_ >= 0) records_[static_cast<size_t>(head_)].prev = static_cast<std::int32_t>(i);
+    head_ = static_cast<std::int32_t>(i);
+    a->edges_.push_back(i);
+    b->edges_.push_back(i);
+    ++record_count_;
+}
+
 void PhysicsWorld::sync_area(Area& a) {
     GameObject& o = a.game_object();
-    if (a.proxy_ < 0 && o.destroy_pending()) return;
-    if (!live(a)) {
-        if (a.proxy_ >= 0) untrack(a, !silent_);  // a switched-off area ends its overlaps at once
-        return;
+    if (!a.body_ && o.destroy_pending()) return;
+    bool want = live(a);
+    if (!a.body_) {
+        if (!want) return;
+        a.body_ = true;  // placed at the origin until its box is known
+        a.body_enabled_ = true;
+        a.awake_ = true;
+        a.sleep_time_ = 0;
+        a.synced_center_ = {};
+        changed_ = true;
     }
+    if (want != a.body_enabled_) {
+        if (want) {
+            if (a.shaped_) put_in(a);
+        } else {
+            // Switching off ends its overlaps at once.
+            if (a.proxy_ >= 0) broad_.DestroyProxy(a.proxy_);
+            a.proxy_ = -1;
+            destroy_records(a, !silent_);
+        }
+        a.body_enabled_ = want;
+        changed_ = true;
+    }
+    if (!want) return;
+
     const Transform& t = o.transform();
     Vec3 wp = t.position();
     Vec3 s = t.lossy_scale();
     Vec2 center{wp.x + a.offset.x * s.x, wp.y + a.offset.y * s.y};
     Vec2 half{std::max(min_half_extent, std::abs(a.size.x * s.x) / 2),
               std::max(min_half_extent, std::abs(a.size.y * s.y) / 2)};
-    if (a.proxy_ < 0) {
-        a.proxy_ = tree_.CreateProxy(box_of(center, half, b2_polygonRadius), &a);
-    } else if (center == a.synced_center_ && half == a.synced_half_) {
-        return;
-    } else {
-        tree_.MoveProxy(a.proxy_, box_of(center, half, b2_polygonRadius),
-                        {center.x - a.synced_center_.x, center.y - a.synced_center_.y});
+    bool moved = false;
+    if (!a.shaped_) {
+        a.shaped_ = true;
+        a.synced_half_ = half;
+        put_in(a);
+        moved = true;
+    } else if (!(half == a.synced_half_)) {
+        // Reshaped in place: its records and their touching state stay.
+        a.synced_half_ = half;
+        moved = true;
     }
-    a.synced_center_ = center;
-    a.synced_half_ = half;
-    if (!a.moved_) {
-        a.moved_ = true;
-        moved_.push_back(&a);
+    if (moved || !(center == a.synced_center_)) {
+        a.synced_center_ = center;
+        broad_.MoveProxy(a.proxy_, Placed(center, half).box(), b2Vec2(0, 0));
+        a.awake_ = true;
+        a.sleep_time_ = 0;
+        new_records_ = true;
+        changed_ = true;
     }
 }
 
@@ -196,36 +240,41 @@ void PhysicsWorld::sync() {
     }
 }
 
-// Only a moved box can start or end an overlap: its old partners are checked again and the tree gives its
-// new ones. A pair of two moved areas is made by the first of them.
-void PhysicsWorld::update_overlaps() {
-    for (Area* m : moved_) {
-        m->moved_ = false;
-        Vec2 c = m->synced_center_;
-        Vec2 h = m->synced_half_;
-        for (size_t k = m->links_.size(); k-- > 0;) {
-            const Pair& p = pairs_[m->links_[k]];
-            const Area& o = p.a == m ? *p.b : *p.a;
-            if (!touching(c, h, o.synced_center_, o.synced_half_)) end_pair(m->links_[k], true);
+// Records of resting areas are left alone: nothing about them can have changed.
+void PhysicsWorld::collide() {
+    std::int32_t i = head_;
+    while (i >= 0) {
+        Record& r = records_[static_cast<size_t>(i)];
+        std::int32_t next = r.next;
+        if (!r.a->awake_ && !r.b->awake_) {
+            i = next;
+            continue;
         }
-        found_.clear();
-        query(tree_, box_of(c, h, touch_reach), [&](Area* o) {
-            if (o != m && touching(c, h, o->synced_center_, o->synced_half_)) found_.push_back(o);
-            return true;
-        });
-        for (Area* o : found_) {
-            bool known = false;
-            for (std::uint32_t i : m->links_) {
-                const Pair& p = pairs_[i];
-                if (p.a == o || p.b == o) {
-                    known = true;
-                    break;
-                }
-            }
-            if (!known) add_pair(*m, *o);
+        if (!broad_.TestOverlap(r.a->proxy_, r.b->proxy_)) {
+            destroy_record(static_cast<std::uint32_t>(i), !silent_);
+            i = next;
+            continue;
+        }
+        Placed pa(r.a->synced_center_, r.a->synced_half_);
+        Placed pb(r.b->synced_center_, r.b->synced_half_);
+        bool touching = b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
+        if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
+        r.touching = touching;
+        i = next;
+    }
+}
+
+// An area that has not moved for half a second of steps rests: its records are no longer tested.
+void PhysicsWorld::rest() {
+    const float h = static_cast<float>(Scene::fixed_step);
+    for (Area* a : areas_) {
+        if (!a->body_enabled_ || !a->awake_) continue;
+        a->sleep_time_ += h;
+        if (a->sleep_time_ >= b2_timeToSleep) {
+            a->awake_ = false;
+            a->sleep_time_ = 0;
         }
     }
-    moved_.clear();
 }
 
 void PhysicsWorld::step() {
@@ -244,16 +293,24 @@ void PhysicsWorld::step() {
         o.transform().set_position(p);
     }
     sync();
-    update_overlaps();
+    // A step in which no box changed would find what the last one found; skipping it keeps a resting
+    // board cheap. Stays are still reported from the records.
+    if (changed_) {
+        if (new_records_) {
+            broad_.UpdatePairs(this);
+            new_records_ = false;
+        }
+        collide();
+        rest();
+        changed_ = false;
+    }
     ++steps_;
-    // Newest overlap first. The list changes only in sync and removal, never inside a callback, but the
-    // bound is read again in case a callback reaches either.
-    for (size_t i = pairs_.size(); i-- > 0;) {
-        if (i >= pairs_.size()) continue;
-        Pair p = pairs_[i];
-        if (!live(*p.a) || !live(*p.b)) continue;
-        report(*p.a, *p.b, true);
-        report(*p.b, *p.a, true);
+    for (std::int32_t i = head_; i >= 0; i = records_[static_cast<size_t>(i)].next) {
+        // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
+        Record r = records_[static_cast<size_t>(i)];
+        if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
+        report(*r.a, *r.b, true);
+        report(*r.b, *r.a, true);
     }
     deliver_exits();
 }
@@ -285,9 +342,10 @@ void PhysicsWorld::deliver_exits() {
 
 Area* PhysicsWorld::overlap_point(Vec2 p, std::string_view layer) {
     Area* found = nullptr;
-    query(tree_, box_of(p, {}, 0), [&](Area* a) {
-        if (!contains(a->synced_center_, a->synced_half_, p) || !live(*a)) return true;
-        if (a->game_object().layer != layer) return true;
+    query(broad_, p, [&](Area* a) {
+        Placed box(a->synced_center_, a->synced_half_);
+        if (!box.shape.TestPoint(box.xf, to_b2(p))) return true;
+        if (!live(*a) || a->game_object().layer != layer) return true;
         found = a;
         return false;
     });
@@ -296,8 +354,9 @@ Area* PhysicsWorld::overlap_point(Vec2 p, std::string_view layer) {
 
 void PhysicsWorld::areas_at(Vec2 p, std::vector<Area*>& out) {
     out.clear();
-    query(tree_, box_of(p, {}, 0), [&](Area* a) {
-        if (contains(a->synced_center_, a->synced_half_, p) && live(*a)) out.push_back(a);
+    query(broad_, p, [&](Area* a) {
+        Placed box(a->synced_center_, a->synced_half_);
+        if (box.shape.TestPoint(box.xf, to_b2(p)) && live(*a)) out.push_back(a);
         return true;
     });
 }

@@ -24,13 +24,17 @@ public:
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
-    // The box last put into the tree, kept here so the per-step sync reads one object.
+    // The box last put into the broad phase, kept here so the per-step sync reads one object.
     Vec2 synced_center_{};
     Vec2 synced_half_{};
     std::size_t slot_ = 0;
-    int proxy_ = -1;       // in the tree while live
-    bool moved_ = false;   // its box changed since its overlaps were last looked at
-    std::vector<std::uint32_t> links_;  // its overlaps, as indices into the world's pair list
+    int proxy_ = -1;            // in the broad phase while enabled
+    float sleep_time_ = 0;      // steps without a move add up; at half a second its overlaps rest
+    bool body_ = false;         // placed once it was first live; kept while switched off
+    bool shaped_ = false;       // its box was put in at least once
+    bool body_enabled_ = false;
+    bool awake_ = false;        // moved lately: its overlaps are looked at again each step
+    std::vector<std::uint32_t> edges_;  // its overlap records, oldest first
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/log.h"
+
 namespace eng {
 
 // One table of (key, int value or text value). Every statement is prepared once with bound parameters;
@@ -22,6 +24,13 @@ struct Prefs::Impl {
     void check(int rc, const char* what) const {
         if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw std::runtime_error(std::string("prefs: ") + what + ": " + sqlite3_errmsg(db));
+    }
+    // Writes report instead of throwing: they run inside routines and callbacks, where an exception
+    // would end the program.
+    bool wrote(int rc, const char* what, const std::string& key) const {
+        if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        log::warn("prefs: {} \"{}\" not stored: {}", what, key, sqlite3_errmsg(db));
+        return false;
     }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* s = nullptr;
@@ -101,41 +110,41 @@ std::string Prefs::get_string(const std::string& key, const std::string& fallbac
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(impl_->get, 1)));
 }
 
-void Prefs::set_int(const std::string& key, int value) {
+bool Prefs::set_int(const std::string& key, int value) {
     std::lock_guard lock(impl_->mutex);
     StmtReset r{impl_->put};
     sqlite3_bind_text(impl_->put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(impl_->put, 2, value);
     sqlite3_bind_null(impl_->put, 3);
-    impl_->check(sqlite3_step(impl_->put), "set");
+    return impl_->wrote(sqlite3_step(impl_->put), "set", key);
 }
 
-void Prefs::set_string(const std::string& key, const std::string& value) {
+bool Prefs::set_string(const std::string& key, const std::string& value) {
     std::lock_guard lock(impl_->mutex);
     StmtReset r{impl_->put};
     sqlite3_bind_text(impl_->put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_null(impl_->put, 2);
     sqlite3_bind_text(impl_->put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    impl_->check(sqlite3_step(impl_->put), "set");
+    return impl_->wrote(sqlite3_step(impl_->put), "set", key);
 }
 
-void Prefs::remove(const std::string& key) {
+bool Prefs::remove(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
     StmtReset r{impl_->del};
     sqlite3_bind_text(impl_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    impl_->check(sqlite3_step(impl_->del), "delete");
+    return impl_->wrote(sqlite3_step(impl_->del), "delete", key);
 }
 
-void Prefs::remove_all() {
+bool Prefs::remove_all() {
     std::lock_guard lock(impl_->mutex);
     StmtReset r{impl_->del_all};
-    impl_->check(sqlite3_step(impl_->del_all), "delete all");
+    return impl_->wrote(sqlite3_step(impl_->del_all), "delete", "*");
 }
 
-void Prefs::flush() {
+bool Prefs::flush() {
     std::lock_guard lock(impl_->mutex);
-    impl_->check(sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr),
-                 "flush");
+    return impl_->wrote(sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr),
+                        "flush", "*");
 }
 
 }  // namespace eng

@@ -108,6 +108,10 @@ public:
     // One frame of dt seconds (headless runs use exactly 1/60).
     void frame(float dt);
 
+    // Front-most object under the pointer that takes presses: screen controls, then world areas. Layouts and
+    // dumps ask it what a press at a point would reach.
+    GameObject* pointer_target(Vec2 screen_px);
+
     static constexpr double fixed_step = 0.02;
     static constexpr double time_tolerance = 1e-6;
 
@@ -119,8 +123,6 @@ private:
     void on_component_added(GameObject& obj, Component& c);
     void on_parent_changed(GameObject& obj, Transform* old_parent, bool was_active);
     void on_active_changed(GameObject& obj, bool was_active);
-    // Front-most object under the pointer that takes presses: screen controls, then world areas.
-    GameObject* pointer_target(Vec2 screen_px);
     void destroy_pending_objects();
     void frozen_frame(float dt);
     void collect_subtree(GameObject& o);

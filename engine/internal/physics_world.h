@@ -1,5 +1,5 @@
 #pragma once
-#include <box2d/b2_dynamic_tree.h>
+#include <box2d/b2_broad_phase.h>
 
 #include <cstdint>
 #include <string_view>
@@ -10,10 +10,12 @@
 
 namespace eng {
 
-// Sensor areas of one scene and the overlaps between them. Live areas sit in Box2D's dynamic AABB tree;
-// only areas whose box changed are looked at again, so a resting board costs no pair tests. Overlaps
-// follow Box2D's sensor rule (boxes with a skin of b2_polygonRadius, so boxes closer than twice that
-// touch), and Body velocities are integrated here into their objects' world positions.
+// Sensor areas of one scene and the overlaps between them, kept the way Box2D keeps sensor contacts: each
+// live area has a proxy in Box2D's broad phase (a fattened box that is put in again only when the area
+// leaves it), a record exists for every pair whose fat boxes overlap, and the records of areas moved in the
+// last half second are tested again at each step with Box2D's own overlap test. Records are listed newest
+// first, as Box2D lists its contacts, so callbacks come in the order they always have. Body velocities are
+// integrated here into their objects' world positions.
 class PhysicsWorld {
   public:
     PhysicsWorld() = default;
@@ -26,20 +28,20 @@ class PhysicsWorld {
     void remove_area(Area& a);
     void remove_body(Body& b);
 
-    // Puts every area's world box into the tree (cheap for areas that did not move). Runs every frame, so
-    // point tests see this frame's positions.
+    // Puts every area's world box into the broad phase (cheap for areas that did not move). Runs every
+    // frame, so point tests see this frame's positions.
     void sync();
-    // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, find the overlaps
-    // of moved areas, then overlap-stay for every touching pair and overlap-exit for every pair that
-    // stopped touching.
+    // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, bring the records
+    // of moved areas up to date, then overlap-stay for every touching pair and overlap-exit for every pair
+    // that stopped touching.
     void frame(double dt);
 
     Area* overlap_point(Vec2 p, std::string_view layer);
     // Every live area whose box contains p, into out (cleared first).
     void areas_at(Vec2 p, std::vector<Area*>& out);
 
-    // Takes the area out of the tree before its object is freed; the ended overlaps are queued and
-    // delivered by deliver_exits() to the partners that stay.
+    // Takes the area out before its object is freed; the ended overlaps are queued and delivered by
+    // deliver_exits() to the partners that stay.
     void release_area(Area& a);
     void deliver_exits();
 
@@ -47,12 +49,18 @@ class PhysicsWorld {
     void set_silent(bool s) { silent_ = s; }
     int steps() const { return steps_; }
     size_t area_count() const { return areas_.size(); }
-    size_t overlap_count() const { return pairs_.size(); }
+    size_t record_count() const { return record_count_; }
+
+    // Called by the broad phase for every new pair of fat boxes.
+    void AddPair(void* a, void* b);
 
   private:
-    struct Pair {
-        Area* a;
-        Area* b;
+    struct Record {
+        Area* a = nullptr;
+        Area* b = nullptr;
+        std::int32_t prev = -1;
+        std::int32_t next = -1;
+        bool touching = false;
     };
     struct Exit {
         Area* a;
@@ -60,23 +68,26 @@ class PhysicsWorld {
     };
     void sync_area(Area& a);
     void step();
-    void update_overlaps();
-    void add_pair(Area& a, Area& b);
-    // Removes pair i; queues its exit when report is set.
-    void end_pair(std::uint32_t i, bool report);
-    void untrack(Area& a, bool report);
+    void collide();
+    void rest();
+    void destroy_record(std::uint32_t i, bool report);
+    void destroy_records(Area& a, bool report);
+    void put_in(Area& a);
     static bool live(const Area& a);
 
-    b2DynamicTree tree_;
+    b2BroadPhase broad_;
     std::vector<Area*> areas_;
     std::vector<Body*> bodies_;
-    std::vector<Area*> moved_;
-    std::vector<Pair> pairs_;
-    std::vector<Area*> found_;  // scratch of tree queries
+    std::vector<Record> records_;
+    std::vector<std::uint32_t> free_;
+    std::int32_t head_ = -1;
+    size_t record_count_ = 0;
     std::vector<Exit> exits_;
     double accumulator_ = 0;
     int steps_ = 0;
     bool silent_ = false;
+    bool changed_ = false;      // a box was made, moved, reshaped or switched since the last step
+    bool new_records_ = false;  // the broad phase holds moved proxies to pair up
 };
 
 }  // namespace eng

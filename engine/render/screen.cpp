@@ -29,8 +29,27 @@ Placement place(const GameObject& obj, const GameObject& root, Vec2 viewport, fl
 
 }  // namespace
 
+namespace {
+float g_density = 1;
+}
+
+void set_screen_density(float density) {
+    g_density = density > 0 ? density : 1;
+}
+
+float screen_density() {
+    return g_density;
+}
+
 float screen_scale(Vec2 viewport) {
-    return std::min(viewport.x / reference_screen.x, viewport.y / reference_screen.y);
+    const float d = g_density;
+    const float grow = std::min(viewport.x / (reference_screen.x * d), viewport.y / (reference_screen.y * d));
+    return d * std::max(1.0f, grow);
+}
+
+Vec2 screen_units(Vec2 viewport) {
+    const float s = screen_scale(viewport);
+    return {viewport.x / s, viewport.y / s};
 }
 
 const GameObject* screen_root(const GameObject& obj) {
@@ -75,6 +94,14 @@ bool screen_hit(const GameObject& obj, Vec2 px, Vec2 viewport) {
     Vec2 c = screen_position(obj, viewport);
     Vec2 size = screen_size(obj, r->size, viewport);
     return std::abs(px.x - c.x) <= size.x / 2 && std::abs(px.y - c.y) <= size.y / 2;
+}
+
+ScreenBox screen_box(const GameObject& obj, Vec2 viewport) {
+    const ScreenRect* r = obj.get<ScreenRect>();
+    if (!r) return {};
+    Vec2 c = screen_position(obj, viewport);
+    Vec2 size = screen_size(obj, r->size, viewport);
+    return {c.x - size.x / 2, c.y - size.y / 2, size.x, size.y};
 }
 
 }  // namespace eng

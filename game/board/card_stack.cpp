@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "game/board/progress_bar.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
@@ -57,27 +58,12 @@ eng::GameObject& root_object(eng::GameObject& obj) {
     return Card::Find_Parent(obj.transform()).game_object();
 }
 
-// Box around every area of the dragged stack, grown by a margin for the frame's movement. A card whose
-// centre lies outside it cannot be under a "Click" area, so it skips the point test; built once a frame.
-struct DragReach {
-    const eng::Scene* scene = nullptr;
-    std::uint64_t frame = 0;
-    const Card* dragged = nullptr;
-    float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-    bool chest = false;      // the coin chest is dragged: nothing highlights
-    bool lifted = false;     // the dragged card is over the strip above the board
-    bool held_free = false;  // the dragged card has no parent, so it may name a drop target
-
-    bool contains(eng::Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
-};
-
-const DragReach& drag_reach(const Card& dragged, const GameController& gc) {
-    static DragReach reach;
-    const eng::Scene& scene = dragged.scene();
-    if (reach.scene == &scene && reach.frame == scene.frame_count() && reach.dragged == &dragged)
-        return reach;
+const Card::DragReach& dragged_reach(const Card& dragged, const GameController& gc) {
+    Card::DragReach& reach = dragged.drag_reach;
+    const std::uint64_t frame = dragged.scene().frame_count();
+    if (reach.frame == frame) return reach;
     constexpr float kMargin = 1.0f;
-    reach = {&scene, scene.frame_count(), &dragged, 1e30f, -1e30f, 1e30f, -1e30f};
+    reach = {frame, 1e30f, -1e30f, 1e30f, -1e30f};
     reach.chest = dragged.objectID == ids::kCoinChest;
     reach.lifted = dragged.transform().position().y > gc.max_y;
     reach.held_free = dragged.transform().parent() == nullptr;
@@ -186,7 +172,7 @@ void Card::update(float dt) {
 
     // Highlight while another stack is dragged.
     Card* dragged = gc->isClick && !isClick ? gc->click_card.get() : nullptr;
-    const DragReach* reach = dragged ? &drag_reach(*dragged, *gc) : nullptr;
+    const Card::DragReach* reach = dragged ? &dragged_reach(*dragged, *gc) : nullptr;
     bool candidate = reach && !reach->chest &&
                      ((flag == 3 && dragged->flag == 1) || (flag != 3 && !fight_target) ||
                       (flag == 2 && fight_target && dragged->flag == 1)) &&
@@ -336,10 +322,14 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                     Card* target = card_of(cover_card.get());
                     if (target && physics.overlap_point(at, "Card") && target->flag != 3 &&
                         target->flag != 2) {
+                        Card* below_root = card_of(&root_object(*cover_card));
+                        size_t height = cards.size() + (below_root ? below_root->cards.size() : 0);
                         if (flag == 0 && target->objectID == ids::kCoinChest && is_same)
                             Deposit_Coins(*target);
-                        else
+                        else if (height <= kMaxStackHeight)
                             Stack_Card();
+                        else
+                            Dis_Bar(false);  // too tall: the stack stays where it was dropped
                     } else {
                         Dis_Bar(false);
                     }

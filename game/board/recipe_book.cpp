@@ -15,16 +15,11 @@ bool to_int(const std::string& s, int& out) {
     return ec == std::errc() && ptr == end && !s.empty();
 }
 
-// Sorted ids of each key, rebuilt when the table differs from the one it was built for.
-struct KeyIndex {
-    std::vector<std::string> keys;
-    std::vector<std::vector<std::string>> sorted;
-};
-
-const KeyIndex& key_index(const std::vector<std::string>& need_list) {
-    static KeyIndex index;
-    if (index.keys != need_list) {
-        index.keys = need_list;
+const GameController::RecipeIndex& key_index(const GameController& gc) {
+    const std::vector<std::string>& need_list = gc.need_list;
+    GameController::RecipeIndex& index = gc.recipe_index;
+    if (index.for_keys != need_list) {
+        index.for_keys = need_list;
         index.sorted.clear();
         index.sorted.reserve(need_list.size());
         for (const auto& key : need_list) {
@@ -64,7 +59,7 @@ RecipeValue parse_recipe_value(const std::string& value) {
 }
 
 int find_recipe(const GameController& gc, const std::vector<std::string>& ids) {
-    const KeyIndex& index = key_index(gc.need_list);
+    const GameController::RecipeIndex& index = key_index(gc);
     std::vector<std::string> stack(ids);
     std::sort(stack.begin(), stack.end());
     for (size_t i = 0; i < index.sorted.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,18 @@ public:
     void on_overlap_stay(eng::Area& mine, eng::Area& other) override;
     void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
     float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
+    // Box around every area of this stack while it is dragged, grown by a margin for the frame's movement;
+    // a card whose centre lies outside it cannot be under a "Click" area. Built once a frame.
+    struct DragReach {
+        std::uint64_t frame = ~std::uint64_t{0};
+        float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+        bool chest = false;      // the coin chest is dragged: nothing highlights
+        bool lifted = false;     // the dragged card is over the strip above the board
+        bool held_free = false;  // the dragged card has no parent, so it may name a drop target
+
+        bool contains(eng::Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
+    };
+    mutable DragReach drag_reach;
     bool is_dragging = false;         // this press picked the stack up, so its release must put it down
     bool frame_shown = false;         // the highlight frame as update() last left it (it starts hidden)
 

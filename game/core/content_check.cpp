@@ -28,8 +28,10 @@ int health_of(const std::string& id) {
     return std::stoi(id.substr(2, 2));
 }
 
+// Keys are cut to a readable length: a key can be a whole recipe, and a broken one can be huge.
 std::string line(const std::string& file, const std::string& key, const std::string& problem) {
-    return file + ": " + key + ": " + problem;
+    constexpr size_t kKeyShown = 60;
+    return file + ": " + (key.size() > kKeyShown ? key.substr(0, kKeyShown) + "..." : key) + ": " + problem;
 }
 
 bool named(const ContentTables& t, const std::string& id) {
@@ -517,6 +519,29 @@ std::optional<ContentTables> load_content(const eng::Assets& assets, std::option
     auto found = check_content(t, **scene);
     problems->insert(problems->end(), found.begin(), found.end());
     return t;
+}
+
+std::vector<std::string> bounded_problems(const std::vector<std::string>& all, std::size_t per_key,
+                                          std::size_t total) {
+    std::vector<std::string> out;
+    std::map<std::string, std::size_t> count;
+    std::vector<std::string> order;
+    for (const std::string& line : all) {
+        size_t first = line.find(": ");
+        std::string key = line.substr(0, first == std::string::npos ? first : line.find(": ", first + 2));
+        std::size_t n = ++count[key];
+        if (n == 1) order.push_back(key);
+        if (n <= per_key && out.size() < total) out.push_back(line);
+    }
+    const std::size_t hidden = all.size() - out.size();
+    std::size_t summaries = 0;
+    for (const std::string& key : order)
+        if (count[key] > per_key && summaries++ < total)
+            out.push_back(key + ": " + std::to_string(count[key] - per_key) + " more problems");
+    if (hidden)
+        out.push_back(std::to_string(all.size()) + " problems in all, " + std::to_string(hidden) +
+                      " not shown");
+    return out;
 }
 
 }  // namespace fog

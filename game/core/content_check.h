@@ -47,6 +47,11 @@ std::vector<std::string> idea_ids(const Table& english);
 // Task numbers named by English keys "task_<n>_name|_desc|_rewd", ascending.
 std::vector<int> task_numbers(const Table& english);
 
+// At most `per_key` lines for each "<file>: <key>" and `total` lines in all, each cut followed by one line
+// that counts what was left out: one broken value must not bury the others under thousands of lines.
+std::vector<std::string> bounded_problems(const std::vector<std::string>& all, std::size_t per_key = 5,
+                                          std::size_t total = 40);
+
 bool is_card_id(const std::string& s);
 std::vector<std::string> split(const std::string& s, char sep = ',');
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/random.h"
+#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 
@@ -14,7 +15,7 @@ Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& 
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
             if (!c || (c->flag == 3 && !rule.enemy_stacks) || c->objectID != id || !c->is_same ||
-                c->isClick || c->cards.size() > 15 || c->fight_target)
+                c->isClick || c->cards.size() >= kMaxStackHeight || c->fight_target)
                 continue;
             float n = static_cast<float>(c->cards.size());
             return {c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n}, &c->game_object()};

@@ -10,6 +10,7 @@
 #include "game/core/card_ids.h"
 #include "game/core/fog_assert.h"
 #include "game/core/publisher.h"
+#include "game/core/content_check.h"
 #include "game/core/tables.h"
 
 namespace fog {
@@ -51,7 +52,7 @@ void GameController::awake() {
     if (time_scale_text) time_scale_text->set_text("1X");
     Init_List();
     if (!content_problems.empty()) {
-        for (const auto& p : content_problems) eng::log::error("{}", p);
+        for (const auto& p : bounded_problems(content_problems)) eng::log::error("{}", p);
         return;
     }
     LoadData();

@@ -95,7 +95,19 @@ public:
     // The describe panel is a tooltip: it tells about this card or shop button, and closes by itself.
     eng::Ref<eng::GameObject> describle_subject;
     float describle_left = 0;  // seconds until it closes
+    // The shop strip and sell area above the board: their scale, which the screen layout raises so they
+    // stay big enough to press on a small screen, and the least height of their centres above the board.
+    float strip_scale = 1;
+    float strip_y_above = 0;
+    float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
 
+    // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
+    // need_list differs from `for_keys`.
+    struct RecipeIndex {
+        std::vector<std::string> for_keys;
+        std::vector<std::vector<std::string>> sorted;
+    };
+    mutable RecipeIndex recipe_index;
     // Scene values not named as fields above (day length, fog groups, starter pack...).
     const SceneValues* scene_values = nullptr;
     // Set when content failed its checks at start-up; the app stops instead of playing half a table.

@@ -36,6 +36,12 @@ bool is_code_points(const std::string& s) {
     }
 }
 
+// Sane ranges: a board or a timing outside them is a typing slip, and some would cost memory or hang.
+constexpr float kFar = 100;          // board coordinates
+constexpr float kLongest = 3600;     // seconds of one day or one fog countdown
+constexpr int kMostEnemySlots = 16;  // slots of every card's enemy array
+constexpr int kHighestCost = 1000;   // first price of a pack
+
 class Reader {
   public:
     explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
@@ -56,7 +62,7 @@ class Reader {
     bool number(const json& obj, const std::string& name, const std::string& path, float& out) {
         const json* v = member(obj, name, path);
         if (!v) return false;
-        if (!v->is_number() || !std::isfinite(v->get<double>())) {
+        if (!v->is_number() || !std::isfinite(v->get<double>()) || std::fabs(v->get<double>()) > 1e30) {
             fail(path, "not a number");
             return false;
         }
@@ -75,8 +81,37 @@ class Reader {
             fail(path, "not an integer");
             return false;
         }
+        // Read wide first: 2^31 must not wrap into a negative int.
+        if (v.is_number_unsigned()
+                ? v.get<unsigned long long>() > 2147483647ULL
+                : (v.get<long long>() > 2147483647LL || v.get<long long>() < -2147483647LL - 1)) {
+            fail(path, "out of the 32-bit range");
+            return false;
+        }
         out = v.get<int>();
         return true;
+    }
+
+    // A value inside its sane range, the range named in the problem.
+    bool integer_in(const json& obj, const std::string& name, const std::string& path, int& out, int lo,
+                    int hi) {
+        if (!integer(obj, name, path, out)) return false;
+        if (out >= lo && out <= hi) return true;
+        fail(path, "must be an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return false;
+    }
+    bool number_in(const json& obj, const std::string& name, const std::string& path, float& out, float lo,
+                   float hi) {
+        if (!number(obj, name, path, out)) return false;
+        if (out >= lo && out <= hi) return true;
+        fail(path, "must be a number from " + text(lo) + " to " + text(hi));
+        return false;
+    }
+    static std::string text(float v) {
+        std::string s = std::to_string(v);
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        return s;
     }
 
     bool card_id(const json& v, const std::string& path, std::string& out) {
@@ -130,8 +165,8 @@ class Reader {
     }
 
     void place(const json& v, const std::string& path, float& x, float& y_above) {
-        number(v, "x", path + ".x", x);
-        number(v, "y_above", path + ".y_above", y_above);
+        number_in(v, "x", path + ".x", x, -kFar, kFar);
+        number_in(v, "y_above", path + ".y_above", y_above, 0, 10);
     }
 
   private:
@@ -179,8 +214,7 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
         if (!kTopKeys.count(it.key())) r.fail(it.key(), "unknown key");
 
     SceneValues v;
-    if (r.number(doc, "day_length", "day_length", v.day_length) && v.day_length <= 0)
-        r.fail("day_length", "must be above 0");
+    r.number_in(doc, "day_length", "day_length", v.day_length, 1, kLongest);
     if (r.number(doc, "start_load_value", "start_load_value", v.start_load_value) &&
         (v.start_load_value < 0 || v.start_load_value >= v.day_length))
         r.fail("start_load_value", "must be at least 0 and below day_length");
@@ -188,8 +222,7 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
     if (const json* f = r.member(doc, "fog_card_id", "fog_card_id");
         f && r.card_id(*f, "fog_card_id", v.fog_card_id) && v.fog_card_id[0] != '8')
         r.fail("fog_card_id", "must be a location (kind 8) so the fog counts against nothing");
-    if (r.number(doc, "fog_countdown", "fog_countdown", v.fog_countdown) && v.fog_countdown <= 0)
-        r.fail("fog_countdown", "must be above 0");
+    r.number_in(doc, "fog_countdown", "fog_countdown", v.fog_countdown, 1, kLongest);
     if (const json* g = r.member(doc, "fog_groups", "fog_groups")) {
         if (!g->is_array() || g->size() != SceneValues::kFogGroups) {
             r.fail("fog_groups", "not a list of 6 groups");
@@ -236,8 +269,7 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
                     else
                         btn.flag = f->get<std::string>();
                 }
-                if (r.integer(e, "cost_value", path + ".cost_value", btn.cost_value) && btn.cost_value < 0)
-                    r.fail(path + ".cost_value", "must not be negative");
+                r.integer_in(e, "cost_value", path + ".cost_value", btn.cost_value, 0, kHighestCost);
                 r.place(e, path, btn.x, btn.y_above);
                 v.shop_buttons.push_back(btn);
             }
@@ -250,26 +282,24 @@ std::optional<SceneValues> parse_scene_values(const std::string& text, std::vect
             r.place(*s, "sell_area", v.sell_area.x, v.sell_area.y_above);
     }
 
-    if (r.integer(doc, "card_enemy_slots", "card_enemy_slots", v.card_enemy_slots) && v.card_enemy_slots < 0)
-        r.fail("card_enemy_slots", "must not be negative");
-    if (r.integer(doc, "start_storage_level", "start_storage_level", v.start_storage_level) &&
-        (v.start_storage_level < 0 || v.start_storage_level >= SceneValues::kLevels))
-        r.fail("start_storage_level", "must be 0 to 3");
+    r.integer_in(doc, "card_enemy_slots", "card_enemy_slots", v.card_enemy_slots, 0, kMostEnemySlots);
+    r.integer_in(doc, "start_storage_level", "start_storage_level", v.start_storage_level, 0,
+                 SceneValues::kLevels - 1);
     if (const json* b = r.member(doc, "start_bounds", "start_bounds")) {
         if (!b->is_object()) {
             r.fail("start_bounds", "not an object");
         } else {
             auto& sb = v.start_bounds;
-            bool ok = r.number(*b, "max_x", "start_bounds.max_x", sb.max_x);
-            ok &= r.number(*b, "max_y", "start_bounds.max_y", sb.max_y);
-            ok &= r.number(*b, "min_x", "start_bounds.min_x", sb.min_x);
-            ok &= r.number(*b, "min_y", "start_bounds.min_y", sb.min_y);
-            if (ok && (sb.min_x >= sb.max_x || sb.min_y >= sb.max_y))
-                r.fail("start_bounds", "min must lie below max");
+            bool ok = r.number_in(*b, "max_x", "start_bounds.max_x", sb.max_x, -kFar, kFar);
+            ok &= r.number_in(*b, "max_y", "start_bounds.max_y", sb.max_y, -kFar, kFar);
+            ok &= r.number_in(*b, "min_x", "start_bounds.min_x", sb.min_x, -kFar, kFar);
+            ok &= r.number_in(*b, "min_y", "start_bounds.min_y", sb.min_y, -kFar, kFar);
+            // A card is about 1 by 1.4: the board must hold at least one.
+            if (ok && (sb.max_x - sb.min_x < 2 || sb.max_y - sb.min_y < 2))
+                r.fail("start_bounds", "min must lie at least 2 below max");
         }
     }
-    if (r.number(doc, "camera_size", "camera_size", v.camera_size) && v.camera_size <= 0)
-        r.fail("camera_size", "must be above 0");
+    r.number_in(doc, "camera_size", "camera_size", v.camera_size, 1, 50);
 
     if (const json* p = r.member(doc, "pictures", "pictures")) {
         if (!p->is_object()) {

@@ -5,6 +5,7 @@
 
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
+#include "game/flow/screen_layout.h"
 
 namespace fog {
 
@@ -34,7 +35,36 @@ void CameraController::start() {
     cam = game_object().get<eng::Camera>();
 }
 
+float CameraController::widest() const {
+    GameController* gc = GameController::instance;
+    if (!gc) return 4;
+    ScreenLayout* layout = ScreenLayout::instance;
+    if (!layout || !cam) return static_cast<float>(gc->storage_level) + 4;
+    return widest_size(*gc, layout->board_view(), cam->viewport().y);
+}
+
 void CameraController::keep_in_view(float L) {
+    GameController* gc = GameController::instance;
+    ScreenLayout* layout = ScreenLayout::instance;
+    if (gc && layout) {
+        // The board view is what the interface bands leave free. At the widest zoom-out it shows the whole
+        // board; closer in, the view's middle may go anywhere on the board, so each edge can reach it.
+        const eng::ScreenBox view = layout->board_view();
+        if (cam->ortho_size >= L - 1e-4f) {
+            centre_camera_on_board(*cam, *gc, view);
+            return;
+        }
+        const eng::Vec2 vp = cam->viewport();
+        const float per_px = vp.y > 0 ? 2 * cam->ortho_size / vp.y : 0;
+        const float off_x = (view.x + view.w / 2 - vp.x / 2) * per_px;
+        const float off_y = -(view.y + view.h / 2 - vp.y / 2) * per_px;
+        const WorldBox b = board_extent(*gc);
+        eng::Vec3 p = cam->transform().position();
+        const float x = std::clamp(p.x + off_x, b.min_x, b.max_x) - off_x;
+        const float y = std::clamp(p.y + off_y, b.min_y, b.max_y) - off_y;
+        cam->transform().set_position({x, y, -50});
+        return;
+    }
     float s = cam->ortho_size;
     float room = std::max(0.0f, L - s);
     eng::Vec3 p = cam->transform().position();
@@ -44,7 +74,7 @@ void CameraController::keep_in_view(float L) {
 void CameraController::update(float) {
     GameController* gc = GameController::instance;
     if (!cam || !gc) return;
-    const float L = static_cast<float>(gc->storage_level) + 4;
+    const float L = widest();
     const eng::Input& input = scene().input();
 
     // The wheel zooms within the same limits as a pinch (one notch = 0.25 of size).

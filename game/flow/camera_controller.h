@@ -18,8 +18,10 @@ public:
     void awake() override;
     void start() override;
     void update(float dt) override;
-    // Clamps the camera position to what the size allows; L is storage level + 4.
+    // Clamps the camera position to what the size allows; L is the widest zoom-out's size.
     void keep_in_view(float L);
+    // Storage level + 4, or more when the window needs more to show the whole board between the bands.
+    float widest() const;
 };
 
 }  // namespace fog

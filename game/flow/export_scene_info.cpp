@@ -12,6 +12,7 @@
 #include "game/core/publisher.h"
 #include "game/flow/save_file.h"
 #include "game/flow/save_worker.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -51,10 +52,29 @@ void ExportSceneInfoToXML::awake() {
 eng::Routine ExportSceneInfoToXML::Save() {
     while (true) {
         GameController* gc = GameController::instance;
-        // Nothing saves once the game has ended: the lost board's file was deleted and stays deleted.
-        if (gc && gc->is_day_start && gc->is_game_start && !gc->is_gameover) Save_Later();
-        co_await eng::wait(3.0);
+        // The first frame a day runs saves at once (a restored board, the first card out of the starter
+        // pack, a resume), then every 3 s. Nothing saves once the game has ended: the lost board's file was
+        // deleted and stays deleted.
+        if (gc && gc->is_day_start && !gc->is_gameover) {
+            Save_Later();
+            co_await eng::wait(3.0);
+        } else {
+            co_await eng::wait(0);
+        }
     }
+}
+
+void ExportSceneInfoToXML::show_notice(const std::string& text) {
+    if (!notice) return;
+    notice->set_active(true);
+    if (notice_text) notice_text->set_text(text);
+    notice_hide_.kill();
+    eng::Ref<eng::GameObject> shown = notice;
+    // A tween of nothing but time: the notice stays for its seconds of frame time whatever the game does.
+    notice_hide_ =
+        scene().tweens().scale(*notice, notice->transform().local_scale(), 6.0f).on_complete([shown] {
+            if (shown) shown->set_active(false);
+        });
 }
 
 ExportSceneInfoToXML::ExportSceneInfoToXML() = default;
@@ -162,7 +182,14 @@ void ExportSceneInfoToXML::Save_Formula_Info() {
 }
 
 void build_save_writer(eng::Scene& scene, GameController& gc) {
-    scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>().publisher = gc.publisher;
+    auto& writer = scene.create("ExportSceneInfoToXML").add<ExportSceneInfoToXML>();
+    writer.publisher = gc.publisher;
+    // Tells the player when a damaged save was replaced by the one before it, or could not be read at all.
+    eng::GameObject& panel = ui::panel(scene, "Save_Notice", nullptr, {0.5f, 1.0f}, {0, -250, 0}, {640, 64});
+    writer.notice = &panel;
+    writer.notice_text = &ui::label(scene, "Save_Notice_Text", &panel.transform(), {0, 0, 0}, "", 20,
+                                    ui::Style::text, eng::TextAlign::Center, {620, 56});
+    panel.set_active(false);
 }
 
 }  // namespace fog

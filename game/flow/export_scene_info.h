@@ -3,7 +3,9 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/render/components.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "game/flow/save_file.h"
 
 namespace fog {
@@ -12,8 +14,8 @@ class GameController;
 class Publisher;
 class SaveWorker;
 
-// The save writer of the game scene: starts the SDK when the scene is made and saves the board every 3 s
-// while a day runs.
+// The save writer of the game scene: starts the SDK when the scene is made and saves the board on the
+// first frame a day runs, then every 3 s while it runs.
 // The routine's saves take a snapshot on the main thread and leave the writing to a worker; the scene's
 // end waits for the write in flight.
 class ExportSceneInfoToXML : public eng::Behaviour {
@@ -41,7 +43,13 @@ class ExportSceneInfoToXML : public eng::Behaviour {
     static std::string save_path(const eng::Scene& scene);
     int writes() const;  // successful file writes, for tests and benchmarks
 
+    // A short banner over the board, hidden again after a few seconds.
+    void show_notice(const std::string& text);
+    eng::Ref<eng::GameObject> notice;
+    eng::Ref<eng::TextLabel> notice_text;
+
   private:
+    eng::TweenHandle notice_hide_;
     SaveFile next_;
     std::unique_ptr<SaveWorker> worker_;
     int own_writes_ = 0;

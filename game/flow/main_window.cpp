@@ -12,27 +12,12 @@
 #include "engine/scene.h"
 #include "game/core/scene_values.h"
 #include "game/core/publisher.h"
+#include "game/core/tables.h"
+#include "game/flow/save_file.h"
 #include "game/flow/settings_screen.h"
 #include "game/ui/ui.h"
 
 namespace fog {
-
-bool MainWindow::parse_login_reply(const std::string& reply, std::string& uid, std::string& down) {
-    // Compact JSON: the key's closing quote and the colon sit between each key and its value.
-    const std::string_view uid_key = "uid", down_key = "down";
-    size_t u = reply.find(uid_key);
-    size_t d = reply.find(down_key);
-    if (u == std::string::npos || d == std::string::npos) return false;
-    u += uid_key.size() + 2;
-    d += down_key.size() + 2;
-    if (u + 9 > reply.size() || d + 4 > reply.size()) return false;
-    std::string id = reply.substr(u, 9);
-    // The user id goes into every report's query as it stands, so only the nine digits of the contract pass.
-    if (!std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
-    uid = std::move(id);
-    down = reply.substr(d, 4);
-    return true;
-}
 
 void MainWindow::awake() {
     if (!publisher) return;
@@ -70,7 +55,12 @@ void MainWindow::start() {
             if (cover) cover->game_object().set_active(false);
         });
     }
-    bool saved = std::filesystem::exists(save_path());
+    // Continue is offered when the save or the one before it loads: the game scene falls back to the
+    // previous save when the last one is damaged.
+    std::optional<Table> names;
+    if (const eng::Assets* assets = scene().services().assets) names = load_table(*assets, "English", nullptr);
+    const Table* known = names ? &*names : nullptr;
+    bool saved = read_save_file(save_path(), known, nullptr) || read_save_file(save_path() + ".bak", known, nullptr);
     if (start_game) start_game->set_active(!saved);
     if (start_new_game) start_new_game->set_active(saved);
     if (continue_game) continue_game->set_active(saved);

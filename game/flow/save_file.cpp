@@ -1,8 +1,10 @@
 #include "game/flow/save_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,6 +54,29 @@ bool depth_within(const std::string& text, int max_depth) {
             if (++depth > max_depth) return false;
         }
         i = close;
+    }
+    return true;
+}
+
+// Older versions let a stack grow without a cap. Its cards above the height come back as stacks of their
+// own beside it, each root taking its numbers from its own entry; the timer bar stays with the bottom stack.
+bool split_tall_stack(SavedCard& card, std::vector<SavedCard>& out) {
+    std::vector<std::string> rest(card.id_list.begin() + kMaxStackHeight, card.id_list.end());
+    card.id_list.resize(kMaxStackHeight);
+    for (size_t begin = 0, n = 1; begin < rest.size(); begin += kMaxStackHeight, ++n) {
+        SavedCard part;
+        part.position = card.position + eng::Vec3{1.2f * static_cast<float>(n), 0, 0};
+        part.id_list.assign(rest.begin() + begin,
+                            rest.begin() + std::min(rest.size(), begin + kMaxStackHeight));
+        const std::string& root = part.id_list.front();
+        size_t a = root.find(',');
+        if (a == std::string::npos) return false;
+        size_t b = root.find(',', a + 1), c = root.find(',', b + 1);
+        if (!parse_int(root.substr(a + 1, b - a - 1).c_str(), part.trans_count) ||
+            !parse_int(root.substr(b + 1, c - b - 1).c_str(), part.health) ||
+            !parse_int(root.substr(c + 1).c_str(), part.food_count))
+            return false;
+        out.push_back(std::move(part));
     }
     return true;
 }
@@ -194,6 +219,11 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
         return std::nullopt;
     };
     if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+    if (text.size() >= 2 &&
+        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return fail("UTF-16 text, not UTF-8");
+    if (size_t nul = text.find('\0'); nul != std::string::npos)
+        return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
     if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
         return fail("declares a document type");
     if (!depth_within(text, kMaxSaveDepth))
@@ -210,6 +240,7 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
 
     SaveFile save;
     bool have_time = false, have_day = false;
+    size_t board_cards = 0;
     for (pugi::xml_node c : top.children()) {
         if (c.type() != pugi::node_element) continue;
         for (pugi::xml_node e : c.children()) {
@@ -223,8 +254,10 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
+            } else if (name != "gameObjects") {
+                // A field of a later version: this one plays on without it.
+                if (save.skipped.size() < 100) save.skipped.push_back(name.substr(0, 40));
             } else {
-                if (save.cards.size() >= kMaxSavedCards) return fail("more cards than a board can hold");
                 SavedCard card;
                 for (pugi::xml_node d : e.children()) {
                     std::string dn = d.name();
@@ -232,8 +265,11 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                         auto& list = dn == "id_list" ? card.id_list : card.bar_list;
                         for (pugi::xml_node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
-                            if (list.size() >= kMaxStackEntries)
-                                return fail("a stack longer than a board can hold");
+                            if (list.size() >= kMaxSavedStackEntries)
+                                return fail("a stack taller than " + std::to_string(kMaxSavedStackEntries) +
+                                            " cards");
+                            if (dn == "id_list" && ++board_cards > kMaxBoardCards)
+                                return fail("more than " + std::to_string(kMaxBoardCards) + " cards");
                             list.emplace_back(entry.text().get());
                         }
                     } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
@@ -273,7 +309,12 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                         !parse_float(card.bar_list[1].c_str(), f) || !parse_int(card.bar_list[2].c_str(), n))
                         return fail("a timer bar that is not current, full and count");
                 }
+                std::vector<SavedCard> above;
+                if (card.id_list.size() > kMaxStackHeight && !split_tall_stack(card, above))
+                    return fail("a stack taller than " + std::to_string(kMaxStackHeight) +
+                                " cards without the numbers of every card");
                 save.cards.push_back(std::move(card));
+                for (SavedCard& part : above) save.cards.push_back(std::move(part));
             }
         }
     }
@@ -282,20 +323,35 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
 }
 
 std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (why) *why = "cannot open";
+    auto fail = [why](std::string reason) -> std::optional<SaveFile> {
+        if (why) *why = std::move(reason);
         return std::nullopt;
+    };
+    // Non-blocking, so a FIFO or a device under the save's name is refused instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::string("cannot open: ") + std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(std::string("cannot stat: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return fail("a directory, not a file");
+    if (S_ISFIFO(st.st_mode)) return fail("a FIFO, not a file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return fail("a device, not a file");
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > kMaxSaveBytes)
+        return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0) break;  // cut short while we read; the parser says where
+        done += static_cast<size_t>(n);
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<size_t>(size) > kMaxSaveBytes) {
-        if (why) *why = "larger than " + std::to_string(kMaxSaveBytes) + " bytes";
-        return std::nullopt;
-    }
-    in.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), size);
+    text.resize(done);
     return parse_save_text(text, names, why);
 }
 

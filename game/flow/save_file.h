@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/core/board_limits.h"
 
 namespace fog {
 
@@ -22,13 +23,13 @@ struct SaveFile {
     float current_time = 0;
     int day_num = 0;
     std::vector<SavedCard> cards;
+    // Elements inside "scenes" this version does not know (a later version's fields), skipped on reading.
+    std::vector<std::string> skipped;
 };
 
 // Limits that keep a hostile file from costing more than a real board ever could.
 inline constexpr size_t kMaxSaveBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxSaveDepth = 16;
-inline constexpr size_t kMaxSavedCards = 20000;
-inline constexpr size_t kMaxStackEntries = 200;
 
 // The document text of a save. Numbers use "." whatever the locale; floats keep 7 significant digits.
 std::string write_save_text(const SaveFile& save);
@@ -36,7 +37,9 @@ std::string write_save_text(const SaveFile& save);
 void append_save_text(const SaveFile& save, std::string& out);
 
 // Reads a save's text. Numbers may use "." or ","; every id must be 14 digits with a name in `names`
-// (when given). Any problem gives none and a reason, so a broken file never half-builds a board.
+// (when given). Any problem gives none and a reason, so a broken file never half-builds a board. Stacks
+// taller than kMaxStackHeight (older files) come back split into stacks of that height.
+// read_save_file opens regular files only and never blocks on a FIFO or a device.
 std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why);
 std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why);
 

@@ -16,27 +16,40 @@ namespace {
 
 // A file that cannot be read is kept for a bug report under a time-stamped name, never read again.
 void move_aside(const std::string& path, const std::string& why) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string aside = path + ".broken-" + std::to_string(stamp);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     eng::log::warn("save file {} cannot be read ({}); moved to {}", path, why, aside);
 }
 
-std::optional<SaveFile> read_board(const std::string& path, const Table* names) {
+// The board to restore, and what the player must be told about it. A damaged save falls back to the one
+// before it, which is written back as the save at once: leaving before the next save must not lose it.
+std::optional<SaveFile> read_board(const std::string& path, const Table* names, std::string* notice) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return std::nullopt;
-    std::string why;
-    if (auto save = read_save_file(path, names, &why)) return save;
-    move_aside(path, why);
     const std::string bak = path + ".bak";
-    if (std::filesystem::exists(bak, ec)) {
+    bool have_main = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    bool have_bak = std::filesystem::exists(std::filesystem::symlink_status(bak, ec));
+    if (!have_main && !have_bak) return std::nullopt;
+    std::string why;
+    if (have_main) {
+        if (auto save = read_save_file(path, names, &why)) return save;
+        move_aside(path, why);
+    }
+    if (have_bak) {
         if (auto save = read_save_file(bak, names, &why)) {
-            eng::log::info("restoring the last good save {}", bak);
+            eng::log::info("restoring the previous save {}", bak);
+            std::string write_why;
+            if (!replace_file_durably(path, write_save_text(*save), &write_why))
+                eng::log::warn("the restored save could not be written back: {}", write_why);
+            *notice = "The last save was damaged; the one before it was restored.";
             return save;
         }
         move_aside(bak, why);
     }
+    *notice = "The save was damaged and could not be restored; a new game began.";
     return std::nullopt;
 }
 
@@ -45,7 +58,13 @@ std::optional<SaveFile> read_board(const std::string& path, const Table* names) 
 void GameController::LoadData() {
     eng::Scene& sc = scene();
     const std::string path = ExportSceneInfoToXML::save_path(sc);
-    std::optional<SaveFile> save = read_board(path, textStr ? &*textStr : nullptr);
+    std::string notice;
+    std::optional<SaveFile> save = read_board(path, textStr ? &*textStr : nullptr, &notice);
+    if (save && !save->skipped.empty())
+        eng::log::warn("save file {}: skipped {} element(s) this version does not know, the first \"{}\"",
+                       path, save->skipped.size(), save->skipped.front());
+    if (!notice.empty() && ExportSceneInfoToXML::instance)
+        ExportSceneInfoToXML::instance->show_notice(notice);
 
     if (save) {
         for (const SavedCard& saved : save->cards) {

@@ -8,6 +8,8 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
+#include "game/flow/app_events.h"
+#include "game/flow/screen_layout.h"
 #include "game/flow/settings_screen.h"
 #include "game/progress/local_text.h"
 #include "game/ui/ui.h"
@@ -118,6 +120,8 @@ void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneVal
     build_pause(scene, gc);
     build_describe_panel(scene, gc);
     if (eng::Camera* cam = scene.main_camera()) cam->game_object().add<CameraController>();
+    scene.create("Screen_Layout").add<ScreenLayout>();
+    scene.create("App_Events").add<AppEvents>();
 }
 
 }  // namespace fog

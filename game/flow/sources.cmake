@@ -13,5 +13,8 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/screen_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/login_reply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flow_scene.cpp)

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
 #include "game/progress/card_array.h"
+#include "game/progress/local_text.h"
 
 namespace fog {
 
@@ -23,8 +24,7 @@ void Buy_Btn::update(float) {
     GameController* gc = GameController::instance;
     if (!gc) return;
     eng::Transform& t = transform();
-    eng::Vec3 p = t.position();
-    if (p.y != gc->max_y + y_above) t.set_position({p.x, gc->max_y + y_above, p.z});
+    follow_strip(t, *gc, base_x, y_above, applied_scale);
 
     if (!gc->isClick) {
         if (frame && frame->active_self()) frame->set_active(false);
@@ -39,11 +39,13 @@ void Buy_Btn::update(float) {
 }
 
 void Buy_Btn::on_pointer_down(const eng::PointerEvent&) {
-    scene().tweens().scale(game_object(), 0.9f, 0.1f);
+    scene().tweens().scale(game_object(), 0.9f * applied_scale, 0.1f);
     if (GameController* gc = GameController::instance) gc->Describle_array_Update(*this);
 }
 
-void Buy_Btn::on_pointer_up(const eng::PointerEvent&) { scene().tweens().scale(game_object(), 1.0f, 0.1f); }
+void Buy_Btn::on_pointer_up(const eng::PointerEvent&) {
+    scene().tweens().scale(game_object(), applied_scale, 0.1f);
+}
 
 std::optional<PackEntry> Buy_Btn::pack_entry() const {
     GameController* gc = GameController::instance;

@@ -22,6 +22,9 @@ public:
 
     // Height above the board's top edge; the button follows the edge when the board grows.
     float y_above = 0;
+    // Where it sits across the strip at scale 1; the strip spreads from x = 0 as it grows.
+    float base_x = 0;
+    float applied_scale = 1;
 
     void awake() override;
     void update(float dt) override;

@@ -18,8 +18,19 @@ public:
 class SellArea : public eng::Behaviour {
 public:
     float y_above = 0;
+    float base_x = 0;
+    float applied_scale = 1;
     eng::Ref<eng::GameObject> glow;
     void update(float dt) override;
 };
+
+class GameController;
+// How far above the board's top edge the strip's centre sits: at least `y_above`, and always far enough
+// that a card at the top edge stays clear of the strip at its current scale.
+float strip_lift(const GameController& gc, float y_above);
+float strip_lift(const GameController& gc);
+// Keeps a strip object above the board's top edge, spread from x = 0 as the strip grows; `applied` is the
+// strip scale the object last took, so a press-scale tween in between is left alone.
+void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above, float& applied);
 
 }  // namespace fog

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "engine/audio.h"
@@ -135,6 +136,8 @@ void build_shop(eng::Scene& scene, GameController& gc, const SceneValues& values
         btn.flag = b.flag;
         btn.cost_value = b.cost_value;
         btn.y_above = b.y_above;
+        btn.base_x = b.x;
+        gc.strip_y_above = std::max(gc.strip_y_above, b.y_above);
         btn.array_icon = pack_picture(b.flag);
 
         eng::GameObject& icon = child(scene, "Icon", root, {-0.35f, -0.05f, -0.002f});
@@ -162,6 +165,8 @@ void build_sell_area(eng::Scene& scene, GameController& gc, const SceneValues& v
     root.add<eng::Area>().size = kSellSize;
     auto& area = root.add<SellArea>();
     area.y_above = values.sell_area.y_above;
+    area.base_x = values.sell_area.x;
+    gc.strip_y_above = std::max(gc.strip_y_above, values.sell_area.y_above);
     eng::GameObject& border = child(scene, "Border", root, {0, 0, -0.001f});
     sprite(border, "shape:frame", {kSellSize.x, kSellSize.y}, kSellColor);
     eng::GameObject& glow = child(scene, "Glow", root, {0, 0, -0.0015f});
@@ -264,7 +269,7 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.task_desc = &panel_text(scene, "Task_Desc", *task_detail, {0, 110, 0}, 21, ui::Style::text, {500, 130});
     w.task_reward = &panel_text(scene, "Task_Reward", *task_detail, {0, 0, 0}, 22, {1, 0.85f, 0.45f, 1});
     eng::Ref<TaskWindow> self(&w);
-    w.get_btn = &tab(scene, "Click_Get_Rewards", *task_detail, {0, -200, 0}, {220, 56}, "ui_claim", [self] {
+    w.get_btn = &tab(scene, "Click_Get_Rewards", *task_detail, {0, -200, 0}, {220, 58}, "ui_claim", [self] {
         if (self) self->Click_Get_Rewards();
     });
     eng::GameObject& tick = ui::node(scene, "Tick", &task_detail->transform(), {0.5f, 0.5f}, {0, -200, 0}, {64, 64});
@@ -284,21 +289,21 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.formula_desc = &panel_text(scene, "Formula_Desc", *formula_detail, {0, 25, 0}, 21, ui::Style::text, {500, 100});
     w.formula_text = &panel_text(scene, "Formula_Text", *formula_detail, {0, -80, 0}, 21, {1, 0.85f, 0.45f, 1},
                                  {500, 110});
-    w.ad_btn = &tab(scene, "Click_Ad_Unlock", *formula_detail, {0, -210, 0}, {300, 56}, "ui_reveal", [self] {
+    w.ad_btn = &tab(scene, "Click_Ad_Unlock", *formula_detail, {0, -210, 0}, {300, 58}, "ui_reveal", [self] {
         if (self) self->Click_Ad_Unlock();
     });
     formula_page.set_active(false);
 
     // Made after the pages so that they lie on top of any row scrolled out of the list.
-    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 46}, "ui_tab_tasks", [self] {
+    tab(scene, "Click_Show_Task", body, {-440, 305, 0}, {190, 58}, "ui_tab_tasks", [self] {
         if (self) self->Click_Show_Task();
     });
-    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 46}, "ui_tab_ideas", [self] {
+    tab(scene, "Click_Show_Formula", body, {-230, 305, 0}, {190, 58}, "ui_tab_ideas", [self] {
         if (self) self->Click_Show_Formula();
     });
     eng::Ref<GameController> g(&gc);
     // Clear of the speed and pause controls in the screen's top right corner.
-    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 46}, "ui_close", [g] {
+    tab(scene, "Click_Task_Hide", body, {330, 305, 0}, {140, 58}, "ui_close", [g] {
         if (g) g->Click_Task_Hide();
     });
 

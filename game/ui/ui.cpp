@@ -55,7 +55,7 @@ void FlagAnimation::update(float dt) {
     switch (mode) {
         case Mode::Show: {
             amount = animator->get_bool("Show") ? 1 : std::max(0.0f, amount - dt / kShowOut);
-            t.set_local_scale({amount, amount, 1});
+            t.set_local_scale({amount * fit, amount * fit, 1});
             break;
         }
         case Mode::Down: {

@@ -59,6 +59,7 @@ class FlagAnimation : public eng::Behaviour {
     eng::Vec3 hidden_pos{};  // Down: where the panel rests when the flag is clear
     eng::Vec3 shown_pos{};
     float amount = 0;  // 1 shown, falling to 0 over the way out
+    float fit = 1;     // Show: the shown scale, below 1 where the window is too small for the whole object
 
     void update(float dt) override;
 };

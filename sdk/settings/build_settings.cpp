@@ -129,7 +129,9 @@ BuildSettings BuildSettings::generate(int dev_port) {
     s.secret = random_text(24);
     s.secret_local = random_text(16);
     s.secret_server = random_text(16);
-    s.sdk_config_key = random_text(6);
+    // A full AES block of key text: a short key pads with '0' to 16 characters, and 6 random characters
+    // (about 36 bits) fall to a search from the known start of the configuration text.
+    s.sdk_config_key = random_text(16);
     s.sdk_config_text = encipher_sdk_config(default_sdk_config_json(), s.sdk_config_key);
     return s;
 }
@@ -176,7 +178,10 @@ json BuildSettings::to_json() const {
     return j;
 }
 
-void BuildSettings::save(const std::string& path) const {
+namespace {
+
+// Writes atomically (temporary file, then rename) with mode 0600.
+void save_json(const json& j, const std::string& path) {
     namespace fs = std::filesystem;
     fs::path target(path);
     if (target.has_parent_path()) {
@@ -189,7 +194,7 @@ void BuildSettings::save(const std::string& path) const {
     // Created 0600 from the start, so the secrets are never readable by others, not even briefly.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) fail(path, std::string("cannot write: ") + std::strerror(errno));
-    std::string text = to_json().dump(2) + "\n";
+    std::string text = j.dump(2) + "\n";
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -211,15 +216,39 @@ void BuildSettings::save(const std::string& path) const {
     }
 }
 
+}  // namespace
+
+void BuildSettings::save(const std::string& path) const {
+    save_json(to_json(), path);
+}
+
 BuildSettings BuildSettings::load_or_create(const std::string& path, int dev_port) {
+    return load_over_defaults(path, std::nullopt, dev_port);
+}
+
+BuildSettings BuildSettings::load_over_defaults(const std::string& path, const std::optional<json>& defaults,
+                                            int dev_port) {
+    const std::string where = defaults ? path + " over the build's defaults" : path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) fail(path, "exists but cannot be read");
         BuildSettings s = generate(dev_port);
-        s.save(path);
-        eng::log::info("settings: wrote fresh settings to {} (dev server on port {})", path, dev_port);
-        return s;
+        if (!defaults) {
+            s.save(path);
+            eng::log::info("settings: wrote fresh settings to {} (dev server on port {})", path, dev_port);
+            return s;
+        }
+        const json fresh = s.to_json();
+        json own = json::object();
+        for (const auto& item : fresh.items())
+            if (!defaults->contains(item.key())) own[item.key()] = item.value();
+        json merged = *defaults;
+        merged.update(own);
+        BuildSettings effective = from_json(merged, where);
+        save_json(own, path);
+        eng::log::info("settings: wrote {} with the keys the build's defaults lack", path);
+        return effective;
     }
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
@@ -228,6 +257,11 @@ BuildSettings BuildSettings::load_or_create(const std::string& path, int dev_por
     buf << in.rdbuf();
     json j = json::parse(buf.str(), nullptr, false);
     if (j.is_discarded()) fail(path, "is not valid JSON");
+    if (defaults && j.is_object()) {
+        json merged = *defaults;
+        merged.update(j);
+        return from_json(merged, where);
+    }
     return from_json(j, path);
 }
 

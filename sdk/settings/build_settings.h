@@ -1,7 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 namespace fog {
 
@@ -32,6 +33,11 @@ struct BuildSettings {
     // Reads the file, or writes fresh settings there when it does not exist. Throws std::runtime_error
     // with the path and the offending key when the file cannot be read, written or is invalid.
     static BuildSettings load_or_create(const std::string& path, int dev_port = kDefaultDevPort);
+    // As above over the settings a build ships (an object of the same keys): the file at `path` overrides
+    // them key by key. A fresh file gets only the keys the defaults lack, so the build's values stay in
+    // force until the user sets their own.
+    static BuildSettings load_over_defaults(const std::string& path, const std::optional<nlohmann::json>& defaults,
+                                        int dev_port = kDefaultDevPort);
 
     // Fresh random secrets and configuration key, both origins on http://127.0.0.1:<dev_port>.
     static BuildSettings generate(int dev_port = kDefaultDevPort);

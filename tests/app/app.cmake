@@ -24,6 +24,13 @@ add_test(NAME app_bad_frame_times_exit_2
   COMMAND sh -c "printf '0.016\\n0.007\\nsoon\\n' > bad_frames.txt && $<TARGET_FILE:fogbound> --headless --frames 10 --frame-times bad_frames.txt --data-dir app_data --settings app_data/settings.json 2> bad_frames.err; test $? -eq 2 && grep -q 'line 3' bad_frames.err"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
+# The real program run headless at many window sizes, and its platform behaviour (folders, lifecycle).
+add_executable(layout_tests ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp)
+target_link_libraries(layout_tests PRIVATE nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(layout_tests PRIVATE FOGBOUND_BINARY="$<TARGET_FILE:fogbound>")
+add_dependencies(layout_tests fogbound)
+gtest_discover_tests(layout_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
 # --version prints the project version CMake was given, nothing else.
 string(REPLACE "." "\\." VERSION_PATTERN "${PROJECT_VERSION}")
 add_test(NAME app_version COMMAND fogbound --version)

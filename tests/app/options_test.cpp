@@ -13,7 +13,8 @@ app::ParseResult parse(std::vector<const char*> args) {
 TEST(OptionsTest, ReadsEveryOption) {
     auto r = parse({"--headless", "--script", "s.json", "--dump", "d.json", "--seed", "42", "--data-dir", "dd",
                     "--settings", "st.json", "--content", "c", "--screenshot", "p.png", "--frames", "120",
-                    "--realtime", "--record", "r.json", "--scene", "Game", "--dev", "--frame-times", "ft.txt"});
+                    "--realtime", "--record", "r.json", "--scene", "Game", "--dev", "--window", "1080x2400",
+                    "--density", "2.625", "--frame-times", "ft.txt"});
     ASSERT_TRUE(r.options) << r.error;
     const app::Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -29,15 +30,23 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.frames, 120);
     EXPECT_EQ(o.record, "r.json");
     EXPECT_EQ(o.scene, "Game");
+    EXPECT_EQ(o.window_width, 1080);
+    EXPECT_EQ(o.window_height, 2400);
+    EXPECT_FLOAT_EQ(o.density, 2.625f);
     EXPECT_EQ(o.frame_times, "ft.txt");
 }
 
 TEST(OptionsTest, RejectsWhatItCannotUse) {
     for (auto args : std::vector<std::vector<const char*>>{
-             {"--seed", "x12"}, {"--frames", "-3"}, {"--script"}, {"--bogus"}, {"--scene", "Other"}}) {
+             {"--seed", "x12"}, {"--frames", "-3"}, {"--script"}, {"--bogus"}, {"--scene", "Other"},
+             {"--window", "0x720"}, {"--window", "-640x480"}, {"--window", "640"}, {"--window", "640x"},
+             {"--window", "axb"}, {"--window", "319x800"}, {"--window", "800x319"}, {"--window", "800x600x2"},
+             {"--density", "0"}, {"--density", "-1"}, {"--density", "two"}, {"--density", "nan"},
+             {"--density", "1.5x"}, {"--density"}}) {
         auto r = parse(args);
         EXPECT_FALSE(r.options) << args[0];
         EXPECT_FALSE(r.error.empty()) << args[0];
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     }
     EXPECT_TRUE(parse({"--help"}).help);
 }

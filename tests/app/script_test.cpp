@@ -1,4 +1,8 @@
+#include "app/script.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +11,6 @@
 #include "app/dump.h"
 #include "app/dump_query.h"
 #include "app/recorder.h"
-#include "app/script.h"
 #include "common/game_fixture.h"
 
 namespace {
@@ -35,6 +38,8 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
         {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
         {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
+        {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
+        {R"([{"app": "sleep"}])", "step 0: \"app\" is"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -54,10 +59,11 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"press": [0, 1]}, {"move": [1, 1]}, {"release": [1, 1]}, {"tap": [2, 2]},
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
-        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}}])",
+        {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
+        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 17u);
+    EXPECT_EQ(s->steps.size(), 20u);
 }
 
 TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
@@ -111,7 +117,7 @@ TEST(DumpQueryTest, AFailedExpectationNamesPathExpectedAndActual) {
 }
 
 class ScriptRunTest : public GameFixture {
-protected:
+  protected:
     nlohmann::ordered_json run(const std::string& text, std::string* error = nullptr) {
         std::string why;
         auto script = app::parse_script(text, &why);
@@ -160,7 +166,8 @@ int count_id(const nlohmann::ordered_json& dump, const std::string& id) {
 TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
     start_game(3, "Game");
     // Opening the starter pack starts the first day; then the pair is stacked by hand.
-    auto d = run(R"([{"tap_pack": 12}, {"frames": 60}, {"stack": {"card": "10050111505102", "onto": "43010000000003"}},
+    auto d = run(
+        R"([{"tap_pack": 12}, {"frames": 60}, {"stack": {"card": "10050111505102", "onto": "43010000000003"}},
                     {"frames": 30}, {"dump": "-"}])");
     ASSERT_TRUE(d["is_day_start"].get<bool>());
     int berries = count_id(d, "51010100000002");
@@ -218,6 +225,58 @@ TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
     EXPECT_EQ(at("short")["last_note"], "5 more coins needed");  // three coins on an eight-coin pack
     EXPECT_EQ(at("night")["day_num"], 2);
     EXPECT_GE(audio.by_name["coin"], 1);
+}
+
+// Peak resident memory of this process in KiB.
+long peak_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// Long steps run in a child, which reports whether its peak memory stayed within `limit_kib` of where it
+// began: a step stored frame by frame would take gigabytes before its first frame.
+TEST_F(ScriptRunTest, LongWaitsAndTapsRunInFlatMemory) {
+    start_game(3, "Game");
+    struct Case {
+        const char* script;
+        int frames;
+        bool game_frames;
+    };
+    const Case cases[] = {
+        {R"([{"seconds": 1000000}])", 1000000, false},
+        {R"([{"frames": 10000000}])", 200000, false},
+        {R"([{"drag": {"from": [0, 0], "to": [1, 1], "frames": 10000000}}])", 200000, false},
+        {R"([{"tap_pack": 10000000}])", 3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string why;
+            auto script = app::parse_script(c.script, &why);
+            long before = peak_kib();
+            app::ScriptRunner runner(std::move(*script), {});
+            for (int i = 0; i < c.frames; ++i) {
+                if (!runner.before_frame(*engine)) ::_exit(3);
+                if (c.game_frames) engine->frame(fogtest::kFrame);
+            }
+            ::_exit(peak_kib() - before < 100 * 1024 ? 0 : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the step ended early, 4: memory grew";
+    }
+}
+
+TEST(ScriptParseTest, ScriptsOverTheCapAreRefusedBeforeTheyAreRead) {
+    std::string error;
+    EXPECT_FALSE(app::load_script("/dev/zero", &error));
+    EXPECT_EQ(error, "script /dev/zero is larger than 16777216 bytes");
+    EXPECT_FALSE(app::load_script("/", &error));
+    EXPECT_EQ(error, "script / is a directory");
 }
 
 TEST_F(ScriptRunTest, AStepThatCannotBeCarriedOutStopsTheRun) {

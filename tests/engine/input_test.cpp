@@ -184,24 +184,28 @@ TEST_F(InputTest, CameraConvertsScreenToWorldWithYUp) {
     }
 }
 
-// Anchors follow the window edges while offsets and sizes scale by min(w / 1280, h / 720).
+// Anchors follow the window edges; offsets and sizes are units of `density` pixels, grown by
+// min(w / 1280, h / 720) in units on windows larger than the reference, never shrunk below one.
 TEST_F(InputTest, ScreenLayoutScalesUniformlyAndAnchorsFollowTheEdges) {
     Recorder& corner = control("corner", {1, 0}, {-100, 50});  // bottom right
     Recorder& child = control("child", {0.5f, 0.5f}, {0, 100}, &corner.game_object().transform());
     corner.game_object().transform().set_local_scale({0.5f, 0.5f, 1});
     struct Case {
         Vec2 viewport;
+        float density;
         Vec2 corner_px;
         Vec2 child_px;
     };
     const Case cases[] = {
-        {{1280, 720}, {1180, 670}, {1180, 620}},
-        {{2560, 1440}, {2360, 1340}, {2360, 1240}},
-        {{2560, 720}, {2460, 670}, {2460, 620}},  // wider window: scale stays 1, the corner moves
-        {{640, 720}, {590, 695}, {590, 670}},     // narrower: scale 0.5
+        {{1280, 720}, 1, {1180, 670}, {1180, 620}},
+        {{2560, 1440}, 1, {2360, 1340}, {2360, 1240}},
+        {{2560, 720}, 1, {2460, 670}, {2460, 620}},  // wider window: scale stays 1, the corner moves
+        {{640, 720}, 1, {540, 670}, {540, 620}},     // narrower: still one pixel per unit
+        {{1080, 2400}, 2.5f, {830, 2275}, {830, 2150}},  // a dense phone: 2.5 pixels per unit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.viewport.x);
+        set_screen_density(c.density);
         EXPECT_EQ(screen_position(corner.game_object(), c.viewport), c.corner_px);
         EXPECT_EQ(screen_position(child.game_object(), c.viewport), c.child_px);
         float s = screen_scale(c.viewport);
@@ -209,6 +213,7 @@ TEST_F(InputTest, ScreenLayoutScalesUniformlyAndAnchorsFollowTheEdges) {
         EXPECT_TRUE(screen_hit(corner.game_object(), c.corner_px + half * 0.99f, c.viewport));
         EXPECT_FALSE(screen_hit(corner.game_object(), c.corner_px + Vec2{half.x * 1.02f, 0}, c.viewport));
     }
+    set_screen_density(1);
     EXPECT_EQ(screen_position(corner.game_object()), (Vec2{1180, 50}));
     EXPECT_EQ(screen_root(child.game_object()), &corner.game_object());
     EXPECT_FALSE(is_screen_object(cam->game_object()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "engine/prefs.h"
@@ -70,6 +72,25 @@ TEST_F(PrefsTest, KeysAndValuesWithSqlTextAreJustData) {
     p.remove("%");
     EXPECT_TRUE(p.has("other"));
     EXPECT_TRUE(p.has(key));
+}
+
+// Another program holding the write lock: every write says it failed, nothing throws, and the store
+// works again once the lock is gone.
+TEST_F(PrefsTest, AWriteTheDatabaseRefusesReturnsFalse) {
+    eng::Prefs p(path());
+    ASSERT_TRUE(p.set_int("task_1", 1));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Each refused write waits out the store's busy timeout first, so two kinds of write stand for all.
+    EXPECT_FALSE(p.set_int("task_1", 2));
+    EXPECT_FALSE(p.remove("task_1"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(p.get_int("task_1"), 1);
+    EXPECT_TRUE(p.set_int("task_1", 3));
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(p.get_int("task_1"), 3);
 }
 
 TEST_F(PrefsTest, UnopenablePathThrows) {

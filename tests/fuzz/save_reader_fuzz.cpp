@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fog::Table names = [] {
         fog::Table t;
-        for (const char* id : {"10050111505102", "43010000000003", "51010100000002", "60010000000005"}) t.add(id, "x");
+        for (const char* id : {"10050111505102", "43010000000003", "51010100000002", "60010000000005"})
+            t.add(id, "x");
         return t;
     }();
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -310,6 +310,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "scene.json: shop_buttons: the first button must sell pack 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One huge broken value is reported in a few lines that count the rest, and the other problems still show.
+TEST(BoundedProblemsTest, AMegabyteRuleValueGivesAFewLinesAndACount) {
+    const auto& rc = RealContent::get();
+    ContentTables t = rc.tables;
+    std::string ingredients;
+    while (ingredients.size() < 1000000) ingredients += "x,";
+    set(t.rule, ingredients + "10050111505102", "0,51010100000002,100,8");
+    set(t.rule, "10050111505102,43010000000003", "9,51010100000002,100,8");
+    auto all = fog::check_content(t, rc.scene);
+    ASSERT_GT(all.size(), 1000u);
+    auto shown = fog::bounded_problems(all);
+    EXPECT_LE(shown.size(), 40u + 3u);
+    EXPECT_TRUE(has_line(shown, "Rule.json: 10050111505102,43010000000003: mode '9' is not 0 to 4"));
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& l) { return l.find("'x' is not a card id") != std::string::npos; }),
+              5);
+    const std::string huge_key = "Rule.json: " + ingredients.substr(0, 60) + "...";
+    EXPECT_TRUE(has_line(shown, huge_key + ": " + std::to_string(all.size() - 6) + " more problems"));
+    for (const auto& l : shown) EXPECT_LT(l.size(), 200u);
+    EXPECT_EQ(shown.back(), std::to_string(all.size()) + " problems in all, " +
+                                std::to_string(all.size() - (shown.size() - 2)) + " not shown");
+}
+
 // --- scene.json ---
 
 struct SceneCase {
@@ -354,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     d["day_length"] = 0;
                                     return d.dump();
                                 },
-                                "scene.json: day_length: must be above 0"},
+                                "scene.json: day_length: must be a number from 1 to 3600"},
                       SceneCase{"NotACodePoint",
                                 [](auto& d) {
                                     d["pictures"]["food"][2] = "U+1F963";
@@ -420,13 +443,74 @@ INSTANTIATE_TEST_SUITE_P(
                                     d["start_bounds"]["min_x"] = 9;
                                     return d.dump();
                                 },
-                                "scene.json: start_bounds: min must lie below max"},
+                                "scene.json: start_bounds: min must lie at least 2 below max"},
                       SceneCase{"StorageLevelTooHigh",
                                 [](auto& d) {
                                     d["start_storage_level"] = 4;
                                     return d.dump();
                                 },
-                                "scene.json: start_storage_level: must be 0 to 3"}),
+                                "scene.json: start_storage_level: must be an integer from 0 to 3"},
+                      // Each hostile value is refused by name with its range, never taken in silently.
+                      SceneCase{"EnemySlotsTwoBillion",
+                                [](auto& d) {
+                                    d["card_enemy_slots"] = 2000000000;
+                                    return d.dump();
+                                },
+                                "scene.json: card_enemy_slots: must be an integer from 0 to 16"},
+                      SceneCase{"PriceTwoToThe31",
+                                [](auto& d) {
+                                    d["shop_buttons"][2]["cost_value"] = 2147483648LL;
+                                    return d.dump();
+                                },
+                                "scene.json: shop_buttons[2].cost_value: out of the 32-bit range"},
+                      SceneCase{"StorageLevelMinusTwoToThe31Minus1",
+                                [](auto& d) {
+                                    d["start_storage_level"] = -2147483649LL;
+                                    return d.dump();
+                                },
+                                "scene.json: start_storage_level: out of the 32-bit range"},
+                      SceneCase{"DayOfABillionSeconds",
+                                [](auto& d) {
+                                    d["day_length"] = 1e9;
+                                    return d.dump();
+                                },
+                                "scene.json: day_length: must be a number from 1 to 3600"},
+                      SceneCase{"FogCountdownOfAMillisecond",
+                                [](auto& d) {
+                                    d["fog_countdown"] = 0.001;
+                                    return d.dump();
+                                },
+                                "scene.json: fog_countdown: must be a number from 1 to 3600"},
+                      SceneCase{"CameraTooClose",
+                                [](auto& d) {
+                                    d["camera_size"] = 0.01;
+                                    return d.dump();
+                                },
+                                "scene.json: camera_size: must be a number from 1 to 50"},
+                      SceneCase{"CameraTooFar",
+                                [](auto& d) {
+                                    d["camera_size"] = 1e6;
+                                    return d.dump();
+                                },
+                                "scene.json: camera_size: must be a number from 1 to 50"},
+                      SceneCase{"BoundsFarOff",
+                                [](auto& d) {
+                                    d["start_bounds"]["max_x"] = 1e9;
+                                    return d.dump();
+                                },
+                                "scene.json: start_bounds.max_x: must be a number from -100 to 100"},
+                      SceneCase{"NumberBeyondFloat",
+                                [](auto& d) {
+                                    d["camera_size"] = 1e300;
+                                    return d.dump();
+                                },
+                                "scene.json: camera_size: not a number"},
+                      SceneCase{"ButtonFarAboveTheBoard",
+                                [](auto& d) {
+                                    d["sell_area"]["y_above"] = 50;
+                                    return d.dump();
+                                },
+                                "scene.json: sell_area.y_above: must be a number from 0 to 10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneValuesTest, RealSceneReadsBack) {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
 #include <fstream>
+#include <tuple>
 
 #include "common/game_fixture.h"
 #include "game/board/progress_bar.h"
 #include "game/flow/export_scene_info.h"
+#include "game/flow/save_file.h"
 #include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
 
@@ -31,8 +32,8 @@ std::vector<CardState> board(fog::GameController& gc) {
         Card& c = *ref;
         const fog::ProgressBar* bar = c.progress_bar->get<fog::ProgressBar>();
         eng::Vec3 p = c.transform().position();
-        out.push_back({c.objectID, c.cards_id, c.health, c.food_value, c.trans_count, c.price, p.x, p.y, c.bar_shown(),
-                       bar->current_time, bar->load_time});
+        out.push_back({c.objectID, c.cards_id, c.health, c.food_value, c.trans_count, c.price, p.x, p.y,
+                       c.bar_shown(), bar->current_time, bar->load_time});
     }
     // The registry follows the file, where stacks come root first: compare the board, not the order.
     std::sort(out.begin(), out.end(), [](const CardState& a, const CardState& b) {
@@ -42,7 +43,15 @@ std::vector<CardState> board(fog::GameController& gc) {
 }
 
 class SaveBoardTest : public GameFixture {
-protected:
+  protected:
+    // A crowded board: the reader takes far more, but every card costs each frame until the board work lands.
+    static constexpr size_t kBoardCards = 300;
+    // The text of the save banner while it is shown, else "".
+    std::string notice() {
+        auto* w = fog::ExportSceneInfoToXML::instance;
+        if (!w || !w->notice || !w->notice->active_self() || !w->notice_text) return "";
+        return w->notice_text->text();
+    }
     std::string save_path() { return (data_dir / "my.xml").string(); }
     void clear_starter_pack() {
         for (fog::CardArray* p : fog::board_packs(scene())) scene().destroy(p->game_object());
@@ -142,6 +151,14 @@ TEST_F(SaveBoardTest, AnUnreadableFileFallsBackToTheLastGoodCopy) {
     for (auto& e : std::filesystem::directory_iterator(data_dir))
         moved_aside |= e.path().filename().string().rfind("my.xml.broken-", 0) == 0;
     EXPECT_TRUE(moved_aside);
+    // Written back before a single frame ran: leaving now keeps the restored board.
+    std::string why;
+    auto rewritten = fog::read_save_file(save_path(), nullptr, &why);
+    ASSERT_TRUE(rewritten) << why;
+    EXPECT_EQ(rewritten->cards.size(), 1u);
+    EXPECT_EQ(notice(), "The last save was damaged; the one before it was restored.");
+    seconds(7);
+    EXPECT_EQ(notice(), "") << "the notice goes away on its own";
 }
 
 TEST_F(SaveBoardTest, AnUnreadableFileWithoutACopyStartsANewGame) {
@@ -151,6 +168,69 @@ TEST_F(SaveBoardTest, AnUnreadableFileWithoutACopyStartsANewGame) {
     EXPECT_EQ(fog::board_packs(scene()).size(), 1u);
     EXPECT_EQ(gc().day_num, 1);
     EXPECT_FALSE(std::filesystem::exists(save_path()));
+    EXPECT_EQ(notice(), "The save was damaged and could not be restored; a new game began.");
+}
+
+TEST_F(SaveBoardTest, ARestoredBoardIsSavedOnItsFirstFrame) {
+    start_game(5);
+    clear_starter_pack();
+    spawn("10050111505102", {-2, -1, 0});
+    gc().is_day_start = false;
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+    std::filesystem::remove(save_path() + ".bak");
+    engine->load_scene_now("Game");
+    EXPECT_EQ(fog::ExportSceneInfoToXML::instance->writes(), 0);
+    EXPECT_EQ(notice(), "") << "a sound save says nothing";
+    frames(1);
+    fog::ExportSceneInfoToXML::instance->Wait_Saves();
+    EXPECT_EQ(fog::ExportSceneInfoToXML::instance->writes(), 1);
+    seconds(3.1);
+    fog::ExportSceneInfoToXML::instance->Wait_Saves();
+    EXPECT_EQ(fog::ExportSceneInfoToXML::instance->writes(), 2) << "then every 3 s";
+}
+
+// The tallest stack play allows, on a crowded board: it loads, plays and saves again.
+TEST_F(SaveBoardTest, TheTallestStackOnACrowdedBoardLoadsPlaysAndSaves) {
+    fog::SaveFile big;
+    big.day_num = 2;
+    big.current_time = 10;
+    fog::SavedCard tall;
+    tall.id_list.assign(fog::kMaxStackHeight, "01000000000001,999,0,0");
+    tall.position = {3, 1.3f, 0};
+    big.cards.push_back(tall);
+    fog::SavedCard wood;
+    wood.id_list = {"71010000000001,999,0,0"};
+    const size_t rest = kBoardCards - fog::kMaxStackHeight;
+    for (size_t i = 0; i < rest; ++i) {
+        wood.position = {-6 + 4.0f * static_cast<float>(i % 100) / 100,
+                         -3 + 4.0f * static_cast<float>(i / 100) / (rest / 100 + 1), 0};
+        big.cards.push_back(wood);
+    }
+    std::string why;
+    ASSERT_TRUE(fog::replace_file_durably(save_path(), fog::write_save_text(big), &why)) << why;
+    std::filesystem::remove(save_path() + ".bak");
+
+    start_game(5);
+    ASSERT_EQ(gc().all_card_list.size(), kBoardCards);
+    EXPECT_EQ(notice(), "");
+    seconds(1);
+    EXPECT_EQ(gc().all_card_list.size(), kBoardCards);
+    fog::ExportSceneInfoToXML::instance->Wait_Saves();
+    auto saved = fog::read_save_file(save_path(), nullptr, &why);
+    ASSERT_TRUE(saved) << why;
+    ASSERT_EQ(saved->cards.size(), 1 + rest);
+    size_t tallest = 0;
+    for (const auto& c : saved->cards) tallest = std::max(tallest, c.id_list.size());
+    EXPECT_EQ(tallest, fog::kMaxStackHeight);
+
+    // One more coin does not make the tallest stack taller.
+    fog::Card* root = first_of("01000000000001");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->cards.size(), fog::kMaxStackHeight);
+    Card& coin = spawn("01000000000001", {5.5f, -1, 0});
+    stack(coin, *root);
+    EXPECT_EQ(root->cards.size(), fog::kMaxStackHeight);
+    EXPECT_NE(&Card::Find_Parent(coin.transform()), &root->transform());
 }
 
 TEST_F(SaveBoardTest, NothingIsSavedBeforeTheFirstDayOrAfterTheGameEnds) {

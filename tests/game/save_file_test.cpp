@@ -1,17 +1,20 @@
+#include "game/flow/save_file.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pugixml.hpp>
 #include <random>
 #include <sstream>
 
 #include "game/core/table.h"
-#include "game/flow/save_file.h"
 #include "game/flow/save_worker.h"
 
 namespace {
@@ -63,10 +66,11 @@ TEST(SaveFileTest, RoundTripKeepsEveryField) {
 
 TEST(SaveFileTest, WritesTheLayoutOfTheFile) {
     std::string text = fog::write_save_text(sample());
-    for (const char* part : {"<gameObjects>", "<scenes>", "<current_time>40.5</current_time>", "<day_num>3</day_num>",
-                             "<gameObjects name=\"Card\" asset=", "<id10050111505102>10050111505102,999,4,1<",
-                             "<bar_current>4</bar_current>", "<bar_max>10</bar_max>", "<bar_card_num>0</bar_card_num>",
-                             "<food_count>1</food_count>", "<x>-3.25</x>"})
+    for (const char* part :
+         {"<gameObjects>", "<scenes>", "<current_time>40.5</current_time>", "<day_num>3</day_num>",
+          "<gameObjects name=\"Card\" asset=", "<id10050111505102>10050111505102,999,4,1<",
+          "<bar_current>4</bar_current>", "<bar_max>10</bar_max>", "<bar_card_num>0</bar_card_num>",
+          "<food_count>1</food_count>", "<x>-3.25</x>"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     // In a card element the bar comes first, the four numbers last.
     size_t second = text.find("<gameObjects name", text.find("<gameObjects name") + 1);
@@ -192,7 +196,8 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
 
 TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {
     std::string text = fog::write_save_text(sample());
-    for (size_t at = text.find("<x>-3.25"); at != std::string::npos; at = std::string::npos) text[at + 5] = ',';
+    for (size_t at = text.find("<x>-3.25"); at != std::string::npos; at = std::string::npos)
+        text[at + 5] = ',';
     size_t t = text.find("40.5");
     text[t + 2] = ',';
     std::string why;
@@ -210,7 +215,8 @@ struct Broken {
 std::vector<Broken> broken_files() {
     std::string good = fog::write_save_text(sample());
     std::vector<Broken> out;
-    for (size_t cut : {size_t{0}, size_t{10}, good.size() / 3, good.size() / 2, good.size() - 12, good.size() - 2})
+    for (size_t cut :
+         {size_t{0}, size_t{10}, good.size() / 3, good.size() / 2, good.size() - 12, good.size() - 2})
         out.push_back({"cut", good.substr(0, cut)});
     out.push_back({"zeroed", std::string(good.size(), '\0')});
     std::mt19937 gen(7);
@@ -222,15 +228,17 @@ std::vector<Broken> broken_files() {
     std::string deep = "<gameObjects><scenes>";
     for (int i = 0; i < 100000; ++i) deep += "<a>";
     out.push_back({"deep", deep});
-    out.push_back({"huge", "<gameObjects><scenes><current_time>" + std::string(fog::kMaxSaveBytes, '1') + "</current_time>"});
+    out.push_back({"huge", "<gameObjects><scenes><current_time>" + std::string(fog::kMaxSaveBytes, '1') +
+                               "</current_time>"});
     std::string unknown = good;
     unknown.replace(unknown.find("43010000000003,2"), 14, "43019999999999");
     out.push_back({"unknown id", unknown});
     std::string range = good;
     range.replace(range.find("<health>4</health>"), 18, "<health>99999999999999</health>");
     out.push_back({"out of range", range});
-    out.push_back({"entity", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><gameObjects><scenes>"
-                             "<current_time>&b;</current_time><day_num>1</day_num></scenes></gameObjects>"});
+    out.push_back({"entity",
+                   "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">]><gameObjects><scenes>"
+                   "<current_time>&b;</current_time><day_num>1</day_num></scenes></gameObjects>"});
     std::string nan = good;
     nan.replace(nan.find("<x>1.5</x>"), 10, "<x>nan</x>");
     out.push_back({"not a number", nan});
@@ -256,6 +264,117 @@ TEST(SaveFileTest, BrokenFilesAreRefusedWholeNeverHalfRead) {
     }
     EXPECT_GT(refused, 20);
     (void)parsed;
+}
+
+// A save of `stacks` stacks of `height` villagers each.
+std::string board_text(size_t stacks, size_t height) {
+    SaveFile s;
+    s.day_num = 2;
+    SavedCard c;
+    c.id_list.assign(height, "10050111505102,999,5,1");
+    c.health = 5;
+    s.cards.assign(stacks, c);
+    return fog::write_save_text(s);
+}
+
+struct Hostile {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* why;     // the refusal, or "" when the file loads
+    size_t cards = 0;    // root cards when it loads
+    size_t tallest = 0;  // the tallest stack when it loads
+};
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SaveFileTest, HostileFilesAreRefusedForTheirRealCauseWithoutBlocking) {
+    const std::string good = fog::write_save_text(sample());
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : good) utf16 += std::string{ch, '\0'};
+    std::string later = good;
+    later.insert(later.find("<gameObjects name"),
+                 "<fog_areas><fog day=\"3\"/></fog_areas><weather>rain</weather>");
+    const std::vector<Hostile> cases = {
+        {"missing", [](const std::string&) {}, "cannot open: No such file or directory"},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO, not a file"},
+        {"directory", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "a directory, not a file"},
+        {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "a device, not a file"},
+        {"too large",
+         [](const std::string& p) {
+             std::filesystem::resize_file((write(p, ""), p), fog::kMaxSaveBytes + 1);
+         },
+         "larger than 16777216 bytes"},
+        {"utf-16", [&](const std::string& p) { write(p, utf16); }, "UTF-16 text, not UTF-8"},
+        {"utf-16 without a mark", [&](const std::string& p) { write(p, utf16.substr(2)); },
+         "a NUL byte at byte 1, not text"},
+        {"unknown elements of a later version", [&](const std::string& p) { write(p, later); }, "", 2, 3},
+        {"tallest stack", [](const std::string& p) { write(p, board_text(1, fog::kMaxStackHeight)); }, "", 1,
+         fog::kMaxStackHeight},
+        {"older taller stack comes back split", [](const std::string& p) { write(p, board_text(1, 120)); },
+         "", 8, fog::kMaxStackHeight},
+        {"stack over any board", [](const std::string& p) { write(p, board_text(1, 201)); },
+         "a stack taller than 200 cards"},
+        {"largest board", [](const std::string& p) { write(p, board_text(fog::kMaxBoardCards / 4, 4)); }, "",
+         fog::kMaxBoardCards / 4, 4},
+        {"more cards than the largest board",
+         [](const std::string& p) { write(p, board_text(fog::kMaxBoardCards + 1, 1)); },
+         "more than 20000 cards"},
+    };
+    auto dir = std::filesystem::temp_directory_path() / ("fogbound_hostile_" + std::to_string(::getpid()));
+    for (const Hostile& h : cases) {
+        SCOPED_TRACE(h.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string path = (dir / "my.xml").string();
+        h.make(path);
+        std::string why;
+        auto save = fog::read_save_file(path, nullptr, &why);
+        EXPECT_EQ(why, h.why);
+        if (*h.why) continue;
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->cards.size(), h.cards);
+        size_t tallest = 0;
+        for (const auto& c : save->cards) tallest = std::max(tallest, c.id_list.size());
+        EXPECT_EQ(tallest, h.tallest);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SaveFileTest, UnknownElementsAreSkippedButUnknownIdsStillRefuse) {
+    std::string text = fog::write_save_text(sample());
+    text.insert(text.find("<day_num>"), "<weather>rain</weather>");
+    fog::Table n = names();
+    std::string why;
+    auto save = fog::parse_save_text(text, &n, &why);
+    ASSERT_TRUE(save) << why;
+    EXPECT_EQ(save->skipped, std::vector<std::string>{"weather"});
+    EXPECT_EQ(save->day_num, 3);
+    text.replace(text.find("43010000000003,2"), 14, "43019999999999");
+    EXPECT_FALSE(fog::parse_save_text(text, &n, &why));
+    EXPECT_EQ(why, "an unknown card id in \"43019999999999,2,0,0\"");
+}
+
+TEST(SaveFileTest, ATallOlderStackSplitsKeepingEveryCardAndItsNumbers) {
+    SaveFile s = sample();
+    SavedCard& tall = s.cards[1];
+    tall.id_list.clear();
+    for (size_t k = 0; k < fog::kMaxStackHeight + 3; ++k)
+        tall.id_list.push_back("43010000000003," + std::to_string(k) + ",0,0");
+    std::string why;
+    auto back = fog::parse_save_text(fog::write_save_text(s), nullptr, &why);
+    ASSERT_TRUE(back) << why;
+    ASSERT_EQ(back->cards.size(), 3u);
+    EXPECT_EQ(back->cards[1].id_list.size(), fog::kMaxStackHeight);
+    EXPECT_EQ(back->cards[1].bar_list.size(), 3u) << "the bar stays with the bottom stack";
+    const SavedCard& rest = back->cards[2];
+    EXPECT_EQ(rest.id_list.size(), 3u);
+    EXPECT_EQ(rest.trans_count, static_cast<int>(fog::kMaxStackHeight));
+    EXPECT_TRUE(rest.bar_list.empty());
+    EXPECT_FLOAT_EQ(rest.position.x, s.cards[1].position.x + 1.2f);
 }
 
 TEST(SaveFileTest, ReplaceKeepsThePreviousFileAsTheBackup) {

@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "game/flow/camera_controller.h"
+#include "game/flow/screen_layout.h"
 #include "game/screens_fixture.h"
 
 namespace {
@@ -65,43 +66,77 @@ class CameraTest : public ScreensFixture {
     eng::Vec2 a, b;
 };
 
+// Panned as far as it goes, each edge of the board reaches the middle of the board view (the window minus
+// the interface bands), at any zoom closer than the widest.
 struct BoundsCase {
     const char* name;
     float size;
     eng::Vec2 step;  // screen pixels per frame, y down
-    float x, y;      // where the camera ends
+    char edge;       // the board's edge that ends at the view's middle: l, r, t, b
     friend void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CameraBounds : public CameraTest, public ::testing::WithParamInterface<BoundsCase> {};
 
-TEST_P(CameraBounds, KeepTheBoardInView) {
+TEST_P(CameraBounds, EachBoardEdgeCanReachTheMiddle) {
     cam->ortho_size = GetParam().size;
-    pan(GetParam().step, 40);
-    EXPECT_NEAR(where().x, GetParam().x, 1e-4);
-    EXPECT_NEAR(where().y, GetParam().y, 1e-4);
+    pan(GetParam().step, 400);
+    const fog::WorldBox b = fog::board_extent(gc());
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    const eng::Vec2 middle{view.x + view.w / 2, view.y + view.h / 2};
+    eng::Vec2 edge;
+    switch (GetParam().edge) {
+        case 'r':
+            edge = {cam->world_to_screen({b.max_x, 0, 0}).x, middle.y};
+            break;
+        case 'l':
+            edge = {cam->world_to_screen({b.min_x, 0, 0}).x, middle.y};
+            break;
+        case 't':
+            edge = {middle.x, cam->world_to_screen({0, b.max_y, 0}).y};
+            break;
+        default:
+            edge = {middle.x, cam->world_to_screen({0, b.min_y, 0}).y};
+            break;
+    }
+    EXPECT_NEAR(edge.x, middle.x, 0.5f);
+    EXPECT_NEAR(edge.y, middle.y, 0.5f);
     EXPECT_EQ(where().z, -50);
 }
 
 // A finger drawn left moves the camera right (the board follows the finger); drawn down, the camera goes up.
 INSTANTIATE_TEST_SUITE_P(Level0, CameraBounds,
-                         ::testing::Values(BoundsCase{"Size3Right", 3, {-60, 0}, 2, 0},
-                                           BoundsCase{"Size3Left", 3, {60, 0}, -2, 0},
-                                           BoundsCase{"Size3Up", 3, {0, 60}, 0, 1},
-                                           BoundsCase{"Size3Down", 3, {0, -60}, 0, -1},
-                                           BoundsCase{"Size3Small", 3, {-3, 2}, 0.96f, 0.64f},
-                                           BoundsCase{"Size4Fixed", 4, {-60, 60}, 0, 0},
-                                           BoundsCase{"Size3_5", 3.5f, {-60, -60}, 1, -0.5f}),
+                         ::testing::Values(BoundsCase{"Size3Right", 3, {-60, 0}, 'r'},
+                                           BoundsCase{"Size3Left", 3, {60, 0}, 'l'},
+                                           BoundsCase{"Size3Up", 3, {0, 60}, 't'},
+                                           BoundsCase{"Size3Down", 3, {0, -60}, 'b'},
+                                           BoundsCase{"Size4Right", 4, {-60, 0}, 'r'}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CameraTest, ZoomStaysWithinThreeAndFourAtLevelZero) {
+// The widest zoom-out shows the whole board between the bands and stays there however it is dragged.
+TEST_F(CameraTest, TheWidestZoomShowsTheWholeBoardAndStaysPut) {
+    const float widest = cam->game_object().get<fog::CameraController>()->widest();
+    EXPECT_FLOAT_EQ(cam->ortho_size, widest);
+    EXPECT_GT(widest, 4.0f);  // storage level 0's own limit would hide the board's edges under the bands
+    const eng::Vec3 start = where();
+    pan({-60, 60}, 40);
+    EXPECT_EQ(where(), start);
+    const fog::WorldBox b = fog::board_extent(gc());
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    const eng::ScreenBox shown = fog::world_box_on_screen(
+        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
+    EXPECT_TRUE(view.contains(shown)) << shown.x << "," << shown.y << " " << shown.w << "x" << shown.h;
+}
+
+TEST_F(CameraTest, ZoomStaysWithinThreeAndTheWidest) {
+    const float widest = cam->game_object().get<fog::CameraController>()->widest();
     pinch_start(200);
-    for (int i = 0; i < 40; ++i) pinch_step(20);
+    for (int i = 0; i < 60; ++i) pinch_step(20);
     EXPECT_GE(cam->ortho_size, 3.0f);
     EXPECT_LT(cam->ortho_size, 3.2f);
-    for (int i = 0; i < 40; ++i) pinch_step(-20);
-    EXPECT_LE(cam->ortho_size, 4.0f);
-    EXPECT_GT(cam->ortho_size, 3.8f);
+    for (int i = 0; i < 60; ++i) pinch_step(-20);
+    EXPECT_LE(cam->ortho_size, widest);
+    EXPECT_GT(cam->ortho_size, widest - 0.2f);
     lift();
 
     scene().input().push_wheel(20);
@@ -109,16 +144,14 @@ TEST_F(CameraTest, ZoomStaysWithinThreeAndFourAtLevelZero) {
     EXPECT_GE(cam->ortho_size, 3.0f);
     scene().input().push_wheel(-20);
     frames(1);
-    EXPECT_LE(cam->ortho_size, 4.0f);
-    EXPECT_EQ(where().x, 0);
-    EXPECT_EQ(where().y, 0);
+    EXPECT_LE(cam->ortho_size, widest);
 }
 
 // 2 px a frame is below the 3 px step: it adds up and zooms every other frame, never every frame.
 TEST_F(CameraTest, SlowPinchZoomsInStepsOfAtLeastThreePixels) {
     pinch_start(200);
     float before = cam->ortho_size;
-    ASSERT_EQ(before, 4.0f);
+    ASSERT_GE(before, 4.0f);
     int steps = 0;
     for (int i = 0; i < 20; ++i) {
         float s = cam->ortho_size;
@@ -140,13 +173,14 @@ TEST_F(CameraTest, SecondFingerLandingLaterStartsThePinch) {
     frames(3);
     finger(1, TouchPhase::Began, b);
     frames(1);
-    EXPECT_EQ(cam->ortho_size, 4.0f);
+    const float widest = cam->game_object().get<fog::CameraController>()->widest();
+    EXPECT_EQ(cam->ortho_size, widest);
     for (int i = 0; i < 10; ++i) {
         b.x += 2;
         finger(1, TouchPhase::Moved, b, {2, 0});
         frames(1);
     }
-    EXPECT_NEAR(cam->ortho_size, 3.8f, 1e-3);
+    EXPECT_NEAR(cam->ortho_size, widest - 0.2f, 1e-3);
 }
 
 TEST_F(CameraTest, StaysPutWhileACardIsDragged) {
@@ -175,6 +209,39 @@ TEST_F(CameraTest, StaysPutWhileACardIsDragged) {
     frames(1);
     EXPECT_EQ(cam->ortho_size, 3.0f);
     EXPECT_EQ(where(), start);
+}
+
+}  // namespace
+
+namespace {
+
+// Zoomed in, a card dropped where the counters are is moved up into the board view; one dropped in the
+// open stays where it was put.
+TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::Card& wood = spawn(kWood, {0, 0, 0});
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    auto drop_at = [&](eng::Vec2 screen_px) {
+        eng::Vec2 from = cam->world_to_screen(wood.transform().position());
+        finger(0, TouchPhase::Began, from);
+        frames(1);
+        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
+        frames(20);
+        finger(0, TouchPhase::Ended, screen_px);
+        frames(40);
+    };
+    const eng::Vec2 open{view.x + view.w / 2, view.y + view.h / 2};
+    drop_at(open);
+    const eng::Vec3 kept = wood.transform().position();
+    EXPECT_NEAR(cam->world_to_screen(kept).y, open.y, 2);
+
+    drop_at({open.x, view.y + view.h + 20});  // on the counters' band
+    const eng::ScreenBox card = fog::world_box_on_screen(*cam, wood.transform().position(), {1.1f, 1.45f});
+    for (const eng::ScreenBox& band : fog::ScreenLayout::instance->bands())
+        EXPECT_FALSE(band.overlaps(card)) << card.y << "+" << card.h << " against " << band.y;
+    EXPECT_TRUE(view.contains(card, 3));
+    EXPECT_GT(wood.transform().position().y, gc().min_y);
 }
 
 }  // namespace

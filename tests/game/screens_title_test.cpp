@@ -32,16 +32,25 @@ class TitleTest : public ScreensFixture {
     }
 };
 
+constexpr const char* kGoodSave =
+    "<gameObjects><scenes><current_time>1</current_time><day_num>2</day_num><gameObjects name=\"Card\">"
+    "<id_list><id10050111505102>10050111505102,999,5,1</id10050111505102></id_list></gameObjects></scenes>"
+    "</gameObjects>";
+constexpr const char* kCutSave = "<gameObjects><scenes><current_ti";
+
 struct ControlsCase {
     const char* name;
-    bool saved;
+    const char* main;  // my.xml, or none
+    const char* bak;   // my.xml.bak, or none
+    bool saved;        // Continue is offered
     friend void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TitleControls : public TitleTest, public ::testing::WithParamInterface<ControlsCase> {};
 
 TEST_P(TitleControls, FollowTheSaveFileBehindAFadingCover) {
-    if (GetParam().saved) write_file("my.xml", "<root/>");
+    if (GetParam().main) write_file("my.xml", GetParam().main);
+    if (GetParam().bak) write_file("my.xml.bak", GetParam().bak);
     start_game(1, "Main");
     MainWindow& mw = window();
     EXPECT_EQ(mw.start_game->active_self(), !GetParam().saved);
@@ -60,14 +69,18 @@ TEST_P(TitleControls, FollowTheSaveFileBehindAFadingCover) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, TitleControls,
-                         ::testing::Values(ControlsCase{"NoSaveFile", false}, ControlsCase{"SaveFile", true}),
+                         ::testing::Values(ControlsCase{"NoSaveFile", nullptr, nullptr, false},
+                                           ControlsCase{"SaveFile", kGoodSave, nullptr, true},
+                                           ControlsCase{"DamagedSaveGoodBackup", kCutSave, kGoodSave, true},
+                                           ControlsCase{"OnlyTheBackup", nullptr, kGoodSave, true},
+                                           ControlsCase{"BothDamaged", kCutSave, "<root/>", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Pressed during the opening fade: the cover still covers the way to the game, and a second press does
 // nothing more.
 TEST_F(TitleTest, NewGameDeletesTheSaveItsCopyAndTaskStatesButKeepsIdeas) {
-    write_file("my.xml", "<root/>");
-    write_file("my.xml.bak", "<root/>");
+    write_file("my.xml", kGoodSave);
+    write_file("my.xml.bak", kGoodSave);
     for (const char* key : {"task_1", "task_42", "task_99", "task_100"}) prefs->set_int(key, 2);
     prefs->set_int("90000000000001", 1);
     start_game(1, "Main");

@@ -57,6 +57,17 @@ case "$step" in
     else
       echo "note: xvfb-run is not installed; the windowed run was left out"
     fi
+    # A broken installed settings default: one line naming it, status 1. Not JSON, or a value of the wrong type.
+    defaults="$root/usr/share/games/fogbound/content/settings.default.json"
+    for text in '{"game_server_origin": ' '{"game_server_origin": 5}'; do
+      echo "$text" >"$defaults"
+      # A first start: no settings of the player's own override the build's.
+      rm -f "$root/first.json"
+      "$game" --headless --data-dir "$root/data" --settings "$root/first.json" 2>"$root/err"
+      status=$?
+      [ $status -eq 1 ] || fail "status $status with the defaults $text"
+      [ "$(wc -l <"$root/err")" -eq 1 ] && grep -qF "$defaults" "$root/err" || fail "defaults $text: $(cat "$root/err")"
+    done
     # Installed content gone: one line naming where it looked, status 1.
     rm -rf "$root/usr/share/games/fogbound/content"
     "$game" --headless --data-dir "$root/data" --settings "$root/settings.json" 2>"$root/err"

@@ -15,10 +15,10 @@ using fog::BuildSettings;
 using nlohmann::json;
 
 class SettingsTest : public ::testing::Test {
-protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("fogbound_settings_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  protected:
+    fs::path dir =
+        fs::temp_directory_path() / ("fogbound_settings_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path() const { return (dir / "cfg" / "settings.json").string(); }
     void SetUp() override { fs::remove_all(dir); }
     void TearDown() override { fs::remove_all(dir); }
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(SettingsTest, FirstRunWritesPrivateFreshSettingsThatLaterRunsRead) {
     BuildSettings first = BuildSettings::load_or_create(path(), 8765);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(first.game_server_origin, "http://127.0.0.1:8765");
@@ -38,7 +38,7 @@ TEST_F(SettingsTest, FirstRunWritesPrivateFreshSettingsThatLaterRunsRead) {
     EXPECT_EQ(first.secret.size(), 24u);
     EXPECT_EQ(first.secret_local.size(), 16u);
     EXPECT_EQ(first.secret_server.size(), 16u);
-    EXPECT_EQ(first.sdk_config_key.size(), 6u);
+    EXPECT_EQ(first.sdk_config_key.size(), 16u);
 
     BuildSettings again = BuildSettings::load_or_create(path(), 9999);
     EXPECT_EQ(again.to_json(), first.to_json());
@@ -47,6 +47,30 @@ TEST_F(SettingsTest, FirstRunWritesPrivateFreshSettingsThatLaterRunsRead) {
     EXPECT_NE(other.secret, first.secret);
     EXPECT_NE(other.secret_local, first.secret_local);
     EXPECT_NE(other.secret_server, first.secret_server);
+}
+
+// A build's settings shipped beside the content: the user's file overrides them key by key, a fresh user
+// file takes only what they lack, and a bad value in either is refused.
+TEST_F(SettingsTest, TheUsersFileOverridesTheBuildsDefaultsKeyByKey) {
+    json defaults = BuildSettings::generate(7000).to_json();
+    defaults["game_server_origin"] = "https://play.example.org";
+    defaults.erase("secret");
+    BuildSettings first = BuildSettings::load_over_defaults(path(), defaults);
+    EXPECT_EQ(first.game_server_origin, "https://play.example.org");
+    EXPECT_EQ(first.secret_local, defaults["secret_local"]);
+    EXPECT_EQ(first.secret.size(), 24u);
+    const json own = json::parse(std::ifstream(path()));
+    EXPECT_EQ(own.size(), 1u) << own.dump();  // only the secret the defaults lack
+    EXPECT_EQ(own["secret"], first.secret);
+
+    write({{"secret", first.secret}, {"ads_fill", 0.25}, {"game_server_origin", "http://127.0.0.1:9000"}});
+    BuildSettings mine = BuildSettings::load_over_defaults(path(), defaults);
+    EXPECT_EQ(mine.game_server_origin, "http://127.0.0.1:9000");
+    EXPECT_DOUBLE_EQ(mine.ads_fill, 0.25);
+    EXPECT_EQ(mine.secret_server, defaults["secret_server"]);
+
+    write({{"secret", first.secret}, {"game_server_origin", "http://elsewhere.example.org"}});
+    EXPECT_THROW(BuildSettings::load_over_defaults(path(), defaults), std::runtime_error);
 }
 
 // The SDK deciphers this text with AES-ECB under its key text padded with '0' to 16 characters.
@@ -64,7 +88,23 @@ TEST_F(SettingsTest, SdkConfigTextDeciphersToAValidConfiguration) {
             EXPECT_TRUE(config[platform][k].is_string()) << platform << "." << k;
         EXPECT_FALSE(config[platform]["rid"].get<std::string>().empty());
     }
-    const auto& v = nlohmann::json::parse(std::ifstream(std::string(FOGBOUND_TEST_DATA) + "/net_vectors.json"));
+    // Files written by older versions hold a 6-character key; it still pads and deciphers.
+    {
+        json older = s.to_json();
+        older["sdk_config_key"] = "a1B2c3";
+        older["sdk_config_text"] = fog::encipher_sdk_config(fog::default_sdk_config_json(), "a1B2c3");
+        std::filesystem::create_directories(std::filesystem::path(path()).parent_path());
+        std::ofstream(path()) << older.dump();
+        ::chmod(path().c_str(), 0600);
+        BuildSettings read = BuildSettings::load_or_create(path(), 8765);
+        EXPECT_EQ(read.sdk_config_key, "a1B2c3");
+        auto old_plain = eng::crypto::aes_ecb_decrypt("a1B2c30000000000",
+                                                      *eng::crypto::base64_decode(read.sdk_config_text));
+        ASSERT_TRUE(old_plain);
+        EXPECT_EQ(json::parse(*old_plain)["appName"], "Fogbound");
+    }
+    const auto& v =
+        nlohmann::json::parse(std::ifstream(std::string(FOGBOUND_TEST_DATA) + "/net_vectors.json"));
     for (const auto& c : v["sdk_cipher"])
         EXPECT_EQ(fog::encipher_sdk_config(c["text"], c["key_text"]), c["base64"].get<std::string>());
 }
@@ -76,17 +116,15 @@ TEST_F(SettingsTest, InvalidFilesAreRefusedNamingTheKeyButNeverASecret) {
         json value;
     };
     for (const Case& c : {Case{"game_server_origin", "http://games.example.org"},
-                          Case{"log_origin", "ftp://127.0.0.1"},
-                          Case{"game_server_origin", nullptr},
-                          Case{"secret", "TooShortSecretValue"},
-                          Case{"secret_local", "FifteenCharsKey"},
-                          Case{"secret_server", 1234},
-                          Case{"sdk_config_key", "SeventeenCharKeys"},
-                          Case{"ads_fill", 1.5},
-                          Case{"ads_fail_rate", "often"}}) {
+                          Case{"log_origin", "ftp://127.0.0.1"}, Case{"game_server_origin", nullptr},
+                          Case{"secret", "TooShortSecretValue"}, Case{"secret_local", "FifteenCharsKey"},
+                          Case{"secret_server", 1234}, Case{"sdk_config_key", "SeventeenCharKeys"},
+                          Case{"ads_fill", 1.5}, Case{"ads_fail_rate", "often"}}) {
         json j = good;
-        if (c.value.is_null()) j.erase(c.key);
-        else j[c.key] = c.value;
+        if (c.value.is_null())
+            j.erase(c.key);
+        else
+            j[c.key] = c.value;
         write(j);
         try {
             BuildSettings::load_or_create(path());
@@ -106,7 +144,8 @@ TEST_F(SettingsTest, InvalidFilesAreRefusedNamingTheKeyButNeverASecret) {
 
 TEST_F(SettingsTest, OptionalStandInValuesHaveDefaults) {
     json j = BuildSettings::generate().to_json();
-    for (const char* k : {"ads_fill", "ads_latency_seconds", "ads_fail_rate", "ads_countdown_seconds", "attribution_file"})
+    for (const char* k :
+         {"ads_fill", "ads_latency_seconds", "ads_fail_rate", "ads_countdown_seconds", "attribution_file"})
         j.erase(k);
     j["game_server_origin"] = "https://games.example.org";
     write(j);

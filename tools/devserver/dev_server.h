@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "sdk/settings/build_settings.h"
 
@@ -20,9 +21,16 @@ namespace fog {
 //   GET  /game, /game_dev           action "login": enciphered {"uid":<9 digits>,"down":<bool>}
 //   GET  /log                        action "report": signature checked (403 when wrong), event recorded
 //   POST /logstores/sdklog/track     analytics batch: headers and body checked (400 when wrong), recorded
-// Every request to /game, /game_dev and /log must carry a valid signature.
+// Every request to /game, /game_dev and /log must carry a valid signature. A report whose signature was
+// seen before is recorded with "replayed": true. Bodies over kMaxBodyBytes get 413, batches nested deeper
+// than kMaxJsonDepth 400; connections are served newest first by kWorkers workers with short time-outs.
 class DevServer {
-public:
+  public:
+    static constexpr size_t kMaxBodyBytes = 8 * 1024 * 1024;
+    static constexpr int kMaxJsonDepth = 64;
+    static constexpr size_t kWorkers = 64;
+    static constexpr size_t kMaxConnections = 8192;  // open descriptors, waiting connections included
+
     struct Options {
         std::string events_file;   // one JSON line per verified report (its query parameters); empty: none
         std::string batches_file;  // one JSON line per analytics post (headers and body); empty: none
@@ -52,9 +60,10 @@ public:
     // key=value pairs of a raw query in order, values as sent.
     static nlohmann::ordered_json query_params(const std::string& raw_query);
 
-private:
+  private:
     void record(std::deque<nlohmann::ordered_json>& list, std::FILE* file, nlohmann::ordered_json line);
     std::string new_uid();
+    bool seen_before(const std::string& sign);
 
     BuildSettings settings_;
     Options options_;
@@ -69,6 +78,8 @@ private:
     std::FILE* batches_out_ = nullptr;
     std::uint64_t rejected_ = 0;
     std::uint64_t logins_ = 0;
+    std::unordered_set<std::string> seen_signs_;  // the newest keep_in_memory report signatures
+    std::deque<std::string> seen_order_;
 };
 
 }  // namespace fog

@@ -6,7 +6,10 @@
 namespace eng {
 
 void HeadlessRenderer::render(Scene& scene) {
-    if (Camera* cam = scene.main_camera()) cam->set_viewport(viewport());
+    if (Camera* cam = scene.main_camera()) {
+        cam->set_viewport(viewport());
+        cam->set_safe_area(safe_area());
+    }
     ++frames_;
 }
 

@@ -39,6 +39,11 @@ std::optional<AtlasRect> SdlAtlas::add(const ArgbImage& image) {
     return AtlasRect{slot->x + 1, slot->y + 1, image.w, image.h};
 }
 
+void SdlAtlas::rebuild() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
 SDL_Texture* SdlAtlas::texture() {
     if (!pixels_) return nullptr;
     if (!texture_ || texture_generation_ != packer_.generation()) {

@@ -22,6 +22,8 @@ class SdlAtlas {
     std::optional<AtlasRect> add(const ArgbImage& image);
     // The texture with every addition so far; null if it could not be made.
     SDL_Texture* texture();
+    // Forgets the texture (after the renderer lost it); the next texture() makes it again from the pixels.
+    void rebuild();
     int width() const { return packer_.width(); }
     int height() const { return packer_.height(); }
 

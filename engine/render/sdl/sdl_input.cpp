@@ -7,6 +7,7 @@ namespace eng {
 void SdlInputTranslator::begin() {
     batch_.touches.clear();
     batch_.keys.clear();
+    batch_.app.clear();
     batch_.wheel = 0;
     batch_.quit = false;
     batch_.hover_changed = false;
@@ -134,6 +135,7 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                     batch_.keys.push_back(Key::Speed);
                     break;
                 case SDLK_ESCAPE:
+                case SDLK_AC_BACK:
                     batch_.keys.push_back(Key::Escape);
                     break;
                 case SDLK_UP:
@@ -166,7 +168,22 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                 mouse_down_ = false;
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 cancel_all();
+                batch_.app.push_back(AppEvent::FocusLost);
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            cancel_all();
+            batch_.app.push_back(AppEvent::EnterBackground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            batch_.app.push_back(AppEvent::EnterForeground);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            batch_.app.push_back(AppEvent::TexturesLost);
+            break;
+        case SDL_APP_LOWMEMORY:
+            batch_.app.push_back(AppEvent::LowMemory);
             break;
         default:
             break;
@@ -189,6 +206,7 @@ void SdlInputTranslator::apply(Input& input) const {
     for (const Touch& t : batch_.touches) input.push_touch(t);
     if (batch_.wheel != 0) input.push_wheel(batch_.wheel);
     for (Key k : batch_.keys) input.push_key(k);
+    for (AppEvent e : batch_.app) input.push_app_event(e);
 }
 
 }  // namespace eng

@@ -11,6 +11,7 @@ namespace eng {
 struct InputBatch {
     std::vector<Touch> touches;
     std::vector<Key> keys;
+    std::vector<AppEvent> app;
     float wheel = 0;
     bool quit = false;
     // Where the mouse rests with no button held (desktop hover); cleared when it leaves the window.

@@ -19,6 +19,8 @@ SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool v
     // Without capture, dragging out of the window reports a leave, which cancels the drag.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A phone's Back key comes to the game (it closes the top panel or pauses) instead of ending the app.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -70,6 +72,16 @@ SdlPlatform::~SdlPlatform() {
     SDL_Quit();
 }
 
+float SdlPlatform::display_density() const {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi / 160;
+#endif
+    // Desktop monitors report a dots-per-inch that says little about viewing distance: one pixel per unit.
+    return 1;
+}
+
 bool SdlPlatform::pump(Input& input) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -81,6 +93,10 @@ bool SdlPlatform::pump(Input& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) input_.handle(e, window_size, scale);
     input_.end();
+    for (AppEvent a : input_.batch().app) {
+        if (a == AppEvent::TexturesLost) renderer_->rebuild_textures();
+        if (a == AppEvent::LowMemory) renderer_->drop_text_cache();
+    }
     input_.apply(input);
     if (input_.batch().quit) quit_ = true;
     return !quit_;

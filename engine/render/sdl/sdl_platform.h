@@ -42,6 +42,9 @@ class SdlPlatform {
     int refresh_rate() const;
     // Fullscreen at the desktop's resolution, or back to the window.
     void set_fullscreen(bool on);
+    // Pixels per layout unit the display asks for: 1 on a desktop, the display's dots per inch over 160 on
+    // a phone or tablet.
+    float display_density() const;
 
   private:
     SDL_Window* window_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
@@ -88,6 +89,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, SdlRendererFonts fonts)
     if (auto r = atlas_.add(make_disc(128))) pictures_["shape:circle"] = {PictureKind::Plain, *r};
 }
 
+void SdlRenderer::rebuild_textures() {
+    labels_.clear();
+    atlas_.rebuild();
+    log::info("textures rebuilt after the renderer lost them");
+}
+
+void SdlRenderer::drop_text_cache() {
+    labels_.clear();
+    log::info("memory is low: rendered texts dropped");
+}
+
 SdlRenderer::~SdlRenderer() {
     labels_.clear();
     if (emoji_font_) TTF_CloseFont(emoji_font_);
@@ -107,7 +119,7 @@ SdlRenderer::Picture SdlRenderer::make_emoji(const std::string& hex_list) {
     }
     if (!emoji_font_tried_) {
         emoji_font_tried_ = true;
-        emoji_font_ = TTF_OpenFont(fonts_.emoji.c_str(), kEmojiFontSize);
+        emoji_font_ = sdl_open_font(fonts_.emoji, kEmojiFontSize);
         if (!emoji_font_) log::error("emoji font {}: {}", fonts_.emoji, TTF_GetError());
     }
     if (!emoji_font_) return {};
@@ -180,8 +192,10 @@ void SdlRenderer::render(Scene& scene) {
     Camera* cam = scene.main_camera();
     clear_ = cam ? cam->background : Color{0, 0, 0, 1};
     float ppu = 0;
+    set_screen_density(density_);
     if (cam) {
         cam->set_viewport(viewport_);
+        cam->set_safe_area(safe_area());
         ppu = cam->ortho_size > 0 ? viewport_.y / (2 * cam->ortho_size) : 0;
     }
     for (GameObject* root : scene.roots()) {
@@ -430,25 +444,25 @@ void SdlRenderer::emit_text(const Item& item) {
     float px = t.size * scale.y * item.text_k;
     if (px < 1) return;
     const float box_w = t.box.x * scale.x;
+    const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));
+    const float k = px / raster;
+    const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
+    const TextImage* img = labels_.get(t, raster, wrap);
+    if (!img) return;
+    float w = img->w * k, h = img->h * k;
+    // A text taller than its box shrinks to fit it rather than running past it.
     const float box_h = t.box.y * scale.y;
-    // A text keeps to its box: it wraps at the box's width, and when the lines outgrow its height (or one
-    // word its width) it is set smaller, a few times at most, never below 60 % of its size.
-    const float floor_px = px * 0.6f;
-    const TextImage* img = nullptr;
-    float k = 1;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));
-        k = px / raster;
-        const int wrap = t.box.x > 0 ? std::max(1, static_cast<int>(std::lround(box_w / k))) : 0;
-        img = labels_.get(t, raster, wrap);
-        if (!img) return;
-        const float over_h = box_h > 0 && img->h * k > std::max(box_h, px * 1.4f) ? box_h / (img->h * k) : 1;
-        const float over_w = box_w > 0 && img->w * k > box_w * 1.02f ? box_w / (img->w * k) : 1;
-        const float shrink = std::min(over_h, over_w);
-        if (shrink >= 1 || px <= floor_px) break;
-        px = std::max(floor_px, px * std::max(shrink, 0.8f));
+    if (t.box.y > 0 && h > box_h && h > 0) {
+        const float fit = box_h / h;
+        w *= fit;
+        h *= fit;
     }
-    const float w = img->w * k, h = img->h * k;
+    // Unwrapped text wider than its box shrinks the same way.
+    if (t.box.x > 0 && w > box_w && w > 0) {
+        const float fit = box_w / w;
+        w *= fit;
+        h *= fit;
+    }
     float x = center.x - w / 2;
     if (t.align == TextAlign::Left) x = t.box.x > 0 ? center.x - box_w / 2 : center.x;
     if (t.align == TextAlign::Right) x = t.box.x > 0 ? center.x + box_w / 2 - w : center.x - w;

@@ -40,10 +40,19 @@ class SdlRenderer final : public Renderer {
 
     void render(Scene& scene) override;
     Vec2 viewport() const override;
+    float density() const override { return density_; }
+    void set_density(float d) { density_ = d > 0 ? d : 1; }
     bool screenshot(const std::string& png_path) override;
 
     // What the last render showed, as tightly packed RGB rows; false before the first render.
     bool read_pixels(std::vector<std::uint8_t>& rgb, int& width, int& height);
+
+    // After the renderer lost its textures (a reset render target or device): the atlas is made again from
+    // its kept pixels and every text is rendered again when next drawn.
+    void rebuild_textures();
+    // Frees every rendered text; they are rendered again when next drawn.
+    void drop_text_cache();
+    std::size_t cached_texts() const { return labels_.size(); }
 
     // Texts rasterised since construction: a steady frame adds none.
     std::uint64_t text_renders() const { return labels_.renders(); }
@@ -135,6 +144,7 @@ class SdlRenderer final : public Renderer {
     std::vector<Cmd> cmds_;
     Color clear_{};
     Vec2 viewport_{};
+    float density_ = 1;
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool rendered_ = false;

@@ -1,15 +1,16 @@
 #include "engine/render/sdl/sdl_text.h"
 
 #include "engine/log.h"
+#include "engine/render/sdl/sdl_files.h"
 
 namespace eng {
 
 SdlTextRasterizer::SdlTextRasterizer(SDL_Renderer* renderer, const std::string& regular_path,
                                      const std::string& bold_path)
     : renderer_(renderer) {
-    regular_ = TTF_OpenFont(regular_path.c_str(), 24);
+    regular_ = sdl_open_font(regular_path, 24);
     if (!regular_) log::error("text font {}: {}", regular_path, TTF_GetError());
-    bold_ = TTF_OpenFont(bold_path.c_str(), 24);
+    bold_ = sdl_open_font(bold_path, 24);
     if (!bold_) log::warn("bold font {}: {}; bold labels use the regular face", bold_path, TTF_GetError());
 }
 

@@ -20,7 +20,8 @@ struct Rgb {
     int r, g, b;
 };
 
-// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit.
+// A 320 x 180 window on SDL's dummy video driver with the software renderer: 18 pixels per world unit, and a
+// quarter of a pixel per screen unit, so screen objects look as on a 1280 x 720 window shrunk four times.
 // The driver is forced so the run does not depend on a display (and loads no GL stack).
 class SdlRenderTest : public ::testing::Test {
   protected:
@@ -30,6 +31,7 @@ class SdlRenderTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         try {
             platform = std::make_unique<eng::SdlPlatform>("Fogbound test", 320, 180, false);
+            platform->renderer().set_density(0.25f);
         } catch (const std::exception& e) {
             GTEST_SKIP() << "no SDL window on the dummy video driver: " << e.what();
         }
@@ -40,6 +42,8 @@ class SdlRenderTest : public ::testing::Test {
         cam.background = {0, 0, 0, 1};
         scene.set_main_camera(&cam);
     }
+    // The density is the process's: leave the next test the desktop's.
+    void TearDown() override { eng::set_screen_density(1); }
 
     eng::SpriteRenderer& sprite(const std::string& picture, eng::Vec3 pos, eng::Vec2 size, eng::Color c,
                                 eng::Transform* parent = nullptr) {
@@ -168,6 +172,33 @@ TEST_F(SdlRenderTest, SteadyFramesRenderNoTextAndCardsShareOneTexture) {
         for (int y = 155; y < 175; ++y)
             if (at(x, y).r > 200 && at(x, y).g < 60) ++red;
     EXPECT_GT(red, 10);
+}
+
+// After the renderer lost its textures, the next frame draws the same from the kept atlas pixels and texts
+// rendered again; running low on memory drops the rendered texts until they are drawn again.
+TEST_F(SdlRenderTest, LostTexturesAreRebuiltAndLowMemoryDropsTexts) {
+    sprite("shape:round", {-3, 0, 0}, {3, 3}, {0, 0.5f, 1, 1});
+    auto& obj = scene.create("label");
+    obj.transform().set_local_position({3, 0, 0});
+    auto& label = obj.add<eng::TextLabel>();
+    label.set_text("Tent");
+    label.size = 1.2f;
+    label.color = {1, 1, 1, 1};
+    draw();
+    const std::vector<std::uint8_t> before = pixels;
+    const auto renders = platform->renderer().text_renders();
+
+    platform->renderer().rebuild_textures();
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().text_renders(), renders + 1);
+
+    EXPECT_GT(platform->renderer().cached_texts(), 0u);
+    platform->renderer().drop_text_cache();
+    EXPECT_EQ(platform->renderer().cached_texts(), 0u);
+    draw();
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(platform->renderer().cached_texts(), 1u);
 }
 
 TEST_F(SdlRenderTest, EmojiPicturesAreInColour) {

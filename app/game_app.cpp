@@ -1,0 +1,255 @@
+// The whole program behind main(): the game in a window, or headless for tests, scripts and balance runs.
+#include "app/game_app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "app/comfort_setup.h"
+#include "app/dump.h"
+#include "app/frame_times.h"
+#include "app/icon.h"
+#include "app/options.h"
+#include "app/recorder.h"
+#include "app/script.h"
+#include "app/sdk_publisher.h"
+#include "app/platform.h"
+#include "app/sound_tally.h"
+#include "app/window.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/render/sdl/sdl_files.h"
+#include "engine/log.h"
+#include "engine/render/headless/headless_renderer.h"
+#include "engine/render/sdl/font_lookup.h"
+#include "game/core/content_check.h"
+#include "game/core/game_controller.h"
+#include "game/core/scene_values.h"
+#include "game/core/tables.h"
+#include "game/scenes/game_scene.h"
+#include "sdk/ads/house_ad_overlay.h"
+#include "sdk/ads/house_ads.h"
+#include "sdk/core/zindo_main.h"
+#include "sdk/core/zindo_sdk_config.h"
+#include "sdk/gameserver/vl_game.h"
+
+namespace {
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "fogbound: %s\n", message.c_str());
+    return code;
+}
+
+// Content ships with the game: anything malformed stops the run before the first frame.
+bool content_ok(const eng::Assets& assets, fog::SceneValues& values) {
+    std::vector<std::string> problems;
+    auto loaded = fog::load_scene_values(assets, &problems);
+    if (loaded) {
+        values = *loaded;
+        fog::ContentTables tables;
+        const std::pair<const char*, fog::Table*> names[] = {{"Rule", &tables.rule},
+                                                             {"English", &tables.english},
+                                                             {"Array", &tables.array},
+                                                             {"Fight", &tables.fight},
+                                                             {"Reward", &tables.reward}};
+        bool all_loaded = true;
+        for (auto [name, table] : names) {
+            auto t = fog::load_table(assets, name, &problems);
+            if (t) *table = std::move(*t);
+            else all_loaded = false;
+        }
+        if (all_loaded && problems.empty())
+            for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
+    }
+    for (const auto& p : fog::bounded_problems(problems)) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    return problems.empty();
+}
+
+}  // namespace
+
+int app::run_game(int argc, char** argv) {
+    app::ParseResult parsed = app::parse_options(argc, argv);
+    if (parsed.help) {
+        std::fputs(app::usage_text(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::printf("%s\n", app::version_line().c_str());
+        return 0;
+    }
+    if (!parsed.options) return fail(2, parsed.error + " (fogbound --help lists the options)");
+    app::Options opt = *parsed.options;
+    const bool windowed = !opt.headless;
+
+    std::optional<app::Script> script;
+    if (!opt.script.empty()) {
+        std::string error;
+        script = app::load_script(opt.script, &error);
+        if (!script) return fail(2, error);
+    }
+
+    // Every asset is read through SDL, as a phone reads the files packed inside the app.
+    eng::set_file_reader(eng::sdl_read_file);
+
+    std::optional<app::FrameTimes> frame_times;
+    if (!opt.frame_times.empty()) {
+        std::string error;
+        frame_times = app::load_frame_times(opt.frame_times, &error);
+        if (!frame_times) return fail(2, error);
+    }
+
+    std::unique_ptr<app::Platform> platform;
+    try {
+        platform = app::make_platform(opt);
+    } catch (const std::exception& e) {
+        return fail(1, e.what());
+    }
+    eng::log::init(platform->data_dir, opt.verbose);
+    eng::log::info("content: {}", platform->content_dir);
+
+    fog::SceneValues values;
+    if (!content_ok(*platform->assets, values)) return fail(1, "the content in " + platform->content_dir + " is broken");
+
+    std::unique_ptr<app::Window> window;
+    if (windowed) {
+        // Fonts only matter where something is drawn; without the text face nothing could be read.
+        eng::FoundFonts fonts = eng::find_fonts();
+        for (const auto& problem : fonts.problems) std::fprintf(stderr, "fogbound: %s\n", problem.c_str());
+        if (!fonts.has_text) return 1;
+        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
+        try {
+            window = std::make_unique<app::Window>("Fogbound", opt.window_width, opt.window_height,
+                                                   std::move(fonts.fonts), app::draw_icon(64, app::icon_colours(values)),
+                                                   opt.density);
+        } catch (const std::exception& e) {
+            return fail(1, e.what());
+        }
+    }
+    eng::HeadlessRenderer headless_renderer(
+        {static_cast<float>(opt.window_width), static_cast<float>(opt.window_height)}, opt.density > 0 ? opt.density : 1);
+    eng::SilentAudio silent_audio;
+
+    eng::Services services;
+    services.assets = platform->assets.get();
+    services.prefs = platform->prefs.get();
+    services.dispatcher = &platform->dispatcher;
+    services.http = platform->http.get();
+    app::SoundTally sound_tally(window ? window->audio() : static_cast<eng::Audio&>(silent_audio));
+    app::SoundTally::current = &sound_tally;
+    services.audio = &sound_tally;
+
+    std::uint64_t seed = opt.seed ? *opt.seed
+                                  : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // Before the engine, so it outlives every scene.
+    app::SdkPublisher publisher(platform->settings.sdk_config_text);
+    eng::Engine engine(services, seed);
+    engine.set_renderer(window ? &window->renderer() : static_cast<eng::Renderer*>(&headless_renderer));
+
+    // Publisher services: the game-server client and the SDK host, both on the engine's frame clock.
+    const fog::BuildSettings& bs = platform->settings;
+    auto& vl = Vorlin::VlGame::getInstance();
+    vl.configure(bs.secret, bs.secret_local, bs.secret_server, bs.game_server_origin);
+    vl.attach(platform->http.get(), platform->prefs.get(), &platform->dispatcher,
+              [&engine] { return engine.scene() ? engine.scene()->time() : 0.0; });
+
+    ZindoNameSpace::ZindoPlatform zp{&platform->dispatcher, platform->http.get(), platform->prefs.get(),
+                                     platform->assets.get()};
+    ZindoNameSpace::ZindoHostSettings hs;
+    hs.logOrigin = bs.log_origin;
+    hs.attributionFile = bs.attribution_file;
+    hs.ads.fill = bs.ads_fill;
+    hs.ads.latencySeconds = bs.ads_latency_seconds;
+    hs.ads.failRate = bs.ads_fail_rate;
+    hs.ads.countdownSeconds = bs.ads_countdown_seconds;
+    hs.ads.seed = seed;
+    ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
+    ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);
+    ZindoNameSpace::HouseAds::instance().set_presenter(
+        std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
+    engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
+
+    // Comfort settings apply at once, now and whenever the settings screen changes them.
+    std::function<void(bool)> fullscreen;
+    if (window) fullscreen = [&window](bool on) { window->set_fullscreen(on); };
+    app::setup_comfort(engine, platform->prefs.get(), *services.audio, fullscreen);
+
+    fog::SceneOptions scene_options;
+    scene_options.dev_tools = opt.dev_tools;
+    scene_options.publisher = &publisher;
+    fog::register_scenes(engine, values, scene_options);
+    engine.load_scene_now(opt.scene);
+
+    double elapsed = 0;  // frame time played so far
+    std::optional<app::ScriptRunner> runner;
+    if (script) {
+        app::ScriptHooks hooks;
+        hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.state = [&engine] { return app::make_dump(engine); };
+        hooks.screenshot = [&engine](const std::string& path) {
+            return engine.renderer() && engine.renderer()->screenshot(path);
+        };
+        hooks.advert = [](bool rewarded) { return ZindoNameSpace::HouseAds::instance().finish_current(rewarded); };
+        hooks.elapsed = [&elapsed] { return elapsed; };
+        runner.emplace(std::move(*script), std::move(hooks));
+    }
+    std::unique_ptr<app::Recorder> recorder;
+    if (!opt.record.empty()) recorder = std::make_unique<app::Recorder>(opt.record);
+
+    int exit_code = 0;
+    int frame = 0;
+    auto next_frame = std::chrono::steady_clock::now();
+    while (!engine.quit_requested()) {
+        if (fog::GameController::instance && !fog::GameController::instance->content_problems.empty()) {
+            exit_code = fail(1, "the content tables are broken");
+            break;
+        }
+        if (window && !window->pump(engine, recorder.get())) break;
+        if (runner && !runner->before_frame(engine)) {
+            if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
+            if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
+            runner.reset();
+        }
+        float dt = kFixedFrame;
+        if (frame_times) dt = frame_times->take();
+        else if (window) dt = window->frame_seconds();
+        engine.frame(dt);
+        elapsed += dt;
+        if (recorder) recorder->end_frame();
+        ++frame;
+
+        if (!opt.screenshot.empty() && frame >= (opt.frames > 0 ? opt.frames : 1) && !runner) break;
+        if (!window && !runner && !script && opt.frames >= 0 && frame >= opt.frames) break;
+        if (!window && !runner && opt.script.empty() && opt.frames < 0 && opt.screenshot.empty()) {
+            // A headless run without a script or a frame count has nothing to do but play a minute.
+            if (frame >= 3600) break;
+        }
+        // A run with recorded frame times plays them as fast as it can; a window otherwise keeps to its display.
+        if (window && !frame_times) window->pace();
+        if (opt.realtime && !window) {
+            next_frame += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next_frame);
+        }
+    }
+
+    if (!opt.screenshot.empty() && exit_code == 0) {
+        if (!engine.renderer() || !engine.renderer()->screenshot(opt.screenshot))
+            exit_code = fail(1, "cannot write the screenshot " + opt.screenshot);
+    }
+    if (!opt.dump.empty() && !app::write_dump(engine, opt.dump)) exit_code = fail(1, "cannot write " + opt.dump);
+    if (recorder) recorder->finish();
+
+    // Give reports still on their way a moment to land; quitting never waits longer than a second.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+         vl.reportsInFlight() > 0 && std::chrono::steady_clock::now() < until;) {
+        platform->dispatcher.run_pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    vl.detach();
+    ZindoNameSpace::ZindoMain::Destroy();
+    return exit_code;
+}

@@ -1,0 +1,614 @@
+#include "game/flow/screen_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics.h"
+#include "engine/render/components.h"
+#include "game/board/card_template.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
+#include "game/progress/buy_btn.h"
+#include "game/progress/local_text.h"
+#include "game/ui/ui.h"
+
+namespace fog {
+
+ScreenLayout* ScreenLayout::instance = nullptr;
+
+namespace {
+
+constexpr float kMargin = 10;
+constexpr float kGap = 8;
+// Today's one-row look: the bottom buttons sit 20 units in from the right edge and 20 apart.
+constexpr float kButtonInset = 20;
+constexpr float kBandPad = 8;
+// The board's margin around the storage level's bounds, as the level's background draws it.
+constexpr float kBoardMarginX = 0.8f;
+constexpr float kBoardMarginTop = 0.9f;
+constexpr float kBoardMarginBottom = 1.1f;
+// The strip's own base size (the larger of a shop button and the sell area).
+constexpr float kStripHalfHeight = 0.65f;
+constexpr float kStripHalfWidth = 0.85f;
+constexpr float kStripBaseHalfHeight = 0.65f;
+constexpr float kStripGap = 0.25f;
+
+}  // namespace
+
+struct ScreenLayout::Units {
+    float s;            // pixels per unit
+    float left, right;  // units from the window's left edge
+    float bottom, top;  // units from the window's bottom edge, y up
+    float width() const { return right - left; }
+    float height() const { return top - bottom; }
+};
+
+namespace {
+
+using Units = ScreenLayout::Units;
+
+Units units_of(float s, eng::Vec2 viewport, eng::ScreenBox safe) {
+    return {s, safe.x / s, (safe.x + safe.w) / s, (viewport.y - safe.y - safe.h) / s,
+            (viewport.y - safe.y) / s};
+}
+
+eng::GameObject* find(eng::Scene& scene, const char* name) {
+    return scene.find(name);
+}
+
+// A root screen object placed from the window's bottom left corner.
+void place_root(eng::GameObject& obj, float x, float y) {
+    if (auto* r = obj.get<eng::ScreenRect>()) r->anchor = {0, 0};
+    eng::Vec3 p = obj.transform().local_position();
+    obj.transform().set_local_position({x, y, p.z});
+}
+
+void set_width(eng::GameObject& obj, float w) {
+    if (auto* r = obj.get<eng::ScreenRect>()) r->size.x = w;
+    if (auto* sp = obj.get<eng::SpriteRenderer>()) sp->size.x = w;
+}
+
+eng::GameObject* child_named(eng::GameObject& obj, const std::string& name) {
+    for (eng::Transform* c : obj.transform().children())
+        if (c->game_object().name == name) return &c->game_object();
+    return nullptr;
+}
+
+void move_local_x(eng::GameObject* obj, float x) {
+    if (!obj) return;
+    eng::Vec3 p = obj->transform().local_position();
+    obj->transform().set_local_position({x, p.y, p.z});
+}
+
+// A counter chip: its icon at the left end, its text filling the rest.
+void resize_counter(eng::GameObject& chip, float w) {
+    set_width(chip, w);
+    const std::string base = chip.name.substr(0, chip.name.size() - std::string("_Chip").size());
+    move_local_x(child_named(chip, base + "_Icon"), -w / 2 + 24);
+    if (eng::GameObject* label = child_named(chip, base)) {
+        move_local_x(label, 19);
+        if (auto* t = label->get<eng::TextLabel>()) t->box = {w - 46, 40};
+        if (auto* r = label->get<eng::ScreenRect>()) r->size = {w - 46, 40};
+    }
+}
+
+// The day chip: the day number at the left end, the day bar filling the rest.
+void resize_day(eng::GameObject& chip, float w) {
+    set_width(chip, w);
+    move_local_x(child_named(chip, "Day_Text"), -w / 2 + 36);
+    move_local_x(child_named(chip, "Day_Caption"), -w / 2 + 36);
+    if (eng::GameObject* bar = child_named(chip, "Load_bar")) {
+        const float left = -w / 2 + 70, right = w / 2 - 16;
+        move_local_x(bar, (left + right) / 2);
+        if (auto* f = bar->get<eng::FillImage>()) f->size.x = right - left;
+        if (auto* r = bar->get<eng::ScreenRect>()) r->size.x = right - left;
+    }
+}
+
+void resize_button(eng::GameObject& btn, float w) {
+    set_width(btn, w);
+    for (eng::Transform* c : btn.transform().children())
+        if (auto* t = c->game_object().get<eng::TextLabel>()) {
+            const float h = btn.get<eng::ScreenRect>() ? btn.get<eng::ScreenRect>()->size.y : 40;
+            t->box = {w - 16, h - 8};
+        }
+}
+
+struct Item {
+    eng::GameObject* obj;
+    float pref_w, min_w, h;
+    enum Kind { Day, Counter, Button } kind;
+    float w = 0;
+};
+
+void resize(Item& it) {
+    switch (it.kind) {
+        case Item::Day:
+            resize_day(*it.obj, it.w);
+            break;
+        case Item::Counter:
+            resize_counter(*it.obj, it.w);
+            break;
+        case Item::Button:
+            resize_button(*it.obj, it.w);
+            break;
+    }
+}
+
+// Splits items into rows that fit `room` units, each as wide as its items' preferred widths allow and no
+// narrower than their minimum.
+std::vector<std::vector<Item*>> wrap(std::vector<Item>& items, float room, float gap) {
+    std::vector<std::vector<Item*>> rows;
+    size_t i = 0;
+    while (i < items.size()) {
+        size_t n = 0;
+        float min_sum = 0;
+        while (i + n < items.size()) {
+            float next = min_sum + items[i + n].min_w + (n > 0 ? gap : 0);
+            if (n > 0 && next > room) break;
+            min_sum = next;
+            ++n;
+        }
+        std::vector<Item*> row;
+        float pref = 0;
+        for (size_t k = 0; k < n; ++k) pref += items[i + k].pref_w;
+        const float free = room - gap * static_cast<float>(n - 1);
+        const float k_shrink = pref > free ? free / pref : 1;
+        for (size_t k = 0; k < n; ++k) {
+            Item& it = items[i + k];
+            it.w = std::max(std::min(it.min_w, it.pref_w), it.pref_w * k_shrink);
+            it.w = std::min(it.w, room);
+            row.push_back(&it);
+        }
+        rows.push_back(row);
+        i += n;
+    }
+    return rows;
+}
+
+bool reachable(eng::Scene& scene, const eng::GameObject& obj, const eng::ScreenBox& box, eng::Vec2 viewport,
+               bool pressable) {
+    if (!obj.active_in_hierarchy() || box.w < 1 || box.h < 1) return false;
+    const eng::Vec2 c{box.x + box.w / 2, box.y + box.h / 2};
+    if (c.x < 0 || c.y < 0 || c.x > viewport.x || c.y > viewport.y) return false;
+    eng::GameObject* top = scene.pointer_target(c);
+    if (pressable) return top && (top == &obj || top->transform().is_child_of(obj.transform()));
+    // Something that only shows (a counter) is hidden when a screen object that takes presses covers it.
+    return !(top && eng::is_screen_object(*top) && top != &obj &&
+             !top->transform().is_child_of(obj.transform()));
+}
+
+void collect_controls(eng::Scene& scene, eng::GameObject& obj, eng::Vec2 viewport,
+                      std::vector<ScreenControl>& out) {
+    if (!obj.active_self() || obj.destroy_pending()) return;
+    if (obj.get<Control>() && obj.get<eng::ScreenRect>()) {
+        eng::ScreenBox box = eng::screen_box(obj, viewport);
+        out.push_back({obj.name, box, reachable(scene, obj, box, viewport, true)});
+    }
+    for (eng::Transform* c : obj.transform().children())
+        collect_controls(scene, c->game_object(), viewport, out);
+}
+
+}  // namespace
+
+float widest_size(const GameController& gc, eng::ScreenBox view, float viewport_h) {
+    return std::max(static_cast<float>(gc.storage_level) + 4, fit_size(board_extent(gc), view, viewport_h));
+}
+
+WorldBox board_extent(const GameController& gc) {
+    WorldBox b{gc.min_x - kBoardMarginX, gc.min_y - kBoardMarginBottom, gc.max_x + kBoardMarginX,
+               gc.max_y + kBoardMarginTop};
+    const float k = gc.strip_scale;
+    const float strip_top = gc.max_y + strip_lift(gc) + kStripHalfHeight * k;
+    b.max_y = std::max(b.max_y, strip_top + 0.1f);
+    const float strip_half_w = gc.strip_half_width * k + 0.1f;
+    b.min_x = std::min(b.min_x, -strip_half_w);
+    b.max_x = std::max(b.max_x, strip_half_w);
+    return b;
+}
+
+float fit_size(const WorldBox& box, eng::ScreenBox view, float viewport_h) {
+    if (view.w <= 0 || view.h <= 0) return 0;
+    // size s shows viewport_h / (2 s) pixels per world unit.
+    return std::max(box.width() * viewport_h / (2 * view.w), box.height() * viewport_h / (2 * view.h));
+}
+
+eng::ScreenBox world_box_on_screen(const eng::Camera& cam, eng::Vec3 centre, eng::Vec2 size) {
+    eng::Vec2 a = cam.world_to_screen({centre.x - size.x / 2, centre.y + size.y / 2, 0});
+    eng::Vec2 b = cam.world_to_screen({centre.x + size.x / 2, centre.y - size.y / 2, 0});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
+ScreenLayout::~ScreenLayout() {
+    if (instance == this) instance = nullptr;
+}
+
+void ScreenLayout::awake() {
+    instance = this;
+}
+
+void ScreenLayout::update(float) {
+    eng::Camera* cam = scene().main_camera();
+    if (!cam) return;
+    const eng::Vec2 vp = cam->viewport();
+    const eng::ScreenBox safe = cam->safe_area();
+    if (!(vp == viewport_) || !(safe == safe_) || density_ != eng::screen_density()) apply(vp, safe);
+    keep_cards_clear();
+}
+
+void ScreenLayout::apply(eng::Vec2 viewport, eng::ScreenBox safe) {
+    viewport_ = viewport;
+    safe_ = safe;
+    density_ = eng::screen_density();
+    const float s = eng::screen_scale(viewport);
+    place_bands(s, viewport, safe);
+    fit_strip(viewport);
+    GameController* gc = GameController::instance;
+    eng::Camera* cam = scene().main_camera();
+    if (gc && cam) {
+        // The first layout, and every new window shape, starts from the whole board in view.
+        const float widest = widest_size(*gc, board_view_, viewport.y);
+        cam->ortho_size = widest;
+        centre_camera_on_board(*cam, *gc, board_view_);
+    }
+}
+
+void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe) {
+    eng::Scene& sc = scene();
+    const Units u = units_of(s, viewport, safe);
+    portrait_ = u.width() < u.height();
+
+    // Top band: pause and speed in the top right corner, as far in as today's look has them.
+    float top_band = 0;
+    if (eng::GameObject* corner = find(sc, "Corner_Controls")) {
+        place_root(*corner, u.right, u.top);
+        top_band = 59;
+    }
+
+    // Bottom band.
+    std::vector<Item> counters, buttons;
+    const std::pair<const char*, Item::Kind> chips[] = {{"Day_Chip", Item::Day},
+                                                        {"Food_Text_Chip", Item::Counter},
+                                                        {"Storage_Text_Chip", Item::Counter},
+                                                        {"Coin_Text_Chip", Item::Counter}};
+    for (auto [name, kind] : chips)
+        if (eng::GameObject* o = find(sc, name))
+            counters.push_back(
+                {o, kind == Item::Day ? 216.0f : 196.0f, kind == Item::Day ? 140.0f : 130.0f, 48, kind});
+    eng::GameObject* task_holder = find(sc, "Task_Btn");
+    eng::GameObject* task_btn = find(sc, "Click_Task_Show");
+    if (eng::GameObject* o = find(sc, "Ad_Coin")) buttons.push_back({o, 240, 150, 56, Item::Button});
+    if (task_holder && task_btn) buttons.push_back({task_btn, 140, 110, 56, Item::Button});
+    if (eng::GameObject* o = find(sc, "DebugField"); o && o->active_self())
+        buttons.insert(buttons.begin(), {o, 380, 380, 52, Item::Button});
+
+    auto width_of = [](const std::vector<Item>& items, float gap) {
+        float w = 0;
+        for (const Item& it : items) w += it.pref_w;
+        return w + gap * static_cast<float>(items.empty() ? 0 : items.size() - 1);
+    };
+    float bottom_band = 0;
+    const float one_row =
+        kMargin + width_of(counters, kGap) + kButtonInset + width_of(buttons, kButtonInset) + kButtonInset;
+    // A placed item: x of its left edge and y of its bottom edge, in units from the window's corner.
+    auto put = [&](Item& it, float left, float bottom) {
+        resize(it);
+        const float x = left + it.w / 2, y = bottom + it.h / 2;
+        if (it.obj == task_btn && task_holder) {
+            place_root(*task_holder, x, y);
+            if (auto* r = task_holder->get<eng::ScreenRect>()) r->size = {it.w, it.h};
+        } else if (it.kind == Item::Button && it.obj->transform().parent()) {
+            eng::Vec3 p = it.obj->transform().local_position();
+            it.obj->transform().set_local_position({x, y, p.z});
+        } else if (it.kind == Item::Button) {
+            place_root(*it.obj, x, y);
+        } else {
+            // Counters are children of the hud node at the window's bottom left corner.
+            eng::Vec3 p = it.obj->transform().local_position();
+            it.obj->transform().set_local_position({x, y, p.z});
+        }
+        bottom_band = std::max(bottom_band, bottom + it.h - u.bottom);
+    };
+    if (one_row <= u.width()) {
+        // Today's look: counters from the left, the buttons from the right, all on one row.
+        float x = u.left + kMargin;
+        for (Item& it : counters) {
+            it.w = it.pref_w;
+            put(it, x, u.bottom + kMargin);
+            x += it.w + kGap;
+        }
+        x = u.right - kButtonInset;
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+            it->w = it->pref_w;
+            x -= it->w;
+            put(*it, x, u.bottom + 22);
+            x -= kButtonInset;
+        }
+    } else {
+        // Rows from the bottom up: the buttons within thumb reach, the counters above them.
+        float y = u.bottom + kMargin;
+        const float room = u.width() - 2 * kMargin;
+        for (const auto& row : wrap(buttons, room, kButtonInset)) {
+            float w = 0, h = 0;
+            for (Item* it : row) w += it->w, h = std::max(h, it->h);
+            w += kButtonInset * static_cast<float>(row.size() - 1);
+            float x = u.right - kMargin - w;
+            for (Item* it : row) {
+                put(*it, x, y);
+                x += it->w + kButtonInset;
+            }
+            y += h + kGap;
+        }
+        for (const auto& row : wrap(counters, room, kGap)) {
+            float x = u.left + kMargin, h = 0;
+            for (Item* it : row) {
+                put(*it, x, y);
+                x += it->w + kGap;
+                h = std::max(h, it->h);
+            }
+            y += h + kGap;
+        }
+    }
+    bottom_band += kBandPad;
+
+    // Bands in window pixels, the whole width of the safe area.
+    bands_.clear();
+    const eng::ScreenBox top_px{safe.x, safe.y, safe.w, top_band * s};
+    const eng::ScreenBox bottom_px{safe.x, safe.y + safe.h - bottom_band * s, safe.w, bottom_band * s};
+    if (top_px.h > 0) bands_.push_back(top_px);
+    bands_.push_back(bottom_px);
+    board_view_ = {safe.x, top_px.y + top_px.h, safe.w, std::max(0.0f, bottom_px.y - (top_px.y + top_px.h))};
+
+    const float band_top_units = u.bottom + bottom_band;
+    const bool one = one_row <= u.width();
+
+    // The describe panel: above the bottom band, at the left in a wide window, centred in a narrow one.
+    if (eng::GameObject* panel = find(sc, "Describle_Notice")) {
+        const float pw = std::min(420.0f, u.width() - 2 * kMargin);
+        const float x = one ? u.left + 20 + pw / 2 : u.left + u.width() / 2;
+        const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + 75 + 4;
+        set_width(*panel, pw);
+        if (auto* n = child_named(*panel, "Describle_Name"))
+            if (auto* t = n->get<eng::TextLabel>()) t->box = {pw - 60, 30};
+        if (auto* d = child_named(*panel, "Describle_Text"))
+            if (auto* t = d->get<eng::TextLabel>()) t->box = {pw - 40, 80};
+        move_local_x(child_named(*panel, "Describle_Price"), pw / 2 - 30);
+        if (eng::Transform* holder = panel->transform().parent())
+            if (auto* slide = holder->game_object().get<FlagAnimation>()) {
+                slide->shown_pos = {x, y, 0};
+                slide->hidden_pos = {x, -120, 0};
+                panel->transform().set_local_position(slide->amount > 0 ? slide->shown_pos
+                                                                        : slide->hidden_pos);
+            }
+    }
+
+    // The sell prompt: under the top band, as wide as the window allows.
+    if (eng::GameObject* prompt = find(sc, "text_card_beyond")) {
+        const float w = std::min(640.0f, u.width() - 2 * kMargin);
+        set_width(*prompt, w);
+        if (auto* line = child_named(*prompt, "text_card_beyond_Line"))
+            if (auto* t = line->get<eng::TextLabel>()) t->box = {w - 20, 50};
+        place_root(*prompt, u.left + u.width() / 2, u.top - 110);
+    }
+
+    // Notices and the pause mask: centred in the safe area; a narrow window narrows them and their buttons.
+    const float cx = u.left + u.width() / 2, cy = u.bottom + u.height() / 2;
+    if (eng::GameObject* mask = find(sc, "Pause_Mask")) place_root(*mask, cx, cy);
+    GameController* gc = GameController::instance;
+    if (gc) {
+        for (eng::GameObject* n :
+             {gc->notice_day_end.get(), gc->notice_feed_end.get(), gc->notice_blood_moon.get(),
+              gc->notice_card_beyond.get(), gc->notice_one_die.get(), gc->notice_die.get()}) {
+            if (!n || n->transform().child_count() == 0) continue;
+            place_root(*n, cx, cy);
+            eng::GameObject& body = n->transform().child(0)->game_object();
+            const float bw = std::min(540.0f, u.width() - 2 * kMargin);
+            set_width(body, bw);
+            std::vector<eng::GameObject*> controls;
+            for (eng::Transform* c : body.transform().children()) {
+                eng::GameObject& o = c->game_object();
+                if (o.get<Control>())
+                    controls.push_back(&o);
+                else if (auto* t = o.get<eng::TextLabel>())
+                    t->box = {bw - 60, t->box.y > 0 ? t->box.y : 44};
+            }
+            if (controls.empty()) continue;
+            const float n_c = static_cast<float>(controls.size());
+            const float cw = std::min(230.0f, (bw - 30 - 20 * (n_c - 1)) / n_c);
+            const float pitch = controls.size() > 1 ? std::max(250.0f * (bw / 540.0f), cw + 20) : 0;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                resize_button(*controls[i], cw);
+                move_local_x(controls[i], (static_cast<float>(i) - (n_c - 1) / 2) * pitch);
+            }
+        }
+        if (gc->task_page && gc->task_page->transform().child_count() > 0) lay_out_book(u, cx, cy);
+    }
+}
+
+// The book: the list beside the detail where the window is wide, the list above the detail where it is
+// tall; shrunk as a whole when even that does not fit, with its controls made taller so that they stay big
+// enough to press.
+void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
+    GameController* gc = GameController::instance;
+    place_root(*gc->task_page, cx, cy);
+    eng::GameObject& body = gc->task_page->transform().child(0)->game_object();
+    const bool stacked = portrait_;
+    const eng::Vec2 size = stacked ? eng::Vec2{580, 1300} : eng::Vec2{1180, 690};
+    if (auto* r = body.get<eng::ScreenRect>()) r->size = size;
+    if (auto* sp = body.get<eng::SpriteRenderer>()) sp->size = size;
+    auto put = [&](const std::string& name, eng::Vec2 wide, eng::Vec2 tall) {
+        for (eng::Transform* c : body.transform().children()) {
+            eng::GameObject& o = c->game_object();
+            if (o.name == name) {
+                eng::Vec2 p = stacked ? tall : wide;
+                o.transform().set_local_position({p.x, p.y, o.transform().local_position().z});
+                return;
+            }
+            // The pages hold their list and detail panels.
+            for (eng::Transform* cc : o.transform().children())
+                if (cc->game_object().name == name) {
+                    eng::Vec2 p = stacked ? tall : wide;
+                    cc->set_local_position({p.x, p.y, cc->local_position().z});
+                }
+        }
+    };
+    put("Click_Show_Task", {-440, 305}, {-185, 610});
+    put("Click_Show_Formula", {-230, 305}, {15, 610});
+    put("Click_Task_Hide", {330, 305}, {210, 610});
+    for (const char* page : {"Task_Page", "Formula_Page"}) {
+        put(std::string(page) + "_List", {-300, -30}, {0, 290});
+        put(std::string(page) + "_Detail", {290, -30}, {0, -320});
+    }
+    const float k = std::min({1.0f, (u.width() - 2 * kMargin) / size.x, (u.height() - 2 * kMargin) / size.y});
+    if (auto* pop = body.get<FlagAnimation>()) pop->fit = k;
+    // Every control of the book at least a touch target high once shrunk.
+    std::vector<eng::GameObject*> stack{&body};
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        for (eng::Transform* c : o->transform().children()) stack.push_back(&c->game_object());
+        if (!o->get<Control>()) continue;
+        auto* r = o->get<eng::ScreenRect>();
+        if (!r) continue;
+        auto [it, fresh] = book_heights_.try_emplace(o->name, r->size.y);
+        const float h = std::max(it->second, kTouchTarget / k + 1);
+        r->size.y = h;
+        if (auto* sp = o->get<eng::SpriteRenderer>()) sp->size.y = h;
+    }
+}
+
+void ScreenLayout::fit_strip(eng::Vec2 viewport) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    // A narrow window packs the strip's items side by side around x = 0, so they can grow further before
+    // the strip is wider than the board; a wide one keeps the scene's own places.
+    struct Slot {
+        eng::GameObject* obj;
+        float* x;
+        float home;
+        float half_w;
+    };
+    std::vector<Slot> slots;
+    for (eng::GameObject* root : scene().roots()) {
+        if (auto* b = root->get<Buy_Btn>())
+            slots.push_back({root, &b->base_x, 0, 0});
+        else if (auto* a = root->get<SellArea>())
+            slots.push_back({root, &a->base_x, 0, 0});
+    }
+    for (Slot& sl : slots) {
+        auto [it, fresh] = strip_home_.try_emplace(sl.obj->name, *sl.x);
+        sl.home = it->second;
+        const auto* area = sl.obj->get<eng::Area>();
+        sl.half_w = area ? area->size.x / 2 : kStripHalfWidth;
+    }
+    std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.home < b.home; });
+    float total = 0;
+    for (const Slot& sl : slots) total += 2 * sl.half_w;
+    total += kStripGap * static_cast<float>(slots.empty() ? 0 : slots.size() - 1);
+    float x = -total / 2, half = 0;
+    for (Slot& sl : slots) {
+        *sl.x = portrait_ ? x + sl.half_w : sl.home;
+        x += 2 * sl.half_w + kStripGap;
+        half = std::max(half, std::abs(*sl.x) + sl.half_w);
+    }
+    if (!slots.empty()) gc->strip_half_width = half;
+    // The strip grows until its buttons are big enough to press at the widest zoom-out; growing widens the
+    // board's extent, which shrinks the widest view, so settle it in a few rounds.
+    const float px_per_unit = eng::screen_density();
+    float k = 1;
+    for (int round = 0; round < 8; ++round) {
+        gc->strip_scale = k;
+        const float widest = widest_size(*gc, board_view_, viewport.y);
+        const float ppu = widest > 0 ? viewport.y / (2 * widest) : 0;
+        if (ppu <= 0) break;
+        const float need = kTouchTarget * px_per_unit / (2 * kStripBaseHalfHeight * ppu) * 1.04f;
+        k = std::max(1.0f, need);
+    }
+    gc->strip_scale = k;
+}
+
+void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::ScreenBox view) {
+    const WorldBox b = board_extent(gc);
+    const eng::Vec2 vp = cam.viewport();
+    const float per_px = vp.y > 0 ? 2 * cam.ortho_size / vp.y : 0;
+    // The board view's centre lies off the window's centre when the bands differ in height.
+    const float off_x = (view.x + view.w / 2 - vp.x / 2) * per_px;
+    const float off_y = -(view.y + view.h / 2 - vp.y / 2) * per_px;
+    cam.transform().set_position({(b.min_x + b.max_x) / 2 - off_x, (b.min_y + b.max_y) / 2 - off_y, -50});
+}
+
+void ScreenLayout::keep_cards_clear() {
+    GameController* gc = GameController::instance;
+    eng::Camera* cam = scene().main_camera();
+    if (!gc || !cam || bands_.empty()) return;
+    if (rest_.size() > gc->all_card_list.size() * 2 + 16) rest_.clear();
+    const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
+    for (auto& ref : gc->all_card_list) {
+        Card* c = ref.get();
+        if (!c || c->parent_card() || c->isClick || c->is_dragging) continue;
+        const eng::Vec3 p = c->transform().position();
+        auto [it, fresh] = rest_.try_emplace(c, Rest{p, true});
+        Rest& r = it->second;
+        if (!fresh && !(p == r.last)) {
+            r.last = p;
+            r.moving = true;
+            continue;
+        }
+        if (!r.moving) continue;
+        r.moving = false;
+        // The stack's box on screen: the root and every card above it.
+        eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
+        for (auto& above : c->cards) {
+            if (!above || above.get() == c) continue;
+            eng::ScreenBox b =
+                world_box_on_screen(*cam, above->transform().position(), {kCardWidth, kCardHeight});
+            const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+            const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
+            box = {x0, y0, x1 - x0, y1 - y0};
+        }
+        float dy_px = 0;
+        for (const eng::ScreenBox& band : bands_) {
+            if (!band.overlaps(box)) continue;
+            const bool below_middle = band.y + band.h / 2 > cam->viewport().y / 2;
+            dy_px = below_middle ? (band.y - 2) - (box.y + box.h) : (band.y + band.h + 2) - box.y;
+        }
+        if (dy_px == 0) continue;
+        const float n = static_cast<float>(c->cards.size());
+        float y = p.y - dy_px * per_px;  // screen y grows downward
+        y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
+        if (y != p.y) {
+            c->transform().set_position({p.x, y, p.z});
+            r.last = c->transform().position();
+        }
+    }
+}
+
+std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
+    std::vector<ScreenControl> out;
+    eng::Camera* cam = scene.main_camera();
+    if (!cam) return out;
+    const eng::Vec2 vp = cam->viewport();
+    for (eng::GameObject* root : scene.roots()) collect_controls(scene, *root, vp, out);
+    auto world = [&](eng::GameObject& obj, const std::string& name, bool pressable) {
+        const auto* area = obj.get<eng::Area>();
+        const eng::Vec3 k = obj.transform().lossy_scale();
+        const eng::Vec2 size = area ? eng::Vec2{area->size.x * k.x, area->size.y * k.y} : eng::Vec2{1, 1};
+        eng::ScreenBox box = world_box_on_screen(*cam, obj.transform().position(), size);
+        out.push_back({name, box, reachable(scene, obj, box, vp, pressable)});
+    };
+    for (eng::GameObject* root : scene.roots()) {
+        if (root->destroy_pending()) continue;
+        if (root->get<Buy_Btn>())
+            world(*root, root->name, true);
+        else if (root->get<SellArea>())
+            world(*root, root->name, false);  // a place to drop, not to press
+    }
+    for (const char* name : {"Day_Chip", "Food_Text_Chip", "Storage_Text_Chip", "Coin_Text_Chip"})
+        if (eng::GameObject* chip = scene.find(name); chip && chip->active_in_hierarchy()) {
+            eng::ScreenBox box = eng::screen_box(*chip, vp);
+            out.push_back({name, box, reachable(scene, *chip, box, vp, false)});
+        }
+    return out;
+}
+
+}  // namespace fog

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "engine/camera.h"
+#include "engine/render/screen.h"
+#include "game/flow/screen_layout.h"
+#include "game/screens_fixture.h"
+
+namespace {
+
+using namespace screenstest;
+
+// The layout of a window whose corners and edges the platform reserves (a notch, a gesture bar).
+class SafeAreaTest : public ScreensFixture {
+  protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        start_game(1, "Game");
+    }
+    void TearDown() override {
+        eng::set_screen_density(1);
+        ScreensFixture::TearDown();
+    }
+    void window(eng::Vec2 size, float density, eng::ScreenBox safe) {
+        eng::set_screen_density(density);
+        eng::Camera* cam = scene().main_camera();
+        cam->set_viewport(size);
+        cam->set_safe_area(safe);
+        frames(2);
+    }
+};
+
+struct SafeCase {
+    const char* name;
+    eng::Vec2 size;
+    float density;
+    eng::ScreenBox safe;
+};
+
+class SafeAreas : public SafeAreaTest, public ::testing::WithParamInterface<SafeCase> {};
+
+TEST_P(SafeAreas, ControlsKeepToTheSafeAreaAndTheBoardToWhatTheBandsLeave) {
+    const SafeCase& c = GetParam();
+    window(c.size, c.density, c.safe);
+    const auto controls = fog::screen_controls(scene());
+    int shown = 0;
+    for (const auto& ctl : controls) {
+        if (!ctl.shown) continue;
+        ++shown;
+        EXPECT_TRUE(c.safe.contains(ctl.rect)) << ctl.name << " at " << ctl.rect.x << "," << ctl.rect.y;
+        for (const auto& other : controls)
+            if (other.shown && &other != &ctl)
+                EXPECT_FALSE(ctl.rect.overlaps(other.rect)) << ctl.name << " / " << other.name;
+    }
+    EXPECT_GE(shown, 8);
+    // The board view lies inside the safe area, clear of every band, and the widest zoom shows the board.
+    const fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const eng::ScreenBox view = layout.board_view();
+    EXPECT_TRUE(c.safe.contains(view));
+    for (const eng::ScreenBox& band : layout.bands()) EXPECT_FALSE(band.overlaps(view));
+    const fog::WorldBox b = fog::board_extent(gc());
+    const eng::ScreenBox board = fog::world_box_on_screen(
+        *scene().main_camera(), {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0},
+        {b.width(), b.height()});
+    EXPECT_TRUE(view.contains(board, 1)) << board.x << "," << board.y << " " << board.w << "x" << board.h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SafeAreas,
+    ::testing::Values(SafeCase{"PhoneWithNotchAndGestureBar", {1080, 2400}, 2.625f, {0, 140, 1080, 2180}},
+                      SafeCase{"LandscapeWithCutOut", {2400, 1080}, 2.625f, {130, 0, 2140, 1030}},
+                      SafeCase{"SmallestWindow", {320, 320}, 1, {0, 0, 320, 320}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Turning the window from landscape to portrait and back lays everything out again, and the camera starts
+// from the whole board each time.
+TEST_F(SafeAreaTest, ARotatedWindowIsLaidOutAgain) {
+    window({1280, 720}, 1, {0, 0, 1280, 720});
+    const float landscape = scene().main_camera()->ortho_size;
+    EXPECT_FALSE(fog::ScreenLayout::instance->portrait());
+    window({720, 1280}, 1, {0, 0, 720, 1280});
+    EXPECT_TRUE(fog::ScreenLayout::instance->portrait());
+    EXPECT_GT(scene().main_camera()->ortho_size, landscape);
+    EXPECT_GT(gc().strip_scale, 0.99f);
+    window({1280, 720}, 1, {0, 0, 1280, 720});
+    EXPECT_FALSE(fog::ScreenLayout::instance->portrait());
+    EXPECT_FLOAT_EQ(scene().main_camera()->ortho_size, landscape);
+}
+
+}  // namespace
