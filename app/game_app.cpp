@@ -45,29 +45,16 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
-// Content ships with the game: anything malformed stops the run before the first frame.
-bool content_ok(const eng::Assets& assets, fog::SceneValues& values) {
+// Content ships with the game: anything malformed stops the run before the first frame. Loaded and checked
+// here once; the scenes play these tables.
+std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets, fog::SceneValues& values) {
     std::vector<std::string> problems;
-    auto loaded = fog::load_scene_values(assets, &problems);
-    if (loaded) {
-        values = *loaded;
-        fog::ContentTables tables;
-        const std::pair<const char*, fog::Table*> names[] = {{"Rule", &tables.rule},
-                                                             {"English", &tables.english},
-                                                             {"Array", &tables.array},
-                                                             {"Fight", &tables.fight},
-                                                             {"Reward", &tables.reward}};
-        bool all_loaded = true;
-        for (auto [name, table] : names) {
-            auto t = fog::load_table(assets, name, &problems);
-            if (t) *table = std::move(*t);
-            else all_loaded = false;
-        }
-        if (all_loaded && problems.empty())
-            for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
-    }
+    std::optional<fog::SceneValues> scene;
+    auto tables = fog::load_content(assets, &scene, &problems);
     for (const auto& p : fog::bounded_problems(problems)) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
-    return problems.empty();
+    if (!tables || !scene || !problems.empty()) return std::nullopt;
+    values = *scene;
+    return tables;
 }
 
 }  // namespace
@@ -113,7 +100,8 @@ int app::run_game(int argc, char** argv) {
     eng::log::info("content: {}", platform->content_dir);
 
     fog::SceneValues values;
-    if (!content_ok(*platform->assets, values)) return fail(1, "the content in " + platform->content_dir + " is broken");
+    const std::optional<fog::ContentTables> content = load_checked_content(*platform->assets, values);
+    if (!content) return fail(1, "the content in " + platform->content_dir + " is broken");
 
     std::unique_ptr<app::Window> window;
     if (windowed) {
@@ -181,6 +169,7 @@ int app::run_game(int argc, char** argv) {
     fog::SceneOptions scene_options;
     scene_options.dev_tools = opt.dev_tools;
     scene_options.publisher = &publisher;
+    scene_options.content = &*content;
     fog::register_scenes(engine, values, scene_options);
     engine.load_scene_now(opt.scene);
 
@@ -204,10 +193,6 @@ int app::run_game(int argc, char** argv) {
     int frame = 0;
     auto next_frame = std::chrono::steady_clock::now();
     while (!engine.quit_requested()) {
-        if (fog::GameController::instance && !fog::GameController::instance->content_problems.empty()) {
-            exit_code = fail(1, "the content tables are broken");
-            break;
-        }
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
             if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
@@ -245,7 +230,7 @@ int app::run_game(int argc, char** argv) {
 
     // Give reports still on their way a moment to land; quitting never waits longer than a second.
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-         vl.reportsInFlight() > 0 && std::chrono::steady_clock::now() < until;) {
+         vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < until;) {
         platform->dispatcher.run_pending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/number_text.h"
 #include "fogbound_version.h"
 
 namespace app {
@@ -59,10 +60,10 @@ bool parse_window(const char* text, int& w, int& h) {
 
 bool parse_density(const char* text, float& out) {
     const char* end = text + std::strlen(text);
-    double d = 0;
-    auto [ptr, ec] = std::from_chars(text, end, d);
+    float d = 0;
+    auto [ptr, ec] = eng::parse_float(text, end, d);
     if (ec != std::errc() || ptr != end || end == text || !std::isfinite(d) || d <= 0 || d > 16) return false;
-    out = static_cast<float>(d);
+    out = d;
     return true;
 }
 

@@ -133,8 +133,9 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         s.text = v.get<std::string>();
     } else if (key == "app") {
         if (!v.is_string() || !app_event_named(v.get<std::string>()))
-            return bad("\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
-                       "\"low_memory\"");
+            return bad(
+                "\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
+                "\"low_memory\"");
         s.kind = Step::Kind::App;
         s.text = v.get<std::string>();
     } else if (key == "tap_pack") {
@@ -159,11 +160,16 @@ std::optional<eng::AppEvent> app_event_named(const std::string& name) {
 
 const char* app_event_name(eng::AppEvent e) {
     switch (e) {
-        case eng::AppEvent::EnterBackground: return "background";
-        case eng::AppEvent::EnterForeground: return "foreground";
-        case eng::AppEvent::FocusLost: return "focus_lost";
-        case eng::AppEvent::TexturesLost: return "textures_lost";
-        case eng::AppEvent::LowMemory: return "low_memory";
+        case eng::AppEvent::EnterBackground:
+            return "background";
+        case eng::AppEvent::EnterForeground:
+            return "foreground";
+        case eng::AppEvent::FocusLost:
+            return "focus_lost";
+        case eng::AppEvent::TexturesLost:
+            return "textures_lost";
+        case eng::AppEvent::LowMemory:
+            return "low_memory";
     }
     return "";
 }

@@ -1,11 +1,10 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/dump_query.h"
 #include "engine/engine.h"
@@ -17,8 +16,27 @@ namespace app {
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
-        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
+        Frames,
+        Seconds,
+        Scene,
+        Click,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        Stack,
+        Spawn,
+        Advert,
+        Dump,
+        Screenshot,
+        TapPack,
+        Sell,
+        Pay,
+        SpawnFog,
+        Expect,
+        Key,
+        App
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
@@ -46,7 +64,7 @@ std::optional<Script> load_script(const std::string& path, std::string* error);
 struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
-    std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    std::function<bool(bool rewarded)> advert;      // false when no advert is showing
     // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
     std::function<double()> elapsed;
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps

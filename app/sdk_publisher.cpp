@@ -38,7 +38,7 @@ void SdkPublisher::start_sdk() {
 
 void SdkPublisher::login(std::function<void(const std::string&)> on_reply) {
     auto& vl = Vorlin::VlGame::getInstance();
-    vl.init("20007", "1", "1", vl.configuredOrigin());
+    vl.init("20007", "1", "1", vl.configured_origin());
     vl.login([on_reply = std::move(on_reply)](const std::string& reply) { on_reply(reply); }, [] {});
 }
 

@@ -2,6 +2,8 @@
 // and the idle frame beside a lean floor of contiguous card records doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -113,6 +115,21 @@ void BM_IdleGameFrame(benchmark::State& state) {
     for (auto _ : state) g.engine->frame(kFrame);
 }
 BENCHMARK(BM_IdleGameFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Heap in use for a board of 2,000 cards above the same game scene without them (bytes per card as well).
+void BM_BoardMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Game g;
+        g.frames(10);
+        const size_t empty = mallinfo2().uordblks;
+        g.lay_out(2000);
+        g.frames(10);
+        const size_t full = mallinfo2().uordblks;
+        state.counters["MB_above_empty"] = static_cast<double>(full - empty) / (1024.0 * 1024.0);
+        state.counters["bytes_per_card"] = static_cast<double>(full - empty) / 2000.0;
+    }
+}
+BENCHMARK(BM_BoardMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The floor under the idle frame: the same per-card work on contiguous records, without objects, behaviours
 // or components. Each frame every card reads its place, keeps inside the bounds and settles its depth, its

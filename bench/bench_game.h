@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "game/core/card.h"
+#include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/scenes/game_scene.h"
@@ -26,6 +27,7 @@ struct BenchGame {
     eng::SilentAudio audio;
     eng::Dispatcher dispatcher;
     fog::SceneValues values;
+    fog::ContentTables content;
     std::unique_ptr<eng::Engine> engine;
 
     // Builds the engine with both scenes; enters "Game" and runs one frame unless told not to.
@@ -37,10 +39,14 @@ struct BenchGame {
         assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", dir.string());
         prefs = std::make_unique<eng::Prefs>((dir / "prefs.sqlite").string());
         std::vector<std::string> problems;
-        values = *fog::load_scene_values(*assets, &problems);
+        std::optional<fog::SceneValues> checked;
+        content = *fog::load_content(*assets, &checked, &problems);
+        values = *checked;
         eng::Services s{assets.get(), prefs.get(), &audio, &dispatcher, nullptr, nullptr};
         engine = std::make_unique<eng::Engine>(s, 1);
-        fog::register_scenes(*engine, values, {});
+        fog::SceneOptions options;
+        options.content = &content;
+        fog::register_scenes(*engine, values, options);
         if (enter_game) {
             engine->load_scene_now("Game");
             engine->frame(kFrame);

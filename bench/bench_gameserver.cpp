@@ -44,7 +44,7 @@ struct Rig {
     }
     void drain() {
         auto end = Clock::now() + std::chrono::seconds(30);
-        while (vl.reportsInFlight() > 0 && Clock::now() < end) {
+        while (vl.reports_in_flight() > 0 && Clock::now() < end) {
             frame();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -65,7 +65,7 @@ void BM_ReportCall(benchmark::State& state) {
                 us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             }
             rig.frame();
-            while (rig.vl.reportsInFlight() > 100) {
+            while (rig.vl.reports_in_flight() > 100) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
                 rig.frame();
             }
@@ -74,7 +74,7 @@ void BM_ReportCall(benchmark::State& state) {
     rig.drain();
     state.counters["median_us"] = quantile(us, 0.5);
     state.counters["p99_us"] = quantile(us, 0.99);
-    state.counters["dropped"] = static_cast<double>(rig.vl.reportsDropped());
+    state.counters["dropped"] = static_cast<double>(rig.vl.reports_dropped());
 }
 BENCHMARK(BM_ReportCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +89,7 @@ void BM_ReportBurst(benchmark::State& state) {
         int sent = 0;
         auto next = Clock::now();
         auto give_up = Clock::now() + std::chrono::seconds(60);
-        while ((sent < kReports || rig.vl.reportsInFlight() > 0) && Clock::now() < give_up) {
+        while ((sent < kReports || rig.vl.reports_in_flight() > 0) && Clock::now() < give_up) {
             auto t0 = Clock::now();
             for (int i = 0; i < per_frame && sent < kReports; ++i, ++sent)
                 rig.vl.report("", "Add_Card", "10000000000011" + std::to_string(sent));
@@ -103,7 +103,7 @@ void BM_ReportBurst(benchmark::State& state) {
     while (rig.server.events().size() < kReports && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     state.counters["delivered"] = static_cast<double>(rig.server.events().size());
-    state.counters["dropped"] = static_cast<double>(rig.vl.reportsDropped());
+    state.counters["dropped"] = static_cast<double>(rig.vl.reports_dropped());
     state.counters["frame_median_ms"] = quantile(frame_ms, 0.5);
     state.counters["frame_p99_ms"] = quantile(frame_ms, 0.99);
     state.counters["frame_max_ms"] = quantile(frame_ms, 1.0);

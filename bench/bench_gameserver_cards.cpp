@@ -59,7 +59,7 @@ void BM_Register1000Cards(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) made.push_back(&g.spawn({0, 0, 0}));
     auto drain = [&] {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (vl.reportsInFlight() > 0 && std::chrono::steady_clock::now() < end) {
+        while (vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < end) {
             now += 1.0 / 60;
             net_dispatcher.run_pending();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -73,7 +73,7 @@ void BM_Register1000Cards(benchmark::State& state) {
         drain();
         state.ResumeTiming();
     }
-    state.counters["dropped"] = static_cast<double>(vl.reportsDropped());
+    state.counters["dropped"] = static_cast<double>(vl.reports_dropped());
     vl.detach();
 }
 BENCHMARK(BM_Register1000Cards)->Arg(0)->Arg(1)->ArgName("reports")->Unit(benchmark::kMicrosecond)->Iterations(30);

@@ -26,12 +26,14 @@ struct Board : fogbench::BenchGame {
     std::string path() const { return (dir / "my.xml").string(); }
 
     // 2,000 stacks of villager, bush and berry, written straight to the save file.
-    void write_file() {
+    // spread: the stacks stand apart, so the board rests instead of pushing itself apart.
+    void write_file(bool spread = false) {
         fog::SaveFile save;
         save.day_num = 4;
         for (int i = 0; i < 2000; ++i) {
             fog::SavedCard c;
-            c.position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
+            c.position = spread ? eng::Vec3{static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 3 - 60, 0}
+                                : eng::Vec3{static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
             c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
             c.trans_count = 3;
             c.bar_list = {"4", "10", "0"};
@@ -77,10 +79,12 @@ BENCHMARK(BM_Snapshot2000Stacks)->Unit(benchmark::kMicrosecond);
 void BM_FrameOf2000Stacks(benchmark::State& state) {
     const bool saves = state.range(0) != 0;
     Board b;
-    b.write_file();
+    b.write_file(true);
     b.engine->load_scene_now("Game");
     b.gc().is_day_start = false;  // only the saves this benchmark hands over
-    b.frames(60);
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
     auto* writer = fog::ExportSceneInfoToXML::instance;
     for (auto _ : state) {
         if (saves) writer->Save_Later();

@@ -93,6 +93,7 @@ void PhysicsWorld::add_body(Body& b) {
 
 void PhysicsWorld::remove_area(Area& a) {
     destroy_records(a, false);
+    if (a.awake_) drop_awake(a.awake_slot_);
     if (a.proxy_ >= 0) broad_.DestroyProxy(a.proxy_);
     a.proxy_ = -1;
     a.body_ = a.shaped_ = a.body_enabled_ = false;
@@ -126,6 +127,23 @@ void PhysicsWorld::release_area(Area& a) {
 
 bool PhysicsWorld::live(const Area& a) {
     return a.enabled && a.game_object().active_in_hierarchy();
+}
+
+void PhysicsWorld::wake(Area& a) {
+    a.sleep_time_ = 0;
+    if (a.awake_) return;
+    a.awake_ = true;
+    a.awake_slot_ = awake_.size();
+    awake_.push_back(&a);
+}
+
+void PhysicsWorld::drop_awake(size_t slot) {
+    awake_[slot]->awake_ = false;
+    if (slot + 1 != awake_.size()) {
+        awake_[slot] = awake_.back();
+        awake_[slot]->awake_slot_ = slot;
+    }
+    awake_.pop_back();
 }
 
 void PhysicsWorld::put_in(Area& a) {
@@ -185,8 +203,7 @@ void PhysicsWorld::sync_area(Area& a) {
         if (!want) return;
         a.body_ = true;  // placed at the origin until its box is known
         a.body_enabled_ = true;
-        a.awake_ = true;
-        a.sleep_time_ = 0;
+        wake(a);
         a.synced_center_ = {};
         changed_ = true;
     }
@@ -224,8 +241,7 @@ void PhysicsWorld::sync_area(Area& a) {
     if (moved || !(center == a.synced_center_)) {
         a.synced_center_ = center;
         broad_.MoveProxy(a.proxy_, Placed(center, half).box(), b2Vec2(0, 0));
-        a.awake_ = true;
-        a.sleep_time_ = 0;
+        wake(a);
         new_records_ = true;
         changed_ = true;
     }
@@ -267,13 +283,13 @@ void PhysicsWorld::collide() {
 // An area that has not moved for half a second of steps rests: its records are no longer tested.
 void PhysicsWorld::rest() {
     const float h = static_cast<float>(Scene::fixed_step);
-    for (Area* a : areas_) {
-        if (!a->body_enabled_ || !a->awake_) continue;
+    for (size_t i = awake_.size(); i-- > 0;) {
+        Area* a = awake_[i];
+        if (!a->body_enabled_) continue;  // a switched-off area keeps its clock until it is back
         a->sleep_time_ += h;
-        if (a->sleep_time_ >= b2_timeToSleep) {
-            a->awake_ = false;
-            a->sleep_time_ = 0;
-        }
+        if (a->sleep_time_ < b2_timeToSleep) continue;
+        a->sleep_time_ = 0;
+        drop_awake(i);
     }
 }
 

@@ -28,6 +28,7 @@ private:
     Vec2 synced_center_{};
     Vec2 synced_half_{};
     std::size_t slot_ = 0;
+    std::size_t awake_slot_ = 0;
     int proxy_ = -1;            // in the broad phase while enabled
     float sleep_time_ = 0;      // steps without a move add up; at half a second its overlaps rest
     bool body_ = false;         // placed once it was first live; kept while switched off

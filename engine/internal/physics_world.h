@@ -73,6 +73,8 @@ class PhysicsWorld {
     void destroy_record(std::uint32_t i, bool report);
     void destroy_records(Area& a, bool report);
     void put_in(Area& a);
+    void wake(Area& a);
+    void drop_awake(size_t slot);
     static bool live(const Area& a);
 
     b2BroadPhase broad_;
@@ -83,6 +85,7 @@ class PhysicsWorld {
     std::int32_t head_ = -1;
     size_t record_count_ = 0;
     std::vector<Exit> exits_;
+    std::vector<Area*> awake_;  // every area with awake_ set, so resting ones are never visited
     double accumulator_ = 0;
     int steps_ = 0;
     bool silent_ = false;

@@ -9,7 +9,6 @@
 #include "game/board/math_tools.h"
 #include "game/board/progress_bar.h"
 #include "game/board/recipe_book.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/free_spot.h"

@@ -9,7 +9,6 @@
 #include "game/board/jump_text.h"
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/fog_assert.h"

@@ -128,6 +128,9 @@ public:
     };
     mutable DragReach drag_reach;
     bool is_dragging = false;         // this press picked the stack up, so its release must put it down
+    // Where the screen layout last saw this card and whether it has moved since it last came to rest.
+    eng::Vec3 layout_seen{};
+    bool layout_moving = true;
     bool frame_shown = false;         // the highlight frame as update() last left it (it starts hidden)
 
     // --- recipes and production (board/card_recipe.cpp) ---

@@ -8,9 +8,9 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
+#include "game/core/content_check.h"
 #include "game/core/fog_assert.h"
 #include "game/core/publisher.h"
-#include "game/core/content_check.h"
 #include "game/core/tables.h"
 
 namespace fog {
@@ -51,10 +51,6 @@ void GameController::awake() {
     time_scale = 1;
     if (time_scale_text) time_scale_text->set_text("1X");
     Init_List();
-    if (!content_problems.empty()) {
-        for (const auto& p : bounded_problems(content_problems)) eng::log::error("{}", p);
-        return;
-    }
     LoadData();
 }
 
@@ -80,12 +76,16 @@ void GameController::on_pointer_down(const eng::PointerEvent&) {
 }
 
 std::optional<Table> GameController::Init(const std::string& _locale) {
-    const eng::Assets* assets = scene().services().assets;
-    if (!assets) {
-        eng::log::warn(" -- cannot find locale {}", _locale);
-        return std::nullopt;
-    }
-    return load_table(*assets, _locale, &content_problems);
+    if (!FOG_ASSERT(content)) return std::nullopt;  // the scene builder hands the content over
+    const std::pair<const char*, const Table*> tables[] = {{"Rule", &content->rule},
+                                                           {"English", &content->english},
+                                                           {"Array", &content->array},
+                                                           {"Fight", &content->fight},
+                                                           {"Reward", &content->reward}};
+    for (const auto& [name, table] : tables)
+        if (_locale == name) return *table;
+    eng::log::warn(" -- cannot find locale {}", _locale);
+    return std::nullopt;
 }
 
 void GameController::Init_List() {

@@ -16,6 +16,7 @@ namespace fog {
 class Card;
 class Buy_Btn;
 class Publisher;
+struct ContentTables;
 struct SceneValues;
 
 // The one controller of the game scene: board bounds, card registries and counters, data tables, idea and
@@ -110,8 +111,8 @@ public:
     mutable RecipeIndex recipe_index;
     // Scene values not named as fields above (day length, fog groups, starter pack...).
     const SceneValues* scene_values = nullptr;
-    // Set when content failed its checks at start-up; the app stops instead of playing half a table.
-    std::vector<std::string> content_problems;
+    // The checked data tables, loaded once by whoever builds the scenes; each scene copies what it plays.
+    const ContentTables* content = nullptr;
     // Shows the developer spawn field (dev builds, or a setting in release builds).
     bool dev_tools = false;
     // Set by the scene builder; none in an offline scene (see publisher.h).
@@ -124,6 +125,7 @@ public:
     void on_destroy_scene();
     bool wants_pointer() const override { return true; }
     void on_pointer_down(const eng::PointerEvent& e) override;
+    // The table of that name from the checked content (Rule, English, Array, Fight, Reward).
     std::optional<Table> Init(const std::string& _locale);
     void Init_List();
     std::string Get(const std::string& key, const std::vector<std::string>& args = {}) const;

@@ -1,9 +1,9 @@
 #include "game/flow/export_scene_info.h"
 
-#include <charconv>
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
@@ -23,11 +23,19 @@ namespace {
 // Float text as the save writes it, into a kept string.
 void assign_float(std::string& out, float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
     if (ec == std::errc())
         out.assign(buf, end);
     else
         out.assign("0");
+}
+
+// A behaviour of the object, looked for among its few behaviours rather than all its components.
+template <class T>
+const T* behaviour_of(const eng::GameObject& obj) {
+    for (const eng::Behaviour* b : obj.behaviours())
+        if (auto* t = dynamic_cast<const T*>(b)) return t;
+    return nullptr;
 }
 
 void append_int(std::string& out, int v) {
@@ -97,13 +105,13 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
     for (eng::GameObject* root : scene.root_objects()) {
         // Only cards of the card template are saved; packs and fog areas are objects of their own.
         if (root->name != gc.card || !root->active_self() || root->destroy_pending()) continue;
-        const Card* c = root->get<Card>();
+        const Card* c = behaviour_of<Card>(*root);
         if (!c) continue;
         // Entries are overwritten in place, so their strings keep the room the last save gave them.
         if (n == save.cards.size()) save.cards.emplace_back();
         SavedCard& sc = save.cards[n++];
         sc.position = root->transform().position();
-        const ProgressBar* bar = c->bar_shown() ? c->progress_bar->get<ProgressBar>() : nullptr;
+        const ProgressBar* bar = c->bar_shown() ? behaviour_of<ProgressBar>(*c->progress_bar) : nullptr;
         if (bar) {
             sc.bar_list.resize(3);
             assign_float(sc.bar_list[0], bar->current_time);

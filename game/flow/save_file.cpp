@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/number_text.h"
 #include "game/core/table.h"
 
 namespace fog {
@@ -88,7 +89,7 @@ float format_free_float(const std::string& raw, bool* ok) {
     for (char c : raw)
         if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
     float v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [ptr, ec] = eng::parse_float(s.data(), s.data() + s.size(), v);
     *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) &&
           std::fabs(v) < 1e7f;
     return *ok ? v : 0;
@@ -130,7 +131,7 @@ class SaveWriter {
     }
     void number(const char* name, float v, int depth) {
         char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
         text(name, ec == std::errc() ? std::string_view(buf, static_cast<size_t>(end - buf)) : "0", depth);
     }
 

@@ -32,6 +32,7 @@ constexpr float kStripHalfHeight = 0.65f;
 constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
 constexpr float kStripGap = 0.25f;
+constexpr size_t kRestSlices = 6;
 
 }  // namespace
 
@@ -541,21 +542,30 @@ void ScreenLayout::keep_cards_clear() {
     GameController* gc = GameController::instance;
     eng::Camera* cam = scene().main_camera();
     if (!gc || !cam || bands_.empty()) return;
-    if (rest_.size() > gc->all_card_list.size() * 2 + 16) rest_.clear();
     const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
-    for (auto& ref : gc->all_card_list) {
-        Card* c = ref.get();
+    // Cards stay inside the board's extent: while no band meets it on screen (the widest zoom-out always
+    // keeps it clear), no card can be under one.
+    const WorldBox b = board_extent(*gc);
+    const eng::ScreenBox board = world_box_on_screen(
+        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
+    bool reachable_band = false;
+    for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
+    if (!reachable_band) return;
+    // A slice of the board each frame: a card counts as come to rest when it has not moved since the
+    // last look, a few frames ago, which keeps the cost per frame small on a full board.
+    const size_t n_cards = gc->all_card_list.size();
+    const size_t slice = ++rest_round_ % kRestSlices;
+    for (size_t i = slice; i < n_cards; i += kRestSlices) {
+        Card* c = gc->all_card_list[i].get();
         if (!c || c->parent_card() || c->isClick || c->is_dragging) continue;
         const eng::Vec3 p = c->transform().position();
-        auto [it, fresh] = rest_.try_emplace(c, Rest{p, true});
-        Rest& r = it->second;
-        if (!fresh && !(p == r.last)) {
-            r.last = p;
-            r.moving = true;
+        if (!(p == c->layout_seen)) {
+            c->layout_seen = p;
+            c->layout_moving = true;
             continue;
         }
-        if (!r.moving) continue;
-        r.moving = false;
+        if (!c->layout_moving) continue;
+        c->layout_moving = false;
         // The stack's box on screen: the root and every card above it.
         eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
         for (auto& above : c->cards) {
@@ -578,7 +588,7 @@ void ScreenLayout::keep_cards_clear() {
         y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
         if (y != p.y) {
             c->transform().set_position({p.x, y, p.z});
-            r.last = c->transform().position();
+            c->layout_seen = c->transform().position();
         }
     }
 }

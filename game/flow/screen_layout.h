@@ -60,17 +60,13 @@ class ScreenLayout : public eng::Behaviour {
     void keep_cards_clear();
     void lay_out_book(const Units& u, float cx, float cy);
 
-    struct Rest {
-        eng::Vec3 last;
-        bool moving = false;
-    };
     eng::Vec2 viewport_{};
     eng::ScreenBox safe_{};
     float density_ = 0;
     eng::ScreenBox board_view_{};
     std::vector<eng::ScreenBox> bands_;
     bool portrait_ = false;
-    std::unordered_map<const Card*, Rest> rest_;
+    size_t rest_round_ = 0;
     std::unordered_map<std::string, float> strip_home_;
     std::unordered_map<std::string, float>
         book_heights_;  // each book control's own height  // the scene's own x of each strip item

@@ -32,7 +32,7 @@ eng::GameObject* show_ad_not_ready(eng::Transform& control) {
 
 void Ad::Click() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Ref<Ad> self(this);
     gc->offer_rewarded(
         "Click_Ad_Coin", day_text(),

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 #include "game/progress/card_array.h"
 #include "game/progress/local_text.h"
@@ -22,7 +23,7 @@ void Buy_Btn::awake() {
 
 void Buy_Btn::update(float) {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Transform& t = transform();
     follow_strip(t, *gc, base_x, y_above, applied_scale);
 

@@ -7,8 +7,8 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/board/indicator.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 #include "game/progress/pack_table.h"
@@ -60,7 +60,7 @@ void CardArray::start() {
 
 void CardArray::update(float) {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Transform& t = transform();
     eng::Vec3 p = t.position();
     eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::clamp(p.y, gc->min_y, gc->max_y), p.z};
@@ -97,7 +97,7 @@ void CardArray::on_pointer_up(const eng::PointerEvent& e) {
 
 void CardArray::tap() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     size_t before = gc->all_card_list.size();
     if (is_new)
         Start_Click_New();

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "game/core/fog_assert.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/ad.h"
@@ -66,7 +67,7 @@ void TaskWindow::awake() { instance = this; }
 
 void TaskWindow::on_enable() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     formula_id = gc->formula_list.empty() ? std::string() : gc->formula_list.front();
     task_id = gc->task_list.empty() ? std::string() : gc->task_list.front();
     Click_Show_Task();
@@ -135,7 +136,7 @@ void TaskWindow::paint_rows_black(eng::GameObject& item) {
 
 void TaskWindow::Click_Show_Task() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     show(task_page, true);
     show(formula_page, false);
     task_id = gc->task_list.empty() ? std::string() : gc->task_list.front();
@@ -186,7 +187,7 @@ void TaskWindow::Click_Show_Task() {
 
 void TaskWindow::Click_Task_Item(const std::string& id) {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     auto it = gc->task_prefs.find(id);
     int s = it == gc->task_prefs.end() ? 0 : it->second;
     if (s <= 0) {
@@ -207,7 +208,7 @@ void TaskWindow::Click_Task_Item(const std::string& id) {
 
 void TaskWindow::Click_Show_Formula() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     show(task_page, false);
     show(formula_page, true);
     eng::Transform* container = container_of(formula_item);
@@ -252,7 +253,7 @@ void TaskWindow::Click_Show_Formula() {
 
 void TaskWindow::Click_Formula_Item(const std::string& id) {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     if (formula_icon) {
         std::vector<std::string>* set = gc->icon_set(Card::Get_kind(id));
         int index = Card::Get_icon(id);
@@ -302,7 +303,7 @@ void TaskWindow::Click_Get_Rewards() {
 
 void TaskWindow::Click_Ad_Unlock() {
     GameController* gc = GameController::instance;
-    if (!gc) return;
+    if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Ref<TaskWindow> self(this);
     std::string id = formula_id;
     gc->offer_rewarded(

@@ -11,6 +11,7 @@
 #include "game/board/progress_bar.h"
 #include "game/combat/combat_scene.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/flow_scene.h"
@@ -97,6 +98,8 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
     gc.scene_values = &values;
     gc.dev_tools = options.dev_tools;
     gc.publisher = options.publisher;
+    FOG_ASSERT(options.content);
+    gc.content = options.content;
     gc.camera_obj = &cam_obj;
     gc.audio = &ui_audio;
     gc.max_load_value = values.day_length;

@@ -5,11 +5,13 @@
 namespace fog {
 
 class Publisher;
+struct ContentTables;
 struct SceneValues;
 
 struct SceneOptions {
     bool dev_tools = false;          // show the developer spawn field
     Publisher* publisher = nullptr;  // the app's; it outlives every scene
+    const ContentTables* content = nullptr;  // loaded and checked once (load_content); outlives every scene
 };
 
 // Builds the game scene "Game": camera, board backgrounds, counters, the card template, every subsystem's

@@ -57,16 +57,16 @@ public:
     void configure(const fog::BuildSettings& settings);
     void configure(std::string secret, std::string secret_local, std::string secret_server, std::string origin);
     // The origin the title screen passes to init().
-    const std::string& configuredOrigin() const { return configured_origin_; }
+    const std::string& configured_origin() const { return configured_origin_; }
 
     // The services outlive the attachment: call detach() before destroying them. frame_time is the engine's
     // frame clock in seconds.
     void attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatcher, std::function<double()> frame_time);
     // Cancels everything in flight; no callback of it runs afterwards.
     void detach();
-    void setMaxReportsInFlight(size_t n) { max_reports_ = n; }
+    void set_max_reports_in_flight(size_t n) { max_reports_ = n; }
     // Takes effect at the next attach().
-    void setReportTimeout(double seconds) { report_timeout_ = seconds; }
+    void set_report_timeout(double seconds) { report_timeout_ = seconds; }
 
     void init(const std::string& gameId, const std::string& gameVersion, const std::string& channelId,
               const std::string& domain);
@@ -97,9 +97,9 @@ public:
     std::string md5(const std::string& text) const { return _md5(text); }
 
     // Counters for tests and benchmarks.
-    size_t reportsInFlight() const { return reports_ ? reports_->counters().in_flight.load() : 0; }
-    std::uint64_t reportsDropped() const { return reports_ ? reports_->counters().dropped.load() : 0; }
-    size_t requestsWaiting() const { return pending_.size(); }
+    size_t reports_in_flight() const { return reports_ ? reports_->counters().in_flight.load() : 0; }
+    std::uint64_t reports_dropped() const { return reports_ ? reports_->counters().dropped.load() : 0; }
+    size_t requests_waiting() const { return pending_.size(); }
 
     // The wire format. Public so that the dev server and tests speak exactly the same protocol.
     static std::string _encrypt(const std::string& text, const std::string& key);

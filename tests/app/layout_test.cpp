@@ -102,7 +102,9 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
         for (const auto& [name, b] : shown) {
             EXPECT_TRUE(inside(safe, b)) << name << " runs past the safe area";
             const bool counter = name.size() > 5 && name.substr(name.size() - 5) == "_Chip";
-            if (!counter) EXPECT_TRUE(b.w >= target && b.h >= target) << name << " is " << b.w << "x" << b.h;
+            if (!counter) {
+                EXPECT_TRUE(b.w >= target && b.h >= target) << name << " is " << b.w << "x" << b.h;
+            }
             if (name.rfind("Buy_Btn_", 0) == 0 || name == "Sell_Area") strip.push_back(b);
         }
         for (size_t i = 0; i < shown.size(); ++i)

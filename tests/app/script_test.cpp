@@ -35,7 +35,8 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"tap_pack": 0}])", "step 0"},
         {R"([{"frames": 1}, {"expect": {"path": "day_num"}}])", "step 1: \"expect\" needs"},
         {R"([{"expect": {"path": "day_num", "equals": 1, "not": 2}}])", "step 0"},
-        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
+        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])",
+         "step 0: \"at_least\" compares with a number"},
         {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
         {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
         {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
@@ -74,13 +75,20 @@ TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
         const char* value;  // as JSON; empty when the path leads nowhere
     };
     const Case cases[] = {
-        {"day_num", "2"},         {"notices.notice_die", "false"},
-        {"cards.#", "3"},         {"cards.1.id", "\"b\""},
-        {"cards[id=a].#", "2"},   {"cards[id=a].1.health", "3"},
-        {"cards[health=0].0.id", "\"b\""}, {"cards[id=z].#", "0"},
-        {"notices.#", "1"},       {"cards.3", ""},
-        {"day", ""},              {"day_num.#", ""},
-        {"cards[id=a", ""},       {"notices..notice_die", ""},
+        {"day_num", "2"},
+        {"notices.notice_die", "false"},
+        {"cards.#", "3"},
+        {"cards.1.id", "\"b\""},
+        {"cards[id=a].#", "2"},
+        {"cards[id=a].1.health", "3"},
+        {"cards[health=0].0.id", "\"b\""},
+        {"cards[id=z].#", "0"},
+        {"notices.#", "1"},
+        {"cards.3", ""},
+        {"day", ""},
+        {"day_num.#", ""},
+        {"cards[id=a", ""},
+        {"notices..notice_die", ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -132,8 +140,10 @@ class ScriptRunTest : public GameFixture {
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
         expectation_failed = runner.expectation_failed();
-        if (error) *error = runner.error();
-        else EXPECT_EQ(runner.error(), "");
+        if (error)
+            *error = runner.error();
+        else
+            EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;

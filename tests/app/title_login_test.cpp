@@ -64,7 +64,7 @@ class TitleLogin : public ScreensFixture, public ::testing::WithParamInterface<S
 TEST_P(TitleLogin, StoresTheUserIdAndQuitsOnTheStopFlag) {
     start_game(1, "Main");
     auto& vl = Vorlin::VlGame::getInstance();
-    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return asked() && vl.requestsWaiting() == 0; }));
+    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return asked() && vl.requests_waiting() == 0; }));
     dispatcher.run_pending();
     EXPECT_EQ(vl.getuid(), GetParam().uid);
     EXPECT_EQ(engine->quit_requested(), GetParam().quits);

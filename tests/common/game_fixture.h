@@ -17,6 +17,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/export_scene_info.h"
@@ -67,6 +68,13 @@ protected:
         s.dispatcher = &dispatcher;
         engine = std::make_unique<eng::Engine>(s, seed);
         if (!options.publisher) options.publisher = &publisher;
+        if (!options.content) {
+            std::vector<std::string> problems;
+            std::optional<fog::SceneValues> checked;
+            content_ = fog::load_content(*assets, &checked, &problems);
+            ASSERT_TRUE(content_ && problems.empty()) << (problems.empty() ? "" : problems.front());
+            options.content = &*content_;
+        }
         fog::register_scenes(*engine, values(), options);
         engine->load_scene_now(scene_name);
         frames(1);
@@ -157,6 +165,7 @@ protected:
 
 private:
     std::optional<fog::SceneValues> values_;
+    std::optional<fog::ContentTables> content_;  // the shipped tables, as the app loads them
     std::optional<eng::Vec2> last_touch_;
 };
 

@@ -96,7 +96,6 @@ TEST_F(FlowDayFixture, StartOfDayHealsAndMakesHumansHungry) {
 }
 
 TEST_F(FlowDayFixture, FogComesOnItsDaysOnlyWhenAsked) {
-    ensure_fog_template();
     for (int day = 1; day <= 40; ++day) {
         for (bool spawn_fog : {true, false}) {
             gc().day_num = day;

@@ -245,7 +245,6 @@ struct MoonCase {
 class BloodMoonTest : public FlowDayFixture, public ::testing::WithParamInterface<MoonCase> {};
 
 TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
-    ensure_fog_template();
     fog::Card& h = spawn(kVillager, {0, 0, 0});
     h.health = 2;
     h.food_value = 0;

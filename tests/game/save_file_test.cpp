@@ -127,7 +127,9 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
     odd.current_time = -1.0e-9f;
     odd.day_num = -2147483647 - 1;
     odd.cards[0].position = {123456789.0f, -0.1f, 3.4e38f};
-    odd.cards[0].id_list.push_back("1&2<3>4\"5'6\t7\x01" "8,9");
+    odd.cards[0].id_list.push_back(
+        "1&2<3>4\"5'6\t7\x01"
+        "8,9");
     odd.cards[1].bar_list = {"a&b", "<", "\x1f"};
     odd.cards[1].price = 2147483647;
     boards.push_back(odd);
@@ -137,7 +139,8 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
     for (int i = 0; i < 300; ++i) {
         SavedCard c;
         c.position = {coord(rng), coord(rng), coord(rng) / 100};
-        for (int k = 0; k < 1 + i % 7; ++k) c.id_list.push_back("4301000000000" + std::to_string(k) + ",2,0," + std::to_string(i));
+        for (int k = 0; k < 1 + i % 7; ++k)
+            c.id_list.push_back("4301000000000" + std::to_string(k) + ",2,0," + std::to_string(i));
         if (i % 3 == 0) c.bar_list = {std::to_string(coord(rng)), "10", std::to_string(i % 4)};
         c.health = i - 150;
         c.trans_count = i;
@@ -145,7 +148,8 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
         big.cards.push_back(c);
     }
     boards.push_back(big);
-    for (size_t i = 0; i < boards.size(); ++i) EXPECT_EQ(fog::write_save_text(boards[i]), reference_text(boards[i])) << "board " << i;
+    for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_EQ(fog::write_save_text(boards[i]), reference_text(boards[i])) << "board " << i;
     std::string appended = "kept";
     fog::append_save_text(sample(), appended);
     EXPECT_EQ(appended, "kept" + reference_text(sample()));
@@ -159,7 +163,8 @@ std::string file_text(const std::filesystem::path& p) {
 // Snapshots handed over faster than they are written: the file ends with the newest, every write was whole
 // (so each one loads), and the buffers handed back are old snapshots, never the one just given.
 TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
-    auto dir = std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto path = dir / "my.xml";

@@ -47,9 +47,11 @@ TEST_P(SafeAreas, ControlsKeepToTheSafeAreaAndTheBoardToWhatTheBandsLeave) {
         if (!ctl.shown) continue;
         ++shown;
         EXPECT_TRUE(c.safe.contains(ctl.rect)) << ctl.name << " at " << ctl.rect.x << "," << ctl.rect.y;
-        for (const auto& other : controls)
-            if (other.shown && &other != &ctl)
+        for (const auto& other : controls) {
+            if (other.shown && &other != &ctl) {
                 EXPECT_FALSE(ctl.rect.overlaps(other.rect)) << ctl.name << " / " << other.name;
+            }
+        }
     }
     EXPECT_GE(shown, 8);
     // The board view lies inside the safe area, clear of every band, and the widest zoom shows the board.

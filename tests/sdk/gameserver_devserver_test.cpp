@@ -158,7 +158,9 @@ TEST_F(DevServerTest, RefusesDeepAndHugeBodies) {
         auto res = client.Post("/logstores/sdklog/track", h, c.body, "application/json;charset=utf-8");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
-        if (c.status == 400) EXPECT_EQ(res->body, "body is nested deeper than 64 levels");
+        if (c.status == 400) {
+            EXPECT_EQ(res->body, "body is nested deeper than 64 levels");
+        }
     }
     auto login = get(signer._url("login"));
     ASSERT_TRUE(login) << "the server is still up";

@@ -105,7 +105,7 @@ TEST_P(LoginReplies, EndInTheRightCallbackOrNone) {
     serve(GetParam().status, GetParam().body);
     Outcome o;
     vl.login(o.on_ok(), o.on_error());
-    ASSERT_TRUE(settle([&] { return seen_count() == 1 && vl.requestsWaiting() == 0; }));
+    ASSERT_TRUE(settle([&] { return seen_count() == 1 && vl.requests_waiting() == 0; }));
     run_seconds(6);  // past the time-out: nothing more may arrive
     EXPECT_EQ(o.ok.has_value(), GetParam().ok);
     EXPECT_EQ(o.errors, GetParam().error ? 1 : 0);
@@ -228,7 +228,7 @@ TEST_F(Requests, EmptyEventSendsNothingAndEmptyDataStillSendsTheKey) {
     vl.report("", "");
     vl.report("", "", "10000000000011");
     vl.report("", "kill_boss");
-    ASSERT_TRUE(settle([&] { return seen_count() >= 1 && vl.reportsInFlight() == 0; }));
+    ASSERT_TRUE(settle([&] { return seen_count() >= 1 && vl.reports_in_flight() == 0; }));
     run_until([] { return false; }, 20);
     std::lock_guard lock(m);
     ASSERT_EQ(seen.size(), 1u);
@@ -253,18 +253,18 @@ TEST_F(Requests, ReportsBeforeAttachOrInitDoNothing) {
 
 // While the server never answers, reports stop at the bound, and the time-outs free the slots.
 TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
-    vl.setReportTimeout(0.5);
+    vl.set_report_timeout(0.5);
     vl.attach(http.get(), prefs.get(), &dispatcher, [this] { return now; });
     point_at_silent_server();
-    vl.setMaxReportsInFlight(64);
+    vl.set_max_reports_in_flight(64);
     for (int i = 0; i < 5000; ++i) vl.report("", "Add_Card", "10000000000011" + std::to_string(i));
-    EXPECT_EQ(vl.reportsInFlight(), 64u);
-    EXPECT_EQ(vl.reportsDropped(), 5000u - 64u);
+    EXPECT_EQ(vl.reports_in_flight(), 64u);
+    EXPECT_EQ(vl.reports_dropped(), 5000u - 64u);
     ASSERT_TRUE(settle([&] { return http->in_flight() == 64; }));
-    ASSERT_TRUE(settle([&] { return vl.reportsInFlight() == 0; }));  // each transfer timed out
+    ASSERT_TRUE(settle([&] { return vl.reports_in_flight() == 0; }));  // each transfer timed out
     EXPECT_EQ(http->in_flight(), 0u);
     vl.report("", "Day_Start", "2");
-    EXPECT_EQ(vl.reportsInFlight(), 1u);
+    EXPECT_EQ(vl.reports_in_flight(), 1u);
 }
 
 // Quitting with a login and reports waiting on a silent server: detach, then the client goes away at once,
