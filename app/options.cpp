@@ -24,6 +24,7 @@ const char* usage_text() {
            "  --scene Main|Game     first scene (default Main, the title screen)\n"
            "  --screenshot FILE     write a PNG of the window after --frames N frames, then quit\n"
            "  --frames N            frame count for --screenshot, or for a headless run without a script\n"
+           "  --frame-times FILE    frame times to play, one dt in seconds per line, repeated (default 1/60)\n"
            "  --realtime            pace headless frames to the wall clock (for runs that talk to servers)\n"
            "  --record FILE         write this session's input as a script that --script replays\n"
            "  --window WxH          window size in pixels, also the layout of a headless run (default 1280x720)\n"
@@ -97,7 +98,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--script" || a == "--dump" || a == "--record" || a == "--screenshot" || a == "--data-dir" ||
-                   a == "--settings" || a == "--content" || a == "--scene") {
+                   a == "--settings" || a == "--content" || a == "--scene" || a == "--frame-times") {
             const char* v = value(a.c_str());
             if (!v) return r;
             std::string s = v;
@@ -108,6 +109,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
             else if (a == "--data-dir") o.data_dir = s;
             else if (a == "--settings") o.settings = s;
             else if (a == "--content") o.content_dir = s;
+            else if (a == "--frame-times") o.frame_times = s;
             else o.scene = s;
         } else if (a == "--seed" || a == "--frames") {
             const char* v = value(a.c_str());

@@ -308,6 +308,12 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     switch (step.kind) {
         case K::Frames:
         case K::Seconds: {
+            if (step.kind == K::Seconds && hooks_.elapsed) {
+                // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
+                const double until = hooks_.elapsed() + step.seconds - 1e-6;
+                actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
+                break;
+            }
             long long n = step.kind == K::Frames ? step.count : std::llround(step.seconds * 60.0);
             stream_ = {Stream::Kind::Wait, 0, n, {}, {}, 0, {}};
             break;
@@ -478,6 +484,14 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     }
 }
 
+void ScriptRunner::wait_until(double until) {
+    if (hooks_.elapsed() >= until) {
+        frame_free_ = true;  // the mark is reached: the next step runs in this frame
+        return;
+    }
+    actions_.push_front({[this, until](eng::Engine&) { wait_until(until); }});
+}
+
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
         if (poll_) {
@@ -503,8 +517,9 @@ bool ScriptRunner::before_frame(eng::Engine& engine) {
         }
         Action a = std::move(actions_.front());
         actions_.pop_front();
+        frame_free_ = false;
         a.run(engine);
-        if (a.takes_frame) return error_.empty();
+        if (a.takes_frame && !frame_free_) return error_.empty();
     }
     return false;
 }

@@ -66,6 +66,8 @@ struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
     std::function<bool(bool rewarded)> advert;      // false when no advert is showing
+    // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
+    std::function<double()> elapsed;
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
@@ -108,6 +110,7 @@ class ScriptRunner {
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+    void wait_until(double until);
     void run_streamed(long long i, eng::Engine& engine);
 
     // The frames of the running wait, gesture or pack taps, made as they come.
@@ -131,6 +134,7 @@ class ScriptRunner {
     std::function<bool(eng::Engine&)> poll_;
     bool block_ = true;
     std::optional<eng::Vec2> last_screen_;
+    bool frame_free_ = false;  // set by an action that turned out to need no frame
 };
 
 }  // namespace app

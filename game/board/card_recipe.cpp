@@ -157,6 +157,7 @@ void Card::Get_Card(Card& cd) {
         for (const auto& [special, task] : kTaskResults)
             if (id == special) gc.Task_upgrade(task);
         r.Ins_Card(id, from, to);
+        ++gc.cards_made;
     }
     r.Check_List();
 }

@@ -226,6 +226,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     GameController& gc = *GameController::instance;
     scene().tweens().scale(game_object(), 1.1f, 0.1f);
     play(kPick);
+    press_pos = transform().position();
     if (flag == 3 || fight_target || game_object().tag == "Fog" || !movable()) {
         gc.Describle_text_Update(*this);
         return;
@@ -306,6 +307,9 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
     bool was_dragging = is_dragging;
     is_dragging = false;
     if (!was_dragging) return;  // the press only showed the card
+    // A drop ends the card's tooltip; a tap leaves it up for its few seconds.
+    const eng::Vec3 moved = transform().position() - press_pos;
+    if (moved.x * moved.x + moved.y * moved.y > 0.15f * 0.15f) gc.Describle_Hide();
 
     eng::Physics& physics = scene().physics();
     eng::Vec2 at = transform().position().xy();

@@ -36,7 +36,7 @@ void Fog::update(float) {
 eng::Routine Fog::Count_Down() {
     GameController& gc = *GameController::instance;
     while (current_time > 0) {
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (gc.is_day_start) current_time -= kStep * static_cast<float>(gc.time_scale);
     }
     if (const std::vector<std::string>* g = group_for(day_num)) {

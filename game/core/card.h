@@ -39,6 +39,7 @@ public:
     std::array<std::string, 5> sound_list{"pick", "drop", "fight", "eat", "make"};
     eng::Ref<eng::SpriteRenderer> bg;
     eng::Vec3 mousePos{};
+    eng::Vec3 press_pos{};  // where the card lay when pressed: a release away from it is a drop
     eng::Vec3 spawn_pos{};
     eng::Vec3 offset{};
     eng::Ref<eng::GameObject> frame;

@@ -72,11 +72,7 @@ void GameController::update(float) {
 }
 
 void GameController::on_pointer_down(const eng::PointerEvent&) {
-    if (describle_down) {
-        if (describle_notice)
-            if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
-        describle_down = false;
-    }
+    Describle_Hide();
 }
 
 std::optional<Table> GameController::Init(const std::string& _locale) {
@@ -133,6 +129,7 @@ void GameController::Add_Card_To_All(Card& cd) {
         case 1:
             if (Card::Get_icon(cd.objectID) < 12) {
                 human_card_list.emplace_back(&cd);
+                villagers_most = std::max(villagers_most, static_cast<int>(human_card_list.size()));
                 all_food_value += Card::Get_foodValue(cd.objectID);
             }
             break;
@@ -281,6 +278,8 @@ void GameController::Check_Storage_Level() {
 
 void GameController::Shake_Camera() {
     if (!camera_obj) return;
+    const eng::Engine* engine = scene().services().engine;
+    if (engine && (!engine->comfort().camera_shake || engine->comfort().reduced_motion)) return;
     eng::Ref<eng::GameObject> cam = camera_obj;
     eng::Vec3 home = cam->transform().position();
     eng::Scene* sc = &scene();
@@ -333,7 +332,17 @@ void GameController::report(const std::string& evt, const std::string& datas) {
 bool GameController::rewarded_ready() { return publisher && publisher->rewarded_ready(); }
 
 void GameController::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
-    if (publisher) publisher->show_rewarded(std::move(on_reward), std::move(on_hidden));
+    if (!publisher) return;
+    // The reward can be earned while the advert still covers a frozen board: it is granted once the board
+    // runs again, never behind the advert. The controller lives as long as its scene, whose queue this is.
+    eng::Ref<GameController> self(this);
+    auto granted = [self, on_reward = std::move(on_reward)] {
+        if (!self) return;
+        eng::Scene& sc = self->scene();
+        if (sc.frozen()) sc.when_thawed(on_reward);
+        else on_reward();
+    };
+    publisher->show_rewarded(std::move(granted), std::move(on_hidden));
 }
 
 void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,

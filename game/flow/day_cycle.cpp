@@ -59,8 +59,11 @@ void GameController::Click_Day_Load(bool spawn_fog) {
 eng::Routine GameController::Day_Load() {
     report("Day_Start", std::to_string(day_num));
     is_day_start = true;
-    while (current_load_value < max_load_value) {
-        co_await eng::wait(kDayStep);
+    // A thousand float steps of 0.05 or 0.1 can fall a hair short of a whole day; anything under half the
+    // smallest step is that hair, not time left.
+    constexpr float kCrumb = static_cast<float>(kDayStep / 2);
+    while (current_load_value < max_load_value - kCrumb) {
+        co_await eng::tick(kDayStep);
         if (is_day_start) current_load_value += static_cast<float>(time_scale * kDayStep);
         if (Load_bar) Load_bar->set_fill_amount(max_load_value > 0 ? std::min(1.0f, current_load_value / max_load_value) : 1.0f);
     }
@@ -99,6 +102,7 @@ void GameController::Human_Hugry_Die() {
             continue;
         }
         std::string id = h->objectID;
+        if (audio) audio->play("die");
         h->Destroy_Card(h->transform(), true, true);
         report("human_hungry_die", id + std::to_string(day_num));
         report("human_hungry_die_basic_count", std::to_string(baisc_card_list.size()));

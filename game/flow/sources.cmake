@@ -1,5 +1,7 @@
 list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/card_feed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/coach.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/day_cycle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/day_steps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_over.cpp

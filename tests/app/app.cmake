@@ -1,9 +1,11 @@
 # The command line, scripts, dumps and recording of the fogbound program.
 add_executable(app_tests
+  ${CMAKE_CURRENT_LIST_DIR}/advert_freeze_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locations_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/title_login_test.cpp)
 target_link_libraries(app_tests PRIVATE fogbound_app test_common PkgConfig::HTTPLIB GTest::gtest_main)
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
@@ -17,6 +19,9 @@ add_test(NAME app_unmet_expect_exits_3
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_missing_script_exits_2
   COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME app_bad_frame_times_exit_2
+  COMMAND sh -c "printf '0.016\\n0.007\\nsoon\\n' > bad_frames.txt && $<TARGET_FILE:fogbound> --headless --frames 10 --frame-times bad_frames.txt --data-dir app_data --settings app_data/settings.json 2> bad_frames.err; test $? -eq 2 && grep -q 'line 3' bad_frames.err"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
 # The real program run headless at many window sizes, and its platform behaviour (folders, lifecycle).

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,8 +137,9 @@ class ScriptRunTest : public GameFixture {
         auto script = app::parse_script(text, &why);
         EXPECT_TRUE(script) << why;
         app::ScriptHooks hooks;
-        hooks.dump = [this](const std::string&) {
+        hooks.dump = [this](const std::string& path) {
             last_dump = app::make_dump(*engine);
+            dumps[path] = last_dump;
             return true;
         };
         hooks.state = [this] { return app::make_dump(*engine); };
@@ -151,6 +153,7 @@ class ScriptRunTest : public GameFixture {
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
+    std::map<std::string, nlohmann::ordered_json> dumps;  // by the path the script gave
     bool expectation_failed = false;
 };
 
@@ -232,11 +235,54 @@ TEST_F(ScriptRunTest, CardsKeepTheirSerialAndTheDescribePanelShowsOnlyWhenUp) {
     }
     EXPECT_EQ(serials.size(), d["cards"].size()) << "no two cards share a serial";
     auto after = run(R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
-    EXPECT_TRUE(after["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
+    EXPECT_FALSE(after["notices"]["Describle_Notice"].get<bool>()) << "a drop hides the describe panel";
+    const auto& bush = *std::find_if(after["cards"].begin(), after["cards"].end(),
+                                     [](const auto& c) { return c["id"] == "43010000000003"; });
+    const std::string tap = "[{\"press\": [" + std::to_string(bush["x"].get<double>()) + ", " +
+                            std::to_string(bush["y"].get<double>()) + "]}, {\"frames\": 2}, {\"dump\": \"-\"}, {\"release\": [0, 0]}]";
+    EXPECT_TRUE(run(tap)["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
     for (const auto& c : after["cards"])
         if (serial_of.count(c["id"])) {
             EXPECT_EQ(c["serial"], serial_of[c["id"]]) << c["id"];
         }
+}
+
+// The example script of a new player's first loop: each step's tip shows until its action is done, finished
+// tasks get a banner and count on the book's badge, coins gained and missing are said where they happen.
+TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
+    start_game(3, "Main");
+    std::ifstream in(std::string(FOGBOUND_SOURCE_DIR) + "/tests/scripts/first_loop.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run(text);
+    auto at = [&](const char* name) -> const nlohmann::ordered_json& {
+        return dumps[std::string("first_loop_") + name + ".json"];
+    };
+    struct Expect {
+        const char* dump;
+        const char* tip;
+        const char* banner;
+        int badge;
+    };
+    const Expect table[] = {{"opened", "", "task_1", 1},         {"berry", "", "task_2", 2},
+                            {"cook_tip", "tips_desc_4", "", 2}, {"sell_tip", "tips_desc_5", "", 3},
+                            {"sold", "", "task_4", 4},          {"buy_tip", "tips_desc_6", "", 4},
+                            {"bought", "", "", 5},              {"night", "tips_desc_7", "", 5},
+                            {"fed", "", "", 5}};
+    for (const Expect& e : table) {
+        SCOPED_TRACE(e.dump);
+        const auto& d = at(e.dump);
+        ASSERT_TRUE(d.contains("coach"));
+        EXPECT_EQ(d["coach"]["tip"], e.tip);
+        EXPECT_EQ(d["coach"]["banner"], e.banner);
+        EXPECT_EQ(d["coach"]["badge"], e.badge);
+    }
+    EXPECT_EQ(at("berry")["coach"]["banner_text"], "Task done: First harvest");
+    EXPECT_EQ(at("cook_tip")["coach"]["tip_text"], "Drop a berry on the campfire to stew it");
+    EXPECT_EQ(at("sold")["last_note"], "+2");
+    EXPECT_EQ(at("sold")["coin_count"].get<int>(), at("sell_tip")["coin_count"].get<int>() + 2);
+    EXPECT_EQ(at("short")["last_note"], "5 more coins needed");  // three coins on an eight-coin pack
+    EXPECT_EQ(at("night")["day_num"], 2);
+    EXPECT_GE(audio.by_name["coin"], 1);
 }
 
 // Peak resident memory of this process in KiB.
