@@ -54,31 +54,18 @@ void show_error(const std::string& message) {
     EM_ASM({ Module.fogboundFatal(UTF8ToString($0)); }, message.c_str());
 }
 
-bool content_ok(const eng::Assets& assets, fog::SceneValues& values, std::string& first_problem) {
+// Loaded and checked once, as on desktop; the scenes play these tables.
+std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets, fog::SceneValues& values,
+                                                       std::string& first_problem) {
     std::vector<std::string> problems;
-    auto loaded = fog::load_scene_values(assets, &problems);
-    if (loaded) {
-        values = *loaded;
-        fog::ContentTables tables;
-        const std::pair<const char*, fog::Table*> names[] = {{"Rule", &tables.rule},
-                                                             {"English", &tables.english},
-                                                             {"Array", &tables.array},
-                                                             {"Fight", &tables.fight},
-                                                             {"Reward", &tables.reward}};
-        bool all_loaded = true;
-        for (auto [name, table] : names) {
-            auto t = fog::load_table(assets, name, &problems);
-            if (t)
-                *table = std::move(*t);
-            else
-                all_loaded = false;
-        }
-        if (all_loaded && problems.empty())
-            for (const auto& p : fog::check_content(tables, values)) problems.push_back(p);
-    }
-    for (const auto& p : problems) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    std::optional<fog::SceneValues> scene;
+    auto tables = fog::load_content(assets, &scene, &problems);
+    for (const auto& p : fog::bounded_problems(problems))
+        std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
     if (!problems.empty()) first_problem = problems.front();
-    return problems.empty();
+    if (!tables || !scene || !problems.empty()) return std::nullopt;
+    values = *scene;
+    return tables;
 }
 
 // Everything one run of the game owns, in the order the desktop program builds it.
@@ -99,6 +86,7 @@ class WebGame {
     std::unique_ptr<web::StorageSync> storage_;
     eng::Services services_;
     fog::SceneValues values_;
+    std::optional<fog::ContentTables> content_;
     bool ended_ = false;
     bool first_frame_done_ = false;
 };
@@ -120,7 +108,8 @@ bool WebGame::start(bool persistent) {
     }
     eng::log::init(platform_->data_dir, false);
     std::string problem;
-    if (!content_ok(*platform_->assets, values_, problem)) {
+    content_ = load_checked_content(*platform_->assets, values_, problem);
+    if (!content_) {
         show_error("the packed content is broken: " + problem);
         return false;
     }
@@ -179,6 +168,7 @@ bool WebGame::start(bool persistent) {
     engine_->add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
     fog::SceneOptions scene_options;
     scene_options.publisher = publisher_.get();
+    scene_options.content = &*content_;
     fog::register_scenes(*engine_, values_, scene_options);
     engine_->load_scene_now("Main");
     return true;
@@ -206,12 +196,7 @@ void follow_page_size() {
 void WebGame::frame() {
     if (ended_) return;
     follow_page_size();
-    if (fog::GameController::instance && !fog::GameController::instance->content_problems.empty()) {
-        show_error("the content tables are broken");
-        ended_ = true;
-    } else if (engine_->quit_requested() || !window_->pump(*engine_, nullptr)) {
-        ended_ = true;
-    }
+    if (engine_->quit_requested() || !window_->pump(*engine_, nullptr)) ended_ = true;
     if (ended_) {
         // A page cannot close itself; the game's last state goes back to storage and the loop stops.
         storage_->flush();

@@ -140,12 +140,15 @@ async function run() {
   await until('the game scene', async () => (await dump(page)).scene === 'Game', 20000);
   await sleep(1500);
 
-  // The starter pack gives a card per tap.
+  // The starter pack gives a card per tap; the day starts once it is empty.
   for (let taps = 0; taps < 20; taps++) {
     d = await dump(page);
-    if (card(d, VILLAGER) && card(d, BERRY_BUSH)) break;
     const pack = await page.evaluate(() => window.fogbound.firstPack());
-    if (!pack) { await sleep(300); continue; }
+    if (!pack) {
+      if (card(d, VILLAGER) && card(d, BERRY_BUSH)) break;
+      await sleep(300);
+      continue;
+    }
     const at = await toScreen(page, { x: pack[0], y: pack[1], z: pack[2] });
     await page.touchscreen.tap(at[0], at[1]);
     await sleep(400);
@@ -207,7 +210,11 @@ async function run() {
     console.log('  drag ' + JSON.stringify({ from, to, v, b }));
     throw e;
   });
-  const bar1 = await until('a timer bar', async () => (card(await dump(page), BERRY_BUSH) || {}).bar, 5000);
+  const bar1 = await until('a timer bar', async () => (card(await dump(page), BERRY_BUSH) || {}).bar, 5000).catch(async (e) => {
+    await page.screenshot({ path: path.join(outDir, 'phone-failed-bar.png') });
+    console.log('  cards ' + JSON.stringify((await dump(page)).cards));
+    throw e;
+  });
   await sleep(1000);
   const bar2 = card(await dump(page), BERRY_BUSH).bar;
   // The bar counts its load time down while a recipe runs.
