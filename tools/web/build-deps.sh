@@ -3,14 +3,14 @@
 # Debian's emscripten. Emscripten's own ports fetch from the internet, which we
 # cannot rely on, so every library comes from `apt-get source` instead.
 #
-#   tools/web/build-deps.sh [DEPS_DIR]     (default build/web/deps)
+#   tools/web/build-deps.sh [DEPS_DIR]     (default ~/.cache/fogbound/web-deps)
 #
 # Results go to DEPS_DIR/prefix; each library leaves a stamp holding its source
 # version and flags, so a second run only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
-DEPS=${1:-$ROOT/build/web/deps}
+DEPS=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/fogbound/web-deps}
 mkdir -p "$DEPS"
 DEPS=$(cd "$DEPS" && pwd)
 SRC=$DEPS/src

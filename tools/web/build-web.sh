@@ -13,7 +13,9 @@ acorn_pkg=$(dpkg -L node-acorn 2>/dev/null | grep -m1 '/acorn/package.json$' || 
 [ -n "$acorn_pkg" ] || { echo "web: node-acorn is not installed" >&2; exit 1; }
 export NODE_PATH=$(dirname "$(dirname "$acorn_pkg")")${NODE_PATH:+:$NODE_PATH}
 
-tools/web/build-deps.sh "$OUT/deps"
+# The libraries outlive a clone: every checkout on this machine shares one cache of them.
+DEPS=${FOGBOUND_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/fogbound/web-deps}
+tools/web/build-deps.sh "$DEPS"
 
 settings=${FOGBOUND_WEB_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/fogbound/settings.json}
 if [ ! -f "$settings" ]; then
@@ -32,7 +34,7 @@ if [ ! -f "$settings" ]; then
 fi
 
 emcmake cmake -S . -B "$OUT/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DFOGBOUND_WEB_DEPS="$OUT/deps/prefix" -DFOGBOUND_WEB_OUT="$OUT" \
+  -DFOGBOUND_WEB_DEPS="$DEPS/prefix" -DFOGBOUND_WEB_OUT="$OUT" \
   -DFOGBOUND_WEB_SETTINGS="$(realpath "$settings")" >"$OUT/configure.log" 2>&1 ||
   { tail -n 30 "$OUT/configure.log"; exit 1; }
 cmake --build "$OUT/obj" -j "$JOBS" --target fogbound_web
