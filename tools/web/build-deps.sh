@@ -184,3 +184,4 @@ for h in nlohmann spdlog fmt; do
   ln -sfn "/usr/include/$h" "$PREFIX/include/$h"
 done
 echo "web deps: ready in $PREFIX"
+touch "$DEPS/complete"
