@@ -7,8 +7,8 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
-#include "game/core/fog_assert.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 #include "game/progress/ad.h"
 #include "game/progress/formula_item.h"
@@ -63,7 +63,9 @@ TaskWindow::~TaskWindow() {
     if (instance == this) instance = nullptr;
 }
 
-void TaskWindow::awake() { instance = this; }
+void TaskWindow::awake() {
+    instance = this;
+}
 
 void TaskWindow::on_enable() {
     GameController* gc = GameController::instance;
