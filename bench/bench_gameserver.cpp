@@ -5,9 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +45,11 @@ struct Rig {
         vl.init("20007", "1", "1", server.origin());
     }
     ~Rig() { vl.detach(); }
-    // One frame's share of main-thread network work: replies and time-out polls.
+    // One frame's share of main-thread network work: the frame's reports handed to their thread (the
+    // app's frame hook), replies and time-out polls.
     void frame() {
         now += 1.0 / 60.0;
+        vl.flush_reports();
         dispatcher.run_pending();
     }
     void drain() {
@@ -66,27 +69,47 @@ std::vector<std::string> report_data() {
     return data;
 }
 
-void put_quantiles(benchmark::State& state, const std::vector<double>& us) {
-    state.counters["median_us"] = quantile(us, 0.5);
-    state.counters["p99_us"] = quantile(us, 0.99);
-    state.counters["max_us"] = quantile(us, 1.0);
-}
+// Per-call times of the 50 calls of each frame. The first call of a frame finds its data and the ring
+// cold after the frame's other work; "floor" times a bare copy of that call's data just before it, which
+// is what the machine charges for touching it at all.
+struct CallTimes {
+    std::vector<double> all, warm, first, floor;
+    CallTimes() { all.reserve(20000); }
+    template <class Call>
+    void frame(const std::vector<std::string>& data, size_t& n, Call&& call) {
+        char buf[64];
+        auto t0 = Clock::now();
+        std::memcpy(buf, data[n].data(), std::min(data[n].size(), sizeof buf));
+        benchmark::DoNotOptimize(buf);
+        floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        for (int i = 0; i < 50; ++i) {
+            t0 = Clock::now();
+            call(data[n++]);
+            double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            all.push_back(us);
+            (i == 0 ? first : warm).push_back(us);
+        }
+    }
+    void put(benchmark::State& state) const {
+        state.counters["median_us"] = quantile(all, 0.5);
+        state.counters["p99_us"] = quantile(all, 0.99);
+        state.counters["max_us"] = quantile(all, 1.0);
+        state.counters["warm_p99_us"] = quantile(warm, 0.99);
+        state.counters["first_median_us"] = quantile(first, 0.5);
+        state.counters["floor_first_median_us"] = quantile(floor, 0.5);
+    }
+};
 
 // One report call as the game makes it (card id and day), timed individually. Reports go out 50 per frame
 // so that the bound on reports in flight is never what is measured.
 void BM_ReportCall(benchmark::State& state) {
     Rig rig;
     const std::vector<std::string> data = report_data();
-    std::vector<double> us;
-    us.reserve(data.size());
+    CallTimes times;
     for (auto _ : state) {
         size_t n = 0;
         for (int f = 0; f < 400; ++f) {
-            for (int i = 0; i < 50; ++i) {
-                auto t0 = Clock::now();
-                rig.vl.report("", "Add_Card", data[n++]);
-                us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-            }
+            times.frame(data, n, [&](const std::string& d) { rig.vl.report("", "Add_Card", d); });
             rig.frame();
             while (rig.vl.reports_in_flight() > 100) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -95,7 +118,7 @@ void BM_ReportCall(benchmark::State& state) {
         }
     }
     rig.drain();
-    put_quantiles(state, us);
+    times.put(state);
     state.counters["dropped"] = static_cast<double>(rig.vl.reports_dropped());
 }
 BENCHMARK(BM_ReportCall)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -104,7 +127,7 @@ BENCHMARK(BM_ReportCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 // sender thread woken whenever the queue was empty. Its thread signs as the real one does but sends
 // nothing; the frame is paced as in BM_ReportCall.
 class LockedQueue {
-public:
+  public:
     struct Entry {
         std::shared_ptr<const Vorlin::ReportSender::Identity> who;
         long long time_ms = 0;
@@ -141,7 +164,7 @@ public:
     }
     size_t signed_count() const { return signed_.load(); }
 
-private:
+  private:
     void run() {
         std::vector<Entry> batch;
         for (;;) {
@@ -178,22 +201,17 @@ void BM_ReportCallLockedQueue(benchmark::State& state) {
     const std::shared_ptr<const Vorlin::ReportSender::Identity> identity = who;
     const std::vector<std::string> data = report_data();
     const std::string ext, evt = "Add_Card";
-    std::vector<double> us;
-    us.reserve(data.size());
+    CallTimes times;
     LockedQueue queue;
     for (auto _ : state) {
         size_t n = 0;
         for (int f = 0; f < 400; ++f) {
-            for (int i = 0; i < 50; ++i) {
-                auto t0 = Clock::now();
-                queue.send(identity, ext, evt, data[n++]);
-                us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-            }
+            times.frame(data, n, [&](const std::string& d) { queue.send(identity, ext, evt, d); });
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
     while (queue.signed_count() < data.size()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    put_quantiles(state, us);
+    times.put(state);
 }
 BENCHMARK(BM_ReportCallLockedQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -452,19 +452,20 @@ void VlGame::report(const std::string& ext, const std::string& evt, const std::s
 }
 
 void VlGame::schedule_report_wake() {
-    // One wake per frame that reported: the job runs with the next frame's dispatcher work.
-    if (report_wake_posted_) return;
+    // A frame loop that flushes wakes the report thread itself; otherwise one job per frame that reported.
+    if (frame_flushes_ || report_wake_posted_) return;
     report_wake_posted_ = true;
     std::weak_ptr<int> life = life_;
     dispatcher_->post([this, life] {
         if (life.expired()) return;
         report_wake_posted_ = false;
-        flush_reports();
+        if (reports_) reports_->wake();
     });
 }
 
 void VlGame::flush_reports() {
-    if (reports_) reports_->wake();
+    frame_flushes_ = true;
+    if (reports_ && reports_->queued() > 0) reports_->wake();
 }
 
 // ---- resumable requests ------------------------------------------------------------------------------

@@ -27,8 +27,8 @@ namespace Vorlin {
 // GET reports. Main thread only. Replies come back through the dispatcher in a later frame; frame-time
 // time-outs are polled once per frame by a job the client keeps on the dispatcher while anything waits.
 // Reports are signed and handed to the HTTP client by a thread of their own (ReportSender), so the game's
-// many report calls cost the frame only the copy of a message into a ring; that thread is woken once per
-// frame that reported, by a job on the dispatcher. Their transfers time out after 5 s.
+// many report calls cost the frame only the copy of a message into a ring; the frame loop wakes that
+// thread once per frame (flush_reports). Their transfers time out after 5 s.
 //
 // Start-up: configure(settings) and attach(http, prefs, dispatcher, frame clock), then init(...) and login.
 // Before attach or init, report() only writes a debug line and the request forms fail at once.
@@ -96,8 +96,10 @@ public:
 
     void report(const std::string& ext, const std::string& evt);
     void report(const std::string& ext, const std::string& evt, const std::string& datas);
-    // Lets the report thread send what is queued now. Reports wake it by themselves once per frame (a job
-    // on the dispatcher), so only a caller that cannot wait for the next frame needs this.
+    // Lets the report thread send what is queued. The frame loop calls it once per frame (the app as a
+    // frame hook), so a report never wakes that thread itself. Until the first call, each frame that
+    // reports posts one wake job on the dispatcher instead, so a host that only runs the dispatcher still
+    // sends them.
     void flush_reports();
 
     std::string md5(const std::string& text) const { return _md5(text); }
@@ -173,6 +175,7 @@ private:
     std::uint64_t next_token_ = 1;
     bool poll_scheduled_ = false;
     bool report_wake_posted_ = false;
+    bool frame_flushes_ = false;
     size_t max_reports_ = kDefaultMaxReportsInFlight;
     double report_timeout_ = 5.0;
     size_t report_ring_slots_ = ReportSender::kDefaultRingSlots;
