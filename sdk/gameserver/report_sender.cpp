@@ -12,6 +12,7 @@ namespace Vorlin {
 ReportSender::ReportSender(eng::Http& http, double timeout_seconds, size_t ring_slots)
     : http_(http), timeout_(timeout_seconds), ring_(std::bit_ceil(ring_slots < 2 ? size_t{2} : ring_slots)) {
     mask_ = ring_.size() - 1;
+    spill_.resize(ring_.size());
     thread_ = std::thread([this] { run(); });
 }
 
@@ -45,8 +46,9 @@ bool ReportSender::send(const std::shared_ptr<const Identity>& who, long long ti
         while (head - tail_.load(std::memory_order_acquire) > mask_) std::this_thread::yield();
     }
     counters_->in_flight.fetch_add(1, std::memory_order_relaxed);
+    if (identities_.empty() || identities_.back() != who) identities_.push_back(who);
     Slot& s = ring_[head & mask_];
-    if (s.who != who) s.who = who;
+    s.who = who.get();
     s.time_ms = time_ms;
     constexpr std::string_view kEvent = "&event=";
     constexpr std::string_view kData = "&data=";
@@ -59,9 +61,10 @@ bool ReportSender::send(const std::shared_ptr<const Identity>& who, long long ti
             out += piece.size();
         }
     } else {
-        s.spill.clear();
-        s.spill.reserve(size);
-        for (std::string_view piece : {ext, kEvent, evt, kData, data}) s.spill.append(piece);
+        std::string& spill = spill_[head & mask_];
+        spill.clear();
+        spill.reserve(size);
+        for (std::string_view piece : {ext, kEvent, evt, kData, data}) spill.append(piece);
     }
     head_.store(head + 1, std::memory_order_release);
     return true;
@@ -75,12 +78,13 @@ void ReportSender::wake() {
     wake_cv_.notify_one();
 }
 
-void ReportSender::send_slot(Slot& s, std::string& message, std::string& url) {
+void ReportSender::send_slot(std::uint64_t at, std::string& message, std::string& url) {
+    const Slot& s = ring_[at & mask_];
     if (s.size <= kInlineMessage) {
         message.assign(s.text, s.size);
     } else {
-        message.swap(s.spill);
-        s.spill.clear();
+        message.swap(spill_[at & mask_]);
+        spill_[at & mask_].clear();
     }
     const Identity& who = *s.who;
     url = VlGame::compose_url(who.base, "report", who.version, who.gid, who.gver, who.cid, who.uid, s.time_ms,
@@ -114,7 +118,7 @@ void ReportSender::run() {
         // Everything queued up to now, oldest first; the slot is handed back as soon as it is sent.
         for (std::uint64_t head = head_.load(std::memory_order_acquire); tail != head;
              head = head_.load(std::memory_order_acquire)) {
-            send_slot(ring_[tail & mask_], message, url);
+            send_slot(tail, message, url);
             tail_.store(++tail, std::memory_order_release);
         }
     }

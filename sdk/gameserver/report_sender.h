@@ -33,8 +33,9 @@ class ReportSender {
         std::atomic<std::uint64_t> dropped{0};
     };
 
-    // A message up to this size is copied into its ring slot; a longer one goes through a heap string.
-    static constexpr size_t kInlineMessage = 176;
+    // A message up to this size is copied into its ring slot (one cache line); a longer one goes through a
+    // heap string kept beside the slot.
+    static constexpr size_t kInlineMessage = 44;
     static constexpr size_t kDefaultRingSlots = 1024;
 
     // ring_slots is rounded up to a power of two.
@@ -60,20 +61,22 @@ class ReportSender {
     std::uint64_t ring_full_waits() const { return full_waits_; }
 
   private:
-    struct Slot {
-        std::shared_ptr<const Identity> who;
+    struct alignas(64) Slot {
+        const Identity* who = nullptr;  // kept alive by identities_
         long long time_ms = 0;
         std::uint32_t size = 0;
-        std::string spill;  // the message when it is longer than text
         char text[kInlineMessage];
     };
     void run();
-    void send_slot(Slot& s, std::string& message, std::string& url);
+    void send_slot(std::uint64_t at, std::string& message, std::string& url);
 
     eng::Http& http_;
     double timeout_;
     std::shared_ptr<Counters> counters_ = std::make_shared<Counters>();
     std::vector<Slot> ring_;
+    std::vector<std::string> spill_;  // per slot, the message when it is longer than text
+    // Every identity a queued report may point at; the client makes a new one only on init or a new uid.
+    std::vector<std::shared_ptr<const Identity>> identities_;
     size_t mask_ = 0;
     // head_ is written by the main thread only, tail_ by the sender thread only.
     alignas(64) std::atomic<std::uint64_t> head_{0};
