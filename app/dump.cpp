@@ -4,13 +4,17 @@
 #include <unordered_map>
 
 #include "app/dump_economy.h"
+#include "app/sound_tally.h"
+#include "engine/audio.h"
 #include "engine/physics.h"
+#include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
-#include "game/flow/screen_layout.h"
+#include "game/flow/coach.h"
 #include "game/flow/export_scene_info.h"
+#include "game/flow/screen_layout.h"
 
 namespace app {
 
@@ -19,7 +23,10 @@ using nlohmann::ordered_json;
 namespace {
 
 bool notice_open(const eng::GameObject& notice) {
-    if (!notice.active_in_hierarchy() || notice.transform().child_count() == 0) return false;
+    if (!notice.active_in_hierarchy()) return false;
+    // The describe panel slides on its own "Down" flag and stays active while hidden.
+    if (auto* own = notice.get<eng::Animator>()) return own->get_bool("Down");
+    if (notice.transform().child_count() == 0) return false;
     auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>();
     return anim ? anim->get_bool("Show") : true;
 }
@@ -32,6 +39,8 @@ ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::C
                        const eng::Camera* cam) {
     ordered_json j;
     eng::Vec3 p = c.transform().position();
+    // The card's creation number in its scene: it never changes while the card lives and is never reused.
+    j["serial"] = c.game_object().serial();
     j["id"] = c.objectID;
     j["x"] = p.x;
     j["y"] = p.y;
@@ -71,6 +80,14 @@ ordered_json make_dump(eng::Engine& engine) {
     ordered_json d;
     eng::Scene* scene = engine.scene();
     d["scene"] = scene ? scene->name() : "";
+    const eng::Comfort& c = engine.comfort();
+    d["comfort"] = {{"master_volume", c.master_volume}, {"mute", c.mute},
+                    {"effects_volume", c.effects_volume}, {"fullscreen", c.fullscreen},
+                    {"camera_shake", c.camera_shake}, {"reduced_motion", c.reduced_motion},
+                    {"text_size", c.text_size}};
+    if (eng::Renderer* r = engine.renderer())
+        d["applied"] = {{"sound_gain", engine.services().audio ? engine.services().audio->gain() : 1.0f},
+                        {"text_scale", r->text_scale()}, {"reduced_motion", r->reduced_motion()}};
     d["frame"] = scene ? scene->frame_count() : 0;
     if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
         const eng::Vec2 vp = cam->viewport();
@@ -151,6 +168,17 @@ ordered_json make_dump(eng::Engine& engine) {
         d["blood_time"] = {{"text", gc->blood_time_text->text()},
                            {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
     d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
+    if (const fog::Coach* coach = fog::Coach::instance)
+        d["coach"] = {{"tip", coach->tip_key},
+                      {"tip_text", coach->tip_key.empty() || !coach->tip_text ? "" : coach->tip_text->text()},
+                      {"banner", coach->banner_task},
+                      {"banner_text", coach->banner_task.empty() || !coach->banner_text ? "" : coach->banner_text->text()},
+                      {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0}};
+    d["last_note"] = gc->last_note;
+    ordered_json sounds = ordered_json::object();
+    if (const app::SoundTally* tally = app::SoundTally::current)
+        for (const auto& [name, n] : tally->plays) sounds[name] = n;
+    d["sounds"] = sounds;
 
     add_economy_dump(*scene, d);
     return d;

@@ -28,7 +28,8 @@ void add_economy_dump(eng::Scene& scene, nlohmann::ordered_json& dump) {
     ordered_json enemies = ordered_json::array();
     for (fog::Card* e : fog::enemies_on_board(scene)) {
         eng::Vec3 at = e->transform().position();
-        enemies.push_back({{"id", e->objectID},
+        enemies.push_back({{"serial", e->game_object().serial()},
+                           {"id", e->objectID},
                            {"x", at.x},
                            {"y", at.y},
                            {"health", e->health},

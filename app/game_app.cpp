@@ -1,19 +1,27 @@
 // The whole program behind main(): the game in a window, or headless for tests, scripts and balance runs.
 #include "app/game_app.h"
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <thread>
 
+#include "app/comfort_setup.h"
 #include "app/dump.h"
+#include "app/frame_times.h"
 #include "app/icon.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/script.h"
+#include "app/script_stream.h"
 #include "app/sdk_publisher.h"
 #include "app/platform.h"
+#include "app/sound_tally.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -71,7 +79,11 @@ int app::run_game(int argc, char** argv) {
     const bool windowed = !opt.headless;
 
     std::optional<app::Script> script;
-    if (!opt.script.empty()) {
+    std::unique_ptr<app::StepStream> stream;
+    if (opt.script == "-") {
+        script.emplace();
+        stream = std::make_unique<app::StepStream>(std::cin);
+    } else if (!opt.script.empty()) {
         std::string error;
         script = app::load_script(opt.script, &error);
         if (!script) return fail(2, error);
@@ -79,6 +91,16 @@ int app::run_game(int argc, char** argv) {
 
     // Every asset is read through SDL, as a phone reads the files packed inside the app.
     eng::set_file_reader(eng::sdl_read_file);
+
+    // Standard output may carry dumps for a driving program: what is said before the log starts goes to
+    // standard error too.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("fogbound-start"));
+    std::optional<app::FrameTimes> frame_times;
+    if (!opt.frame_times.empty()) {
+        std::string error;
+        frame_times = app::load_frame_times(opt.frame_times, &error);
+        if (!frame_times) return fail(2, error);
+    }
 
     std::unique_ptr<app::Platform> platform;
     try {
@@ -117,7 +139,9 @@ int app::run_game(int argc, char** argv) {
     services.prefs = platform->prefs.get();
     services.dispatcher = &platform->dispatcher;
     services.http = platform->http.get();
-    services.audio = window ? &window->audio() : static_cast<eng::Audio*>(&silent_audio);
+    app::SoundTally sound_tally(window ? window->audio() : static_cast<eng::Audio&>(silent_audio));
+    app::SoundTally::current = &sound_tally;
+    services.audio = &sound_tally;
 
     std::uint64_t seed = opt.seed ? *opt.seed
                                   : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
@@ -151,6 +175,11 @@ int app::run_game(int argc, char** argv) {
     // The frame's reports go to their thread in one wake.
     engine.add_frame_hook([&vl](float) { vl.flush_reports(); });
 
+    // Comfort settings apply at once, now and whenever the settings screen changes them.
+    std::function<void(bool)> fullscreen;
+    if (window) fullscreen = [&window](bool on) { window->set_fullscreen(on); };
+    app::setup_comfort(engine, platform->prefs.get(), *services.audio, fullscreen);
+
     fog::SceneOptions scene_options;
     scene_options.dev_tools = opt.dev_tools;
     scene_options.publisher = &publisher;
@@ -158,16 +187,24 @@ int app::run_game(int argc, char** argv) {
     fog::register_scenes(engine, values, scene_options);
     engine.load_scene_now(opt.scene);
 
+    double elapsed = 0;  // frame time played so far
     std::optional<app::ScriptRunner> runner;
     if (script) {
         app::ScriptHooks hooks;
-        hooks.dump = [&engine](const std::string& path) { return app::write_dump(engine, path); };
+        hooks.dump = [&engine](const std::string& path) {
+            if (path != "-") return app::write_dump(engine, path);
+            // One line a dump on standard output: what a program driving the game through --script - reads.
+            std::cout << app::make_dump(engine).dump() << std::endl;
+            return static_cast<bool>(std::cout);
+        };
         hooks.state = [&engine] { return app::make_dump(engine); };
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
         hooks.advert = [](bool rewarded) { return ZindoNameSpace::HouseAds::instance().finish_current(rewarded); };
+        hooks.elapsed = [&elapsed] { return elapsed; };
         runner.emplace(std::move(*script), std::move(hooks));
+        if (stream) runner->set_source([&stream](bool block) { return stream->next(block); }, !windowed);
     }
     std::unique_ptr<app::Recorder> recorder;
     if (!opt.record.empty()) recorder = std::make_unique<app::Recorder>(opt.record);
@@ -183,8 +220,10 @@ int app::run_game(int argc, char** argv) {
             runner.reset();
         }
         float dt = kFixedFrame;
-        if (window) dt = window->frame_seconds();
+        if (frame_times) dt = frame_times->take();
+        else if (window) dt = window->frame_seconds();
         engine.frame(dt);
+        elapsed += dt;
         if (recorder) recorder->end_frame();
         ++frame;
 
@@ -194,6 +233,8 @@ int app::run_game(int argc, char** argv) {
             // A headless run without a script or a frame count has nothing to do but play a minute.
             if (frame >= 3600) break;
         }
+        // A run with recorded frame times plays them as fast as it can; a window otherwise keeps to its display.
+        if (window && !frame_times) window->pace();
         if (opt.realtime && !window) {
             next_frame += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next_frame);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/number_text.h"
 #include "fogbound_version.h"
 
 namespace app {
@@ -12,7 +13,9 @@ namespace app {
 const char* usage_text() {
     return "usage: fogbound [options]\n"
            "  --headless            run without a window at 1/60 s per frame, as fast as possible\n"
-           "  --script FILE         run the JSON script of steps (headless or windowed)\n"
+           "  --script FILE         run the JSON script of steps (headless or windowed); - reads one step a\n"
+           "                        line from standard input as it comes, and {\"dump\": \"-\"} answers on\n"
+           "                        standard output\n"
            "  --dump FILE           write the game state as JSON when the run ends\n"
            "  --seed N              seed the random generator (default: the clock)\n"
            "  --data-dir DIR        save file, stored settings and log folder\n"
@@ -21,6 +24,7 @@ const char* usage_text() {
            "  --scene Main|Game     first scene (default Main, the title screen)\n"
            "  --screenshot FILE     write a PNG of the window after --frames N frames, then quit\n"
            "  --frames N            frame count for --screenshot, or for a headless run without a script\n"
+           "  --frame-times FILE    frame times to play, one dt in seconds per line, repeated (default 1/60)\n"
            "  --realtime            pace headless frames to the wall clock (for runs that talk to servers)\n"
            "  --record FILE         write this session's input as a script that --script replays\n"
            "  --window WxH          window size in pixels, also the layout of a headless run (default 1280x720)\n"
@@ -58,10 +62,10 @@ bool parse_window(const char* text, int& w, int& h) {
 
 bool parse_density(const char* text, float& out) {
     const char* end = text + std::strlen(text);
-    double d = 0;
-    auto [ptr, ec] = std::from_chars(text, end, d);
+    float d = 0;
+    auto [ptr, ec] = eng::parse_float(text, end, d);
     if (ec != std::errc() || ptr != end || end == text || !std::isfinite(d) || d <= 0 || d > 16) return false;
-    out = static_cast<float>(d);
+    out = d;
     return true;
 }
 
@@ -94,7 +98,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--script" || a == "--dump" || a == "--record" || a == "--screenshot" || a == "--data-dir" ||
-                   a == "--settings" || a == "--content" || a == "--scene") {
+                   a == "--settings" || a == "--content" || a == "--scene" || a == "--frame-times") {
             const char* v = value(a.c_str());
             if (!v) return r;
             std::string s = v;
@@ -105,6 +109,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
             else if (a == "--data-dir") o.data_dir = s;
             else if (a == "--settings") o.settings = s;
             else if (a == "--content") o.content_dir = s;
+            else if (a == "--frame-times") o.frame_times = s;
             else o.scene = s;
         } else if (a == "--seed" || a == "--frames") {
             const char* v = value(a.c_str());

@@ -13,6 +13,7 @@ struct Options {
     std::string dump;
     std::string record;
     std::string screenshot;
+    std::string frame_times;  // a file of frame times that drives the frame clock instead of 1/60 s
     int frames = -1;  // with --screenshot: after this many frames; headless without a script: run this many
     std::optional<std::uint64_t> seed;
     std::string data_dir;

@@ -107,14 +107,19 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
             return bad("\"advert\" is \"reward\" or \"close\"");
         s.kind = Step::Kind::Advert;
         s.text = v.get<std::string>();
-    } else if (key == "expect") {
+    } else if (key == "expect" || key == "until") {
+        // "until" waits, a frame at a time, for what "expect" checks at once, and fails when its "frames"
+        // are spent.
         static const std::pair<const char*, Expectation::Op> kOps[] = {{"equals", Expectation::Op::Equals},
                                                                        {"not", Expectation::Op::Not},
                                                                        {"at_least", Expectation::Op::AtLeast},
                                                                        {"at_most", Expectation::Op::AtMost}};
-        if (!v.is_object() || v.size() != 2 || !v.contains("path") || !v["path"].is_string() ||
+        const bool until = key == "until";
+        if (until && (!v.is_object() || !v.contains("frames") || !positive_int(v["frames"], s.count, 1)))
+            return bad("\"until\" needs \"frames\", a whole number above 0, beside the condition");
+        if (!v.is_object() || v.size() != (until ? 3u : 2u) || !v.contains("path") || !v["path"].is_string() ||
             v["path"].get<std::string>().empty())
-            return bad("\"expect\" needs a \"path\" text and one of equals, not, at_least, at_most");
+            return bad("\"" + key + "\" needs a \"path\" text and one of equals, not, at_least, at_most");
         s.expect.path = v["path"].get<std::string>();
         bool found = false;
         for (const auto& [name, op] : kOps) {
@@ -125,16 +130,17 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
             if ((op == Expectation::Op::AtLeast || op == Expectation::Op::AtMost) && !v[name].is_number())
                 return bad(std::string("\"") + name + "\" compares with a number");
         }
-        if (!found) return bad("\"expect\" needs one of equals, not, at_least, at_most");
-        s.kind = Step::Kind::Expect;
+        if (!found) return bad("\"" + key + "\" needs one of equals, not, at_least, at_most");
+        s.kind = until ? Step::Kind::Until : Step::Kind::Expect;
     } else if (key == "key") {
         if (!v.is_string() || v != "escape") return bad("\"key\" is \"escape\" (a phone's Back key)");
         s.kind = Step::Kind::Key;
         s.text = v.get<std::string>();
     } else if (key == "app") {
         if (!v.is_string() || !app_event_named(v.get<std::string>()))
-            return bad("\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
-                       "\"low_memory\"");
+            return bad(
+                "\"app\" is \"background\", \"foreground\", \"focus_lost\", \"textures_lost\" or "
+                "\"low_memory\"");
         s.kind = Step::Kind::App;
         s.text = v.get<std::string>();
     } else if (key == "tap_pack") {
@@ -159,11 +165,16 @@ std::optional<eng::AppEvent> app_event_named(const std::string& name) {
 
 const char* app_event_name(eng::AppEvent e) {
     switch (e) {
-        case eng::AppEvent::EnterBackground: return "background";
-        case eng::AppEvent::EnterForeground: return "foreground";
-        case eng::AppEvent::FocusLost: return "focus_lost";
-        case eng::AppEvent::TexturesLost: return "textures_lost";
-        case eng::AppEvent::LowMemory: return "low_memory";
+        case eng::AppEvent::EnterBackground:
+            return "background";
+        case eng::AppEvent::EnterForeground:
+            return "foreground";
+        case eng::AppEvent::FocusLost:
+            return "focus_lost";
+        case eng::AppEvent::TexturesLost:
+            return "textures_lost";
+        case eng::AppEvent::LowMemory:
+            return "low_memory";
     }
     return "";
 }
@@ -297,6 +308,12 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     switch (step.kind) {
         case K::Frames:
         case K::Seconds: {
+            if (step.kind == K::Seconds && hooks_.elapsed) {
+                // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
+                const double until = hooks_.elapsed() + step.seconds - 1e-6;
+                actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
+                break;
+            }
             long long n = step.kind == K::Frames ? step.count : std::llround(step.seconds * 60.0);
             stream_ = {Stream::Kind::Wait, 0, n, {}, {}, 0, {}};
             break;
@@ -439,6 +456,24 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
                                 },
                                 false});
             break;
+        case K::Until: {
+            auto spent = std::make_shared<int>(0);
+            poll_ = [this, step, spent](eng::Engine&) {
+                if (!hooks_.state) {
+                    fail(step, "until: no state to check");
+                    return true;
+                }
+                std::string wrong = check_expectation(hooks_.state(), step.expect);
+                if (wrong.empty()) return true;
+                if (++*spent > step.count) {
+                    fail(step, "until " + wrong + ", still after " + std::to_string(step.count) + " frames");
+                    expectation_failed_ = true;
+                    return true;
+                }
+                return false;
+            };
+            break;
+        }
         case K::Screenshot:
             actions_.push_back({[this, step](eng::Engine&) {
                                     if (!hooks_.screenshot || !hooks_.screenshot(step.text))
@@ -449,21 +484,42 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
     }
 }
 
+void ScriptRunner::wait_until(double until) {
+    if (hooks_.elapsed() >= until) {
+        frame_free_ = true;  // the mark is reached: the next step runs in this frame
+        return;
+    }
+    actions_.push_front({[this, until](eng::Engine&) { wait_until(until); }});
+}
+
 bool ScriptRunner::before_frame(eng::Engine& engine) {
     while (error_.empty()) {
+        if (poll_) {
+            if (!poll_(engine)) return error_.empty();
+            poll_ = nullptr;
+            continue;
+        }
         if (stream_.at < stream_.total) {
             run_streamed(stream_.at++, engine);
             return error_.empty();
         }
         if (actions_.empty()) {
+            if (next_ >= script_.steps.size() && source_) {
+                Pull pull = source_(block_);
+                if (pull.kind == Pull::Pending) return true;
+                if (pull.kind == Pull::Bad) error_ = pull.error;
+                if (pull.kind != Pull::Got) return false;
+                script_.steps.push_back(std::move(pull.step));
+            }
             if (next_ >= script_.steps.size()) return false;
             expand(script_.steps[next_++], engine);
             continue;
         }
         Action a = std::move(actions_.front());
         actions_.pop_front();
+        frame_free_ = false;
         a.run(engine);
-        if (a.takes_frame) return error_.empty();
+        if (a.takes_frame && !frame_free_) return error_.empty();
     }
     return false;
 }

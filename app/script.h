@@ -1,11 +1,10 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/dump_query.h"
 #include "engine/engine.h"
@@ -17,12 +16,32 @@ namespace app {
 // One step of a script: a JSON object with one key (and "at" beside "spawn").
 struct Step {
     enum class Kind {
-        Frames, Seconds, Scene, Click, Press, Move, Release, Tap, Drag, Stack, Spawn, Advert, Dump, Screenshot,
-        TapPack, Sell, Pay, SpawnFog, Expect, Key, App
+        Frames,
+        Seconds,
+        Scene,
+        Click,
+        Press,
+        Move,
+        Release,
+        Tap,
+        Drag,
+        Stack,
+        Spawn,
+        Advert,
+        Dump,
+        Screenshot,
+        TapPack,
+        Sell,
+        Pay,
+        SpawnFog,
+        Expect,
+        Key,
+        App,
+        Until
     };
     Kind kind = Kind::Frames;
     int index = 0;  // position in the script, for messages
-    int count = 0;  // frames, tap count, drag frames
+    int count = 0;  // frames, tap count, drag frames, the frames an "until" may wait
     double seconds = 0;
     std::string text;   // scene, control, card id, advert mode, path, shop flag
     std::string text2;  // stack target id
@@ -46,7 +65,9 @@ std::optional<Script> load_script(const std::string& path, std::string* error);
 struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
-    std::function<bool(bool rewarded)> advert;  // false when no advert is showing
+    std::function<bool(bool rewarded)> advert;      // false when no advert is showing
+    // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
+    std::function<double()> elapsed;
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps
 };
 
@@ -55,17 +76,30 @@ inline constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
 
 // Feeds a script into the engine frame by frame: before_frame() pushes this frame's input and returns
 // false once every step has run. A step that cannot be carried out (a missing control or card) stops the
-// run with error() set; so does an expect step the state does not meet, with expectation_failed() set.
+// run with error() set; so does an expect step the state does not meet, or an until step whose frames run
+// out before the state meets it, with expectation_failed() set.
 // Waits, gestures and pack taps make their frames one at a time, so a step of a million frames costs no
 // more memory than a step of one.
 class ScriptRunner {
   public:
+    // A step handed over while the script runs (StepStream): Pending when none has come yet.
+    struct Pull {
+        enum Kind { Got, Pending, End, Bad } kind = End;
+        Step step;
+        std::string error;
+    };
     ScriptRunner(Script script, ScriptHooks hooks);
+    // Once the given steps have run, steps come from `source`, asked with `block` to wait for the next one
+    // (headless) or not (a window keeps drawing meanwhile).
+    void set_source(std::function<Pull(bool block)> source, bool block) {
+        source_ = std::move(source);
+        block_ = block;
+    }
     bool before_frame(eng::Engine& engine);
     const std::string& error() const { return error_; }
     bool expectation_failed() const { return expectation_failed_; }
     bool done() const {
-        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total;
+        return next_ >= script_.steps.size() && actions_.empty() && stream_.at >= stream_.total && !poll_;
     }
 
   private:
@@ -76,6 +110,7 @@ class ScriptRunner {
     void expand(const Step& step, eng::Engine& engine);
     void fail(const Step& step, const std::string& why);
     void add_gesture(eng::Vec3 from, eng::Vec3 to, int frames);
+    void wait_until(double until);
     void run_streamed(long long i, eng::Engine& engine);
 
     // The frames of the running wait, gesture or pack taps, made as they come.
@@ -94,7 +129,12 @@ class ScriptRunner {
     std::deque<Action> actions_;
     std::string error_;
     bool expectation_failed_ = false;
+    std::function<Pull(bool)> source_;
+    // The running "until": asked before every frame until it says it is done; the steps after it wait.
+    std::function<bool(eng::Engine&)> poll_;
+    bool block_ = true;
     std::optional<eng::Vec2> last_screen_;
+    bool frame_free_ = false;  // set by an action that turned out to need no frame
 };
 
 }  // namespace app

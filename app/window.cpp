@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "app/recorder.h"
 #include "app/script.h"
@@ -58,6 +59,13 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
             if (k == eng::Key::Escape) recorder->step("key", "escape");
     }
     for (eng::Key k : batch.keys) {
+        if (k == eng::Key::Fullscreen) {  // F11 or Alt+Enter, whatever shows
+            eng::Comfort c = engine.comfort();
+            c.fullscreen = !c.fullscreen;
+            engine.set_comfort(c);
+            continue;
+        }
+        if (scene->frozen()) break;  // keys stand for board controls, and the board waits for the advert
         const char* name = control_for(*scene, k);
         if (!name) continue;
         if (eng::GameObject* obj = find_control(*scene, name))
@@ -67,6 +75,17 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
             }
     }
     return alive;
+}
+
+void Window::pace() {
+    if (platform_.vsync()) return;
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / platform_.refresh_rate()));
+    const auto now = steady_clock::now();
+    next_ += period;
+    // After a stall, start counting again from now rather than rushing frames to catch up.
+    if (next_ < now - period) next_ = now;
+    std::this_thread::sleep_until(next_);
 }
 
 float Window::frame_seconds() {

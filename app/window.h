@@ -23,10 +23,15 @@ class Window {
     eng::Audio& audio() { return platform_.audio(); }
     // Wall-clock time since the last frame, clamped so a stall never jumps the game far ahead.
     float frame_seconds();
+    // Without vsync nothing holds a frame back: sleep out the rest of a display refresh, so an idle game
+    // does not spin a core. With vsync presenting already waits.
+    void pace();
+    void set_fullscreen(bool on) { platform_.set_fullscreen(on); }
 
   private:
     eng::SdlPlatform platform_;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace app

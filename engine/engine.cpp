@@ -5,6 +5,7 @@
 #include "engine/dispatch.h"
 #include "engine/log.h"
 #include "engine/camera.h"
+#include "engine/prefs.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -40,6 +41,12 @@ void Engine::load_scene_now(const std::string& name) {
     scene_ = std::make_unique<Scene>(name, services_, next_seed());
     log::info("scene '{}' loaded", name);
     it->second(*scene_);
+}
+
+void Engine::set_comfort(const Comfort& c) {
+    comfort_ = c;
+    if (services_.prefs) store_comfort(*services_.prefs, c);
+    if (comfort_applier_) comfort_applier_(c);
 }
 
 void Engine::add_frame_hook(std::function<void(float)> hook) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/comfort.h"
 #include "engine/scene.h"
 
 namespace eng {
@@ -28,6 +29,7 @@ public:
     // Outside a frame only; asked for during one, it waits for the frame's end like load_scene.
     void load_scene_now(const std::string& name);
     Scene* scene() const { return scene_.get(); }
+    const Services& services() const { return services_; }
 
     void add_frame_hook(std::function<void(float)> hook);
     void set_renderer(Renderer* r) { renderer_ = r; }
@@ -35,6 +37,12 @@ public:
 
     // dispatcher work, the scene's frame, frame hooks, a pending scene load, then render.
     void frame(float dt);
+
+    // Comfort settings: the program reads them from the stored settings at start; set_comfort stores a
+    // change and hands it at once to the applier the program installed (sound, window, text size).
+    const Comfort& comfort() const { return comfort_; }
+    void set_comfort(const Comfort& c);
+    void set_comfort_applier(std::function<void(const Comfort&)> applier) { comfort_applier_ = std::move(applier); }
 
     void quit() { quit_ = true; }
     bool quit_requested() const { return quit_; }
@@ -54,6 +62,8 @@ private:
     bool quit_ = false;
     bool in_frame_ = false;
     int target_fps_ = 60;
+    Comfort comfort_;
+    std::function<void(const Comfort&)> comfort_applier_;
 };
 
 }  // namespace eng

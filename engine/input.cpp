@@ -94,7 +94,9 @@ void Input::route(Scene& scene) {
                     held_.push_back({t.id, t.position});
                 else
                     held->position = t.position;
-                if (GameObject* target = scene.pointer_target(t.position)) {
+                GameObject* target = scene.pointer_target(t.position);
+                if (target && scene.frozen() && !runs_while_frozen(*target)) target = nullptr;
+                if (target) {
                     captures_.push_back({t.id, Ref<GameObject>(target), t.position});
                     send(*target, Call::Down, event_at(t.id, t.position));
                 }
@@ -113,6 +115,7 @@ void Input::route(Scene& scene) {
                     }
                     it->last_screen = t.position;
                     Ref<GameObject> target = it->target;
+                    if (scene.frozen() && !runs_while_frozen(*target)) break;
                     send(*target, Call::Drag, event_at(t.id, t.position));
                 }
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/math.h"
@@ -25,7 +26,7 @@ struct PointerEvent {
 };
 
 // Escape also stands for a phone's Back key.
-enum class Key { Space, Speed, Escape, Other };
+enum class Key { Space, Speed, Escape, Fullscreen, Up, Down, Other };
 
 // What the platform says about the app itself: it goes to the background or comes back (a phone), the
 // window lost the keyboard focus (a desktop), the drawing textures were lost, memory runs low.
@@ -39,6 +40,9 @@ class Input {
 public:
     void push_touch(const Touch& t) { pending_.push_back(t); }
     void push_wheel(float steps) { pending_wheel_ += steps; }
+    // A mouse resting over the window without a button held, in screen pixels; none on touch screens.
+    void set_hover(std::optional<Vec2> at) { hover_ = at; }
+    const std::optional<Vec2>& hover() const { return hover_; }
     void push_key(Key k) { pending_keys_.push_back(k); }
     void push_app_event(AppEvent e) { pending_app_.push_back(e); }
 
@@ -75,6 +79,7 @@ private:
     std::vector<Capture> captures_;
     std::vector<Held> held_;
     float pending_wheel_ = 0;
+    std::optional<Vec2> hover_;
     float wheel_ = 0;
 };
 

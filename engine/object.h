@@ -115,6 +115,10 @@ public:
     virtual void on_pointer_drag(const PointerEvent&) {}
     virtual void on_pointer_up(const PointerEvent&) {}
 
+    // A frozen scene (a full-screen advert over it) updates and sends presses only to behaviours that say
+    // so: the advert's own face.
+    virtual bool runs_while_frozen() const { return false; }
+
     // Fixed-step overlap callbacks of this object's Area with another Area.
     virtual void on_overlap_stay(Area& mine, Area& other) {}
     virtual void on_overlap_exit(Area& mine, Area& other) {}
@@ -237,5 +241,8 @@ private:
     T* ptr_ = nullptr;
     std::weak_ptr<Lifetime> life_;
 };
+
+// Whether any behaviour of the object runs while its scene is frozen.
+bool runs_while_frozen(const GameObject& o);
 
 }  // namespace eng

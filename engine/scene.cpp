@@ -33,6 +33,8 @@ struct Scene::Impl {
         Behaviour* owner = nullptr;
         Routine::Handle handle{};
         double deadline = 0;
+        bool scheduled = false;  // deadline set by a wait: a tick counts on from it
+        bool catch_up = false;   // the pending wait is a tick
         bool alive = true;
         bool running = false;
         bool kill = false;  // stopped while running: destroyed when it next suspends
@@ -81,8 +83,10 @@ struct Scene::Impl {
     }
 
     // Resumes slot i and books its next wait; the vector may grow meanwhile, so the slot is found again.
+    // A tick books from the deadline it was resumed for, so the overshoot of this frame is not lost.
     void resume(size_t i, double now) {
         Routine::Handle h = routines[i].handle;
+        const double base = routines[i].scheduled ? routines[i].deadline : now;
         routines[i].running = true;
         h.resume();
         RoutineSlot& s = routines[i];
@@ -91,7 +95,10 @@ struct Scene::Impl {
             s.kill = false;
             end_routine(s);
         } else {
-            s.deadline = now + h.promise().wait_seconds;
+            const auto& p = h.promise();
+            s.deadline = (p.catch_up ? base : now) + p.wait_seconds;
+            s.scheduled = true;
+            s.catch_up = p.catch_up;
         }
     }
 
@@ -210,6 +217,12 @@ GameObject* Scene::find(std::string_view name) const {
     return nullptr;
 }
 
+void Scene::send_to_back(GameObject& root) {
+    auto& roots = impl_->roots;
+    auto it = std::find(roots.begin(), roots.end(), &root);
+    if (it != roots.end()) std::rotate(roots.begin(), it, std::next(it));
+}
+
 std::vector<GameObject*> Scene::roots() const {
     return impl_->roots;
 }
@@ -300,6 +313,43 @@ RoutineId Scene::after(Behaviour& owner, double seconds, std::function<void()> f
 
 // ---- frame ----
 
+void Scene::set_frozen(bool frozen) {
+    frozen_ = frozen;
+}
+
+void Scene::when_thawed(std::function<void()> fn) {
+    if (frozen_) thawed_.push_back(std::move(fn));
+    else fn();
+}
+
+bool runs_while_frozen(const GameObject& o) {
+    for (const Behaviour* b : o.behaviours())
+        if (b->runs_while_frozen()) return true;
+    return false;
+}
+
+void Scene::frozen_frame(float dt) {
+    Impl& m = *impl_;
+    ++frame_count_;
+    input_.route(*this);
+    const size_t n = m.walk.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = m.walk[i];
+        if (!b->runs_while_frozen() || !b->game_object().active_in_hierarchy()) continue;
+        if (!b->started_) {
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->awake();
+                b->on_enable();
+            }
+            b->started_ = true;
+            b->start();
+        }
+        b->update(dt);
+    }
+    if (!m.pending_destroy.empty()) destroy_pending_objects();
+}
+
 void Scene::frame(float dt) {
     Impl& m = *impl_;
     for (Behaviour* b : m.incoming) {
@@ -311,6 +361,15 @@ void Scene::frame(float dt) {
     }
     m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
     m.incoming.clear();
+    if (frozen_) {
+        frozen_frame(dt);
+        return;
+    }
+    if (!thawed_.empty()) {
+        auto held = std::move(thawed_);
+        thawed_.clear();
+        for (auto& fn : held) fn();
+    }
     time_ += dt;
     ++frame_count_;
 
@@ -346,8 +405,14 @@ void Scene::frame(float dt) {
 
     const size_t r = m.routines.size();
     for (size_t i = 0; i < r; ++i) {
-        auto& s = m.routines[i];
-        if (s.alive && !s.running && time_ + time_tolerance >= s.deadline) m.resume(i, time_);
+        // A long frame resumes a ticking routine once for every deadline it passed; a plain wait counts from
+        // now, so it resumes once per frame at most.
+        bool again = true;
+        while (again && m.routines[i].alive && !m.routines[i].running &&
+               time_ + time_tolerance >= m.routines[i].deadline) {
+            m.resume(i, time_);
+            again = m.routines[i].catch_up;
+        }
     }
     std::erase_if(m.routines, [](const Impl::RoutineSlot& s) { return !s.alive; });
 

@@ -67,6 +67,10 @@ public:
     // drop and Refs read none; no on_disable is called on the way out.
     void destroy(GameObject& obj, double delay = 0);
 
+    // Moves a root object to the start of the roots: among screen objects it draws first, under every other
+    // root, and takes presses only where no other does.
+    void send_to_back(GameObject& root);
+
     GameObject* find(std::string_view name) const;  // first object with that name, active or not
     std::vector<GameObject*> roots() const;
     // The same roots without a copy, in the order they became roots (renderers walk this every frame).
@@ -90,6 +94,14 @@ public:
     // board-sized area that every card would overlap.
     void set_pointer_fallback(GameObject* obj);
 
+    // Frozen, the scene stands still as a phone app does under a full-screen advert: its clock, routines,
+    // tweens, physics and delayed removals hold; only behaviours that run while frozen update and take
+    // presses (a drag under way gets no more moves, its release still arrives). Work handed to when_thawed
+    // while frozen runs at the start of the first frame after the thaw, in order; unfrozen it runs at once.
+    void set_frozen(bool frozen);
+    bool frozen() const { return frozen_; }
+    void when_thawed(std::function<void()> fn);
+
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frame_count_; }
 
@@ -112,6 +124,7 @@ private:
     void on_parent_changed(GameObject& obj, Transform* old_parent, bool was_active);
     void on_active_changed(GameObject& obj, bool was_active);
     void destroy_pending_objects();
+    void frozen_frame(float dt);
     void collect_subtree(GameObject& o);
 
     struct Impl;
@@ -126,6 +139,8 @@ private:
     Random random_;
     double time_ = 0;
     std::uint64_t frame_count_ = 0;
+    bool frozen_ = false;
+    std::vector<std::function<void()>> thawed_;
     std::uint64_t hierarchy_version_ = 1;  // bumped by every change of parent or active flag
 };
 

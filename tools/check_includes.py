@@ -23,7 +23,7 @@ FORBIDDEN = {
 # The only folders that may include the engine's own internal headers.
 INTERNAL_USERS = ["engine/", "tests/engine/"]
 # Only the window backend, and what wires or tests it, includes SDL.
-SDL_USERS = ["engine/render/sdl/", "app/", "tests/engine/render/", "bench/"]
+SDL_USERS = ["engine/render/sdl/", "app/", "web/", "tests/engine/render/", "bench/"]
 GAME_ORDER = ["core", "ui", "board", "combat", "progress", "flow", "scenes"]
 
 

@@ -9,7 +9,6 @@
 #include "game/board/math_tools.h"
 #include "game/board/progress_bar.h"
 #include "game/board/recipe_book.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/free_spot.h"
@@ -158,6 +157,7 @@ void Card::Get_Card(Card& cd) {
         for (const auto& [special, task] : kTaskResults)
             if (id == special) gc.Task_upgrade(task);
         r.Ins_Card(id, from, to);
+        ++gc.cards_made;
     }
     r.Check_List();
 }

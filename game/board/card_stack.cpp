@@ -152,6 +152,12 @@ void Card::Stack_Card() {
     Add_Card(top);
 }
 
+bool Card::movable() const {
+    // The handcart carries what it rides on for as long as it rides there, and no longer.
+    if (flag == 3) return false;
+    return can_drag || std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end();
+}
+
 void Card::Check_same() {
     Card& root = root_card();
     bool same = std::all_of(root.cards_id.begin(), root.cards_id.end(),
@@ -208,7 +214,11 @@ void Card::update(float dt) {
     float top = gc->max_y + (isClick ? 2.2f : 0.0f);
     float bottom = gc->min_y + 0.3f * (n - 1);
     eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::min(p.y, top), p.z};
-    if (q.y < bottom) q.y = bottom;
+    // Only the root keeps room below itself: the cards above follow their slots. A pile taller than the
+    // board keeps its root on the board and lets the rest hang below; pushing those up would heap them
+    // onto the root's own strip.
+    float floor = std::min(bottom, gc->max_y);
+    if (!t.parent() && q.y < floor) q.y = floor;
     if (q != p) t.set_position(q);
 }
 
@@ -216,8 +226,8 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     GameController& gc = *GameController::instance;
     scene().tweens().scale(game_object(), 1.1f, 0.1f);
     play(kPick);
-    if (std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end()) can_drag = true;
-    if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) {
+    press_pos = transform().position();
+    if (flag == 3 || fight_target || game_object().tag == "Fog" || !movable()) {
         gc.Describle_text_Update(*this);
         return;
     }
@@ -255,7 +265,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
 
 void Card::on_pointer_drag(const eng::PointerEvent& e) {
     if (!is_dragging) return;
-    if (flag == 3 || fight_target || game_object().tag == "Fog" || !can_drag) return;
+    if (flag == 3 || fight_target || game_object().tag == "Fog" || !movable()) return;
     GameController& gc = *GameController::instance;
     eng::Transform& t = transform();
     mousePos = {e.world.x, e.world.y, t.position().z};
@@ -297,6 +307,9 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
     bool was_dragging = is_dragging;
     is_dragging = false;
     if (!was_dragging) return;  // the press only showed the card
+    // A drop ends the card's tooltip; a tap leaves it up for its few seconds.
+    const eng::Vec3 moved = transform().position() - press_pos;
+    if (moved.x * moved.x + moved.y * moved.y > 0.15f * 0.15f) gc.Describle_Hide();
 
     eng::Physics& physics = scene().physics();
     eng::Vec2 at = transform().position().xy();

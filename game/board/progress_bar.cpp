@@ -52,9 +52,9 @@ eng::Routine ProgressBar::countdown(eng::Ref<Card> cd) {
     eng::Ref<ProgressBar> self(this);
     // A restart from inside the completion it follows waits one step, so a stack that keeps matching a
     // zero-second recipe produces once per step instead of recursing.
-    if (current_time <= kDone && completing_) co_await eng::wait(kStep);
+    if (current_time <= kDone && completing_) co_await eng::tick(kStep);
     while (self && current_time > kDone) {
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (!self || !cd) co_return;
         GameController* gc = GameController::instance;
         if (isload && gc && gc->is_day_start) current_time -= static_cast<float>(gc->time_scale * kStep);

@@ -9,7 +9,6 @@
 #include "game/board/jump_text.h"
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/fog_assert.h"
@@ -79,7 +78,7 @@ eng::Routine Fight::Wait() {
             Fight_To();
             co_return;
         }
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (gc.is_day_start) wait_time -= kStep * static_cast<float>(gc.time_scale);
     }
 }
@@ -227,6 +226,7 @@ int roll_damage(Card& target, int min_attack, int max_attack, int attack_get, bo
     FOG_ASSERT(jt);
     if (jt) jt->value = value;
     if (!hit) return 0;
+    if (target.audio) target.audio->play("hit");
     s.instantiate(effect, at);
     if (flash) target.Hurted();
     return d;
@@ -244,6 +244,7 @@ bool fight_kill(Card& dead, bool melee) {
             gc.report("kill_boss");
         if (dead.flag == 1) gc.report("human_fight_die", dead.objectID + std::to_string(gc.day_num));
     }
+    if (gc.audio) gc.audio->play("die");
     detach_for_fight(dead);
     gc.Dis_Card_To_All(dead, true);
     if (Fight* f = Fight::of(dead.game_object())) {

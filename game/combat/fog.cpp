@@ -25,7 +25,7 @@ void Fog::awake() {
 }
 
 void Fog::start() {
-    current_time = load_time;
+    current_time = resume_at >= 0 ? std::min(resume_at, load_time) : load_time;
     scene().start_routine(*this, Count_Down());
 }
 
@@ -36,13 +36,18 @@ void Fog::update(float) {
 eng::Routine Fog::Count_Down() {
     GameController& gc = *GameController::instance;
     while (current_time > 0) {
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (gc.is_day_start) current_time -= kStep * static_cast<float>(gc.time_scale);
     }
-    if (const std::vector<std::string>* g = group_for(day_num))
+    if (const std::vector<std::string>* g = group_for(day_num)) {
         Spawn_Enemy(*g);
-    else
+    } else {
+        // A fog that releases nothing must not stay on the board for ever.
         eng::log::debug("fog of day {} has no group to release", day_num);
+        released_ = true;
+        if (Card* own = game_object().get<Card>()) gc.Dis_Card_To_All(*own, true);
+        scene().destroy(game_object());
+    }
 }
 
 const std::vector<std::string>* Fog::group_for(int day) const {
@@ -51,8 +56,12 @@ const std::vector<std::string>* Fog::group_for(int day) const {
     if (day >= 16 && day <= 19) return &enemy_3;
     if (day >= 20 && day <= 23) return &enemy_4;
     if (day >= 24 && day <= 31) return &enemy_5;
-    if (day >= 32 && day <= 35) return &enemy_6;
-    return nullptr;
+    if (day >= 32 && day < kEndlessFrom) return &enemy_6;
+    if (day < kEndlessFrom || enemy_5.empty()) return nullptr;
+    // Past the boss's days: the fifth group, and one more of its strongest enemy for every four days.
+    endless_ = enemy_5;
+    for (int k = 0; k < (day - kEndlessFrom) / 4; ++k) endless_.push_back(enemy_5.back());
+    return &endless_;
 }
 
 void Fog::Spawn_Enemy(const std::vector<std::string>& list) {

@@ -9,7 +9,8 @@
 namespace fog {
 
 // A fog area on the board: counts down while the day runs, then releases the enemy group of the day number
-// it was made with around itself and goes. A number with no group leaves it on the board with an empty bar.
+// it was made with around itself and goes. Days before 8 have no group: such a fog releases nothing and
+// goes. After the blood moon the groups keep growing, one enemy more every four days.
 class Fog : public eng::Behaviour {
   public:
     static constexpr float kReach = 3.0f;  // released enemies land closer than this to the fog
@@ -20,6 +21,8 @@ class Fog : public eng::Behaviour {
     float load_time = 0;
     float current_time = 0;
     int day_num = 0;
+    // Seconds left for a fog restored from a save; below 0 the countdown starts full.
+    float resume_at = -1;
 
     std::string card_id;  // the fog's own card, initialised when the fog wakes
 
@@ -34,8 +37,11 @@ class Fog : public eng::Behaviour {
     const std::vector<std::string>* group_for(int day) const;
     bool released() const { return released_; }
 
+    static constexpr int kEndlessFrom = 36;
+
   private:
     bool released_ = false;
+    mutable std::vector<std::string> endless_;
 };
 
 }  // namespace fog

@@ -95,7 +95,7 @@ eng::Routine Monster::Move_Wait() {
     GameController& gc = *GameController::instance;
     wait_time = 1;
     while (true) {
-        co_await eng::wait(kStep);
+        co_await eng::tick(kStep);
         if (gc.is_day_start) wait_time -= kStep * static_cast<float>(gc.time_scale);
         if (wait_time < 0) break;
     }

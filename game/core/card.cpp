@@ -144,7 +144,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
             left_text->color = look.left_color;
         }
     }
-    if (flag == 2 || flag == 3) can_drag = false;
+    // Places stay where they were found: a forest or a lake moves only on a handcart (Card::movable).
+    if (flag == 2 || flag == 3 || flag == 8) can_drag = false;
 
     if (flag == 3) {
         start_enemy_walk();

@@ -39,6 +39,7 @@ public:
     std::array<std::string, 5> sound_list{"pick", "drop", "fight", "eat", "make"};
     eng::Ref<eng::SpriteRenderer> bg;
     eng::Vec3 mousePos{};
+    eng::Vec3 press_pos{};  // where the card lay when pressed: a release away from it is a drop
     eng::Vec3 spawn_pos{};
     eng::Vec3 offset{};
     eng::Ref<eng::GameObject> frame;
@@ -106,6 +107,8 @@ public:
     void Set_Child(eng::Transform& parent);
     void Stack_Card();
     void Check_same();
+    // Whether a press may pick this card up: `can_drag`, or a handcart riding in its part of the stack.
+    bool movable() const;
     void update(float dt) override;
     bool wants_pointer() const override { return true; }
     void on_pointer_down(const eng::PointerEvent& e) override;

@@ -377,8 +377,9 @@ Lines check_scene(const ContentTables& t, const SceneValues& scene) {
     bool rat = false;
     for (const auto& g : scene.fog_groups) rat |= std::find(g.begin(), g.end(), ids::kTaskRat) != g.end();
     if (!rat)
-        out.push_back(
-            line(file, "fog_groups", "no group brings " + ids::kTaskRat + ", whose death completes task " + std::to_string(kRatTask)));
+        out.push_back(line(
+            file, "fog_groups",
+            "no group brings " + ids::kTaskRat + ", whose death completes task " + std::to_string(kRatTask)));
 
     if (scene.shop_buttons.empty() || scene.shop_buttons.front().flag != "1") {
         out.push_back(line(file, "shop_buttons", "the first button must sell pack 1"));

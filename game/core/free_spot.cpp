@@ -15,10 +15,14 @@ Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& 
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
             if (!c || (c->flag == 3 && !rule.enemy_stacks) || c->objectID != id || !c->is_same ||
-                c->isClick || c->cards.size() >= kMaxStackHeight || c->fight_target)
+                c->isClick || c->fight_target)
                 continue;
-            float n = static_cast<float>(c->cards.size());
-            return {c->transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n}, &c->game_object()};
+            // The height is the whole pile's, counted from its root, wherever in it the registry found this
+            // card; the new card goes above the pile's top.
+            Card& root = c->root_card();
+            if (root.cards.size() >= kMaxStackHeight) continue;
+            float n = static_cast<float>(root.cards.size());
+            return {root.transform().position() + eng::Vec3{0, -0.3f * n, -0.01f * n}, &root.game_object()};
         }
     }
     auto fits = [&](eng::Vec3 p) { return eng::distance(p, self) > 2 && gc.on_board(p); };

@@ -11,7 +11,6 @@
 #include "game/core/content_check.h"
 #include "game/core/fog_assert.h"
 #include "game/core/publisher.h"
-#include "game/core/content_check.h"
 #include "game/core/tables.h"
 
 namespace fog {
@@ -73,11 +72,7 @@ void GameController::update(float) {
 }
 
 void GameController::on_pointer_down(const eng::PointerEvent&) {
-    if (describle_down) {
-        if (describle_notice)
-            if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
-        describle_down = false;
-    }
+    Describle_Hide();
 }
 
 std::optional<Table> GameController::Init(const std::string& _locale) {
@@ -134,6 +129,7 @@ void GameController::Add_Card_To_All(Card& cd) {
         case 1:
             if (Card::Get_icon(cd.objectID) < 12) {
                 human_card_list.emplace_back(&cd);
+                villagers_most = std::max(villagers_most, static_cast<int>(human_card_list.size()));
                 all_food_value += Card::Get_foodValue(cd.objectID);
             }
             break;
@@ -216,6 +212,10 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
         if (day_num <= 30) {
             if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
             shown = notice_feed_end.get();
+        } else if (day_num > 33) {
+            // Past the blood moon every day starts as an ordinary one, with its daily fog.
+            if (blood_time_text) blood_time_text->game_object().set_active(false);
+            shown = notice_feed_end.get();
         } else {
             if (day_text) day_text->color = kRed;
             shown = notice_blood_moon.get();
@@ -278,6 +278,8 @@ void GameController::Check_Storage_Level() {
 
 void GameController::Shake_Camera() {
     if (!camera_obj) return;
+    const eng::Engine* engine = scene().services().engine;
+    if (engine && (!engine->comfort().camera_shake || engine->comfort().reduced_motion)) return;
     eng::Ref<eng::GameObject> cam = camera_obj;
     eng::Vec3 home = cam->transform().position();
     eng::Scene* sc = &scene();
@@ -330,7 +332,17 @@ void GameController::report(const std::string& evt, const std::string& datas) {
 bool GameController::rewarded_ready() { return publisher && publisher->rewarded_ready(); }
 
 void GameController::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
-    if (publisher) publisher->show_rewarded(std::move(on_reward), std::move(on_hidden));
+    if (!publisher) return;
+    // The reward can be earned while the advert still covers a frozen board: it is granted once the board
+    // runs again, never behind the advert. The controller lives as long as its scene, whose queue this is.
+    eng::Ref<GameController> self(this);
+    auto granted = [self, on_reward = std::move(on_reward)] {
+        if (!self) return;
+        eng::Scene& sc = self->scene();
+        if (sc.frozen()) sc.when_thawed(on_reward);
+        else on_reward();
+    };
+    publisher->show_rewarded(std::move(granted), std::move(on_hidden));
 }
 
 void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,

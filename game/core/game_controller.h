@@ -81,6 +81,11 @@ public:
     int time_scale = 1;
     eng::Ref<eng::TextLabel> time_scale_text;
     int coin_count = 0;
+    // For the game-over summary: cards production made and the most villagers at once, this session.
+    int cards_made = 0;
+    int villagers_most = 0;
+    eng::Ref<eng::TextLabel> game_over_summary;
+    std::string last_note;  // text of the latest note risen from the board ("+3", "2 more coins needed")
     std::string die_id;
     eng::Vec3 die_pos{};
     std::vector<std::string> die_ids;
@@ -88,6 +93,9 @@ public:
     eng::Ref<eng::GameObject> notice_one_die;
     std::string ad_Pre = "AdPre";
     bool describle_down = false;
+    // The describe panel is a tooltip: it tells about this card or shop button, and closes by itself.
+    eng::Ref<eng::GameObject> describle_subject;
+    float describle_left = 0;  // seconds until it closes
     // The shop strip and sell area above the board: their scale, which the screen layout raises so they
     // stay big enough to press on a small screen, and the least height of their centres above the board.
     float strip_scale = 1;
@@ -180,11 +188,15 @@ public:
     void Game_Continue();
     void Game_Restart();
     void Game_Quit();
+    // The game-over summary's "New game": a fresh board straight away (the lost one is already gone).
+    void Game_New();
     void Game_Quick();
     void Click_Task_Show();
     void Click_Task_Hide();
     void Describle_text_Update(Card& cd);
     void Describle_array_Update(Buy_Btn& btn);
+    // Closes the describe panel (a card was dropped, its time ran out, the board was pressed).
+    void Describle_Hide();
 
     // --- tasks (progress/tasks.cpp) ---
     void Task_upgrade(int num);

@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
 #include "game/flow/export_scene_info.h"
+#include "game/flow/settings_screen.h"
 
 namespace fog {
 
@@ -52,6 +53,8 @@ void AppEvents::pause_and_save() {
 
 void AppEvents::back() {
     GameController& gc = *GameController::instance;
+    // The settings screen lies over the pause mask: it closes first.
+    if (close_settings(scene())) return;
     if (shown(gc.task_page)) {
         if (auto* anim = gc.task_page->get<eng::Animator>(); anim && anim->get_bool("Show")) {
             gc.Click_Task_Hide();
@@ -59,8 +62,7 @@ void AppEvents::back() {
         }
     }
     if (gc.describle_down && gc.describle_notice) {
-        if (auto* anim = gc.describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
-        gc.describle_down = false;
+        gc.Describle_Hide();
         return;
     }
     if (shown(gc.cavans_mask)) {

@@ -78,7 +78,9 @@ void CameraController::update(float) {
     const eng::Input& input = scene().input();
 
     // The wheel zooms within the same limits as a pinch (one notch = 0.25 of size).
-    if (input.wheel() != 0 && !gc->isClick) {
+    // With the book open the wheel scrolls its list instead.
+    const bool book_open = gc->task_page && gc->task_page->active_in_hierarchy();
+    if (input.wheel() != 0 && !gc->isClick && !book_open) {
         float s = cam->ortho_size - input.wheel() * 0.25f;
         if (s >= 3 && s <= L) cam->ortho_size = s;
         keep_in_view(L);

@@ -48,7 +48,8 @@ void GameController::Click_Day_Load(bool spawn_fog) {
     if (day_num == 20) Task_upgrade(25);
 
     if (notice_feed_end) close_notice(*notice_feed_end);
-    day_steps::restore_humans(*this);
+    // A restored board resumes its day: humans keep the wounds and the hunger they were saved with.
+    if (spawn_fog) day_steps::restore_humans(*this);
 
     // One routine drives the bar: a second one would run the day at double speed.
     if (day_routine != 0) scene().stop_routine(day_routine);
@@ -58,8 +59,11 @@ void GameController::Click_Day_Load(bool spawn_fog) {
 eng::Routine GameController::Day_Load() {
     report("Day_Start", std::to_string(day_num));
     is_day_start = true;
-    while (current_load_value < max_load_value) {
-        co_await eng::wait(kDayStep);
+    // A thousand float steps of 0.05 or 0.1 can fall a hair short of a whole day; anything under half the
+    // smallest step is that hair, not time left.
+    constexpr float kCrumb = static_cast<float>(kDayStep / 2);
+    while (current_load_value < max_load_value - kCrumb) {
+        co_await eng::tick(kDayStep);
         if (is_day_start) current_load_value += static_cast<float>(time_scale * kDayStep);
         if (Load_bar) Load_bar->set_fill_amount(max_load_value > 0 ? std::min(1.0f, current_load_value / max_load_value) : 1.0f);
     }
@@ -98,6 +102,7 @@ void GameController::Human_Hugry_Die() {
             continue;
         }
         std::string id = h->objectID;
+        if (audio) audio->play("die");
         h->Destroy_Card(h->transform(), true, true);
         report("human_hungry_die", id + std::to_string(day_num));
         report("human_hungry_die_basic_count", std::to_string(baisc_card_list.size()));

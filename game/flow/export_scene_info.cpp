@@ -1,15 +1,16 @@
 #include "game/flow/export_scene_info.h"
 
-#include <charconv>
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/publisher.h"
+#include "game/flow/board_extras.h"
 #include "game/flow/save_file.h"
 #include "game/flow/save_worker.h"
 #include "game/ui/ui.h"
@@ -23,7 +24,7 @@ namespace {
 // Float text as the save writes it, into a kept string.
 void assign_float(std::string& out, float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
     if (ec == std::errc())
         out.assign(buf, end);
     else
@@ -141,6 +142,7 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
         sc.food_count = c->food_value;
     }
     save.cards.resize(n);
+    snapshot_board_extras(scene, save);
 }
 
 void ExportSceneInfoToXML::ExportXML() {

@@ -14,6 +14,7 @@
 #include "game/core/publisher.h"
 #include "game/core/tables.h"
 #include "game/flow/save_file.h"
+#include "game/flow/settings_screen.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -138,10 +139,33 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values, Publisher* p
     MainWindow* m = &mw;
     mw.start_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {0, -150, 0},
                                 {300, 70}, "Start", [m] { m->Start_New_Game(); });
+    // Over a saved camp a new game asks first: the save is deleted for good.
+    eng::GameObject& confirm = ui::panel(scene, "Confirm_New_Game", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
+                                         {0.02f, 0.02f, 0.03f, 0.8f});
+    confirm.add<PointerBlock>();
+    eng::GameObject& ask = ui::panel(scene, "Confirm_New_Game_Box", &confirm.transform(), {0.5f, 0.5f}, {0, 0, 0},
+                                     {560, 260}, {0.13f, 0.12f, 0.11f, 1});
+    ui::label(scene, "Confirm_New_Game_Text", &ask.transform(), {0, 50, 0},
+              "Start a new game? Your saved camp will be lost.", 24, ui::Style::text, eng::TextAlign::Center,
+              {500, 80});
+    eng::Ref<eng::GameObject> confirm_ref(&confirm);
+    ui::button(scene, "Confirm_New_Game_Yes", &ask.transform(), {0.5f, 0.5f}, {-130, -60, 0}, {230, 60},
+               "New game", [m, confirm_ref] {
+                   if (confirm_ref) confirm_ref->set_active(false);
+                   m->Start_New_Game();
+               });
+    ui::button(scene, "Confirm_New_Game_No", &ask.transform(), {0.5f, 0.5f}, {130, -60, 0}, {230, 60},
+               "Keep my camp", [confirm_ref] {
+                   if (confirm_ref) confirm_ref->set_active(false);
+               });
+    confirm.set_active(false);
     mw.start_new_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {-170, -150, 0},
-                                    {300, 70}, "New game", [m] { m->Start_New_Game(); });
+                                    {300, 70}, "New game", [confirm_ref] {
+                                        if (confirm_ref) confirm_ref->set_active(true);
+                                    });
     mw.continue_game = &ui::button(scene, "Continue_Game", &root.transform(), {0.5f, 0.5f}, {170, -150, 0},
                                    {300, 70}, "Continue", [m] { m->Continue_Game(); });
+    build_settings_screen(scene, &root.transform(), {0.5f, 0.5f}, {0, -240, 0});
 
     eng::GameObject& cover = ui::panel(scene, "Load_Cover", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
                                        {0.05f, 0.05f, 0.05f, 1});

@@ -94,7 +94,11 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
     b.control(one_die, "No_Reborn", 125, "ui_no_revive", &GC::notice_one_die, [](GC& c) { c.No_Reborn(); });
 
     eng::Transform& over = b.notice("notice_die", "game_over", gc.notice_die);
-    b.control(over, "Game_Restart", -125, "ui_game_over_restart", &GC::notice_die, [](GC& c) { c.Game_Restart(); });
+    // The summary takes the line's place; the line moves up under the title.
+    if (over.child_count() > 1) over.child(1)->set_local_position({0, 62, 0});
+    gc.game_over_summary = &ui::label(scene, "notice_die_Summary", &over, {0, 2, 0}, "", 20, ui::Style::text,
+                                      eng::TextAlign::Center, {kNoticeSize.x - 60, 60});
+    b.control(over, "Game_New", -125, "ui_game_over_new", &GC::notice_die, [](GC& c) { c.Game_New(); });
     b.control(over, "Game_Quit", 125, "ui_game_over_quit", &GC::notice_die, [](GC& c) { c.Game_Quit(); });
 }
 

@@ -12,7 +12,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/number_text.h"
 #include "game/core/table.h"
+#include "game/flow/save_extras.h"
 
 namespace fog {
 
@@ -88,7 +90,7 @@ float format_free_float(const std::string& raw, bool* ok) {
     for (char c : raw)
         if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
     float v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [ptr, ec] = eng::parse_float(s.data(), s.data() + s.size(), v);
     *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) &&
           std::fabs(v) < 1e7f;
     return *ok ? v : 0;
@@ -130,7 +132,7 @@ class SaveWriter {
     }
     void number(const char* name, float v, int depth) {
         char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
         text(name, ec == std::errc() ? std::string_view(buf, static_cast<size_t>(end - buf)) : "0", depth);
     }
 
@@ -203,6 +205,7 @@ void append_save_text(const SaveFile& save, std::string& out) {
         w.number("food_count", c.food_count, 3);
         w.close("gameObjects", 2);
     }
+    append_save_extras(save, out);
     w.close("scenes", 1);
     w.close("gameObjects", 0);
 }
@@ -254,6 +257,8 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
+            } else if (ExtraRead r = read_save_extra(e, names, save, why); r != ExtraRead::NotExtra) {
+                if (r == ExtraRead::Broken) return std::nullopt;
             } else if (name != "gameObjects") {
                 // A field of a later version: this one plays on without it.
                 if (save.skipped.size() < 100) save.skipped.push_back(name.substr(0, 40));

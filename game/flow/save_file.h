@@ -19,10 +19,30 @@ struct SavedCard {
     int health = 0, trans_count = 0, price = 0, food_count = 0;
 };
 
+// A fog still counting down: the day number that picks its group and the seconds it has left.
+struct SavedFog {
+    eng::Vec3 position{};
+    int day_num = 0;
+    float current_time = 0;
+};
+
+// A pack not yet emptied: a bought one by its shop flag and the cards it still releases, the starter
+// pack by the ids it still holds.
+struct SavedPack {
+    eng::Vec3 position{};
+    bool is_new = false;
+    std::string flag;
+    int card_num = 0;
+    std::vector<std::string> id_list;
+};
+
 struct SaveFile {
     float current_time = 0;
     int day_num = 0;
     std::vector<SavedCard> cards;
+    // Absent from files written before fogs and packs were kept: such a file loads with none.
+    std::vector<SavedFog> fogs;
+    std::vector<SavedPack> packs;
     // Elements inside "scenes" this version does not know (a later version's fields), skipped on reading.
     std::vector<std::string> skipped;
 };

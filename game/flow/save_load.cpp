@@ -6,6 +6,7 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/board_extras.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/save_file.h"
 #include "game/progress/task_lists.h"
@@ -53,6 +54,19 @@ std::optional<SaveFile> read_board(const std::string& path, const Table* names, 
     return std::nullopt;
 }
 
+// An enemy a fog released walks the board unregistered, and comes back so: with its wounds, never as a
+// card of the player's.
+bool restore_enemy(Card& c, const SavedCard& saved) {
+    const std::string& first = saved.id_list.front();
+    const std::string id = first.substr(0, first.find(','));
+    if (id.empty() || id[0] != '3') return false;
+    c.spawn_pos = saved.position;
+    c.Init(id, "0");
+    c.health = saved.health;
+    if (c.right_text) c.right_text->set_text(std::to_string(c.health));
+    return true;
+}
+
 }  // namespace
 
 void GameController::LoadData() {
@@ -72,6 +86,7 @@ void GameController::LoadData() {
             Card* c = obj.get<Card>();
             if (!c) continue;
             const std::string& first = saved.id_list.front();
+            if (restore_enemy(*c, saved)) continue;
             c->Load_Init(saved.position, first.substr(0, first.find(',')), saved.id_list, saved.trans_count,
                          saved.health, saved.food_count, saved.price);
             if (!saved.bar_list.empty() && c->progress_bar)
@@ -86,6 +101,7 @@ void GameController::LoadData() {
         }
     }
 
+    if (save) restore_board_extras(*this, *save);
     build_task_lists(*this);
 
     if (!all_card_list.empty()) {

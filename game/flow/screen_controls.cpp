@@ -25,6 +25,11 @@ void GameController::Game_Quit() {
     if (auto* engine = scene().services().engine) engine->load_scene("Main");
 }
 
+void GameController::Game_New() {
+    report("Start_New_Game");
+    if (auto* engine = scene().services().engine) engine->load_scene("Game");
+}
+
 void GameController::Game_Quick() {
     time_scale = time_scale == 1 ? 2 : 1;
     if (time_scale_text) time_scale_text->set_text(time_scale == 2 ? "2X" : "1X");
@@ -68,7 +73,12 @@ void GameController::Click_Task_Hide() {
 
 namespace {
 
-void open_describe_panel(GameController& gc) {
+// Seconds a describe panel stays up when nothing closes it sooner.
+constexpr float kDescribeSeconds = 4.0f;
+
+void open_describe_panel(GameController& gc, eng::GameObject& subject) {
+    gc.describle_subject = &subject;
+    gc.describle_left = kDescribeSeconds;
     if (gc.describle_down || !gc.describle_notice) return;
     gc.describle_notice->set_active(true);
     if (auto* anim = gc.describle_notice->get<eng::Animator>()) anim->set_bool("Down", true);
@@ -92,14 +102,23 @@ void GameController::Describle_text_Update(Card& cd) {
             describle_text->set_text(Get(cd.objectID + "_desc") + "\n" + Get(cd.formula_id + "_idea"));
     }
     show_price(*this, cd.price);
-    open_describe_panel(*this);
+    open_describe_panel(*this, cd.game_object());
 }
 
 void GameController::Describle_array_Update(Buy_Btn& cd) {
     if (name_text) name_text->set_text(Get("pack_" + cd.flag + "_name"));
     if (describle_text) describle_text->set_text(Get("pack_" + cd.flag + "_desc"));
     show_price(*this, cd.cost_value);
-    open_describe_panel(*this);
+    open_describe_panel(*this, cd.game_object());
+}
+
+void GameController::Describle_Hide() {
+    describle_subject = nullptr;
+    describle_left = 0;
+    if (!describle_down) return;
+    if (describle_notice)
+        if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
+    describle_down = false;
 }
 
 }  // namespace fog

@@ -3,11 +3,14 @@
 #include <functional>
 
 #include "engine/camera.h"
+#include "engine/render/screen.h"
+#include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/app_events.h"
 #include "game/flow/screen_layout.h"
+#include "game/flow/settings_screen.h"
 #include "game/progress/local_text.h"
 #include "game/ui/ui.h"
 
@@ -40,7 +43,7 @@ void build_pause(eng::Scene& scene, GameController& gc) {
 
     // The pause mask dims everything and holds the ways out of a paused game.
     eng::GameObject& mask = ui::panel(scene, "Pause_Mask", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
-                                      {0.02f, 0.02f, 0.03f, 0.72f});
+                                      {0.02f, 0.02f, 0.03f, 0.86f});
     // A paused board takes no presses: no drags, packs, shop or task window behind the mask.
     mask.add<PointerBlock>();
     // The tables load after the scene is built: labels take their texts by key when they first run.
@@ -55,6 +58,7 @@ void build_pause(eng::Scene& scene, GameController& gc) {
                                         {0, 20.0f - 84.0f * static_cast<float>(i), 0}, {260, 64}, " ", actions[i]);
         if (auto* label = b.transform().child(0)->game_object().get<eng::TextLabel>()) keyed(*label, exits[i].second);
     }
+    build_settings_screen(scene, &mask.transform(), {0.5f, 0.5f}, {0, -232, 0});
     mask.set_active(false);
     gc.cavans_mask = &mask;
 }
@@ -82,9 +86,35 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
     gc.price_text = &price_label;
     price.set_active(false);
     gc.describle_notice = &panel;
+    holder.add<DescribeTip>();
+    // Below the book and every dialog: a tooltip never hides what the player must answer.
+    scene.send_to_back(holder);
 }
 
 }  // namespace
+
+void DescribeTip::update(float dt) {
+    GameController* gc = GameController::instance;
+    if (!gc || !gc->describle_down) return;
+    eng::GameObject* subject = gc->describle_subject.get();
+    const Card* card = subject ? subject->get<Card>() : nullptr;
+    if (!card || !card->is_dragging) {
+        gc->describle_left -= dt;
+        if (gc->describle_left <= 0) {
+            gc->Describle_Hide();
+            return;
+        }
+    }
+    auto* slide = game_object().get<FlagAnimation>();
+    eng::Camera* cam = scene().main_camera();
+    if (!slide || !subject || !cam) return;
+    // Left of the screen's 40 % line the panel goes right, and the other way round.
+    const float x = cam->world_to_screen(subject->transform().position()).x;
+    const float ref_w = eng::reference_screen.x;
+    const float px = x < cam->viewport().x * 0.4f ? ref_w - kLeftX : kLeftX;
+    slide->shown_pos.x = px;
+    slide->hidden_pos.x = px;
+}
 
 void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneValues&) {
     build_pause(scene, gc);

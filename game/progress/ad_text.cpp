@@ -3,6 +3,7 @@
 #include "engine/render/components.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
+#include "game/core/game_controller.h"
 
 namespace fog {
 
@@ -14,6 +15,20 @@ void AdText::start() {
     sc.tweens().local_move(obj, {p.x, p.y + rise, p.z}, kLife);
     if (auto* label = obj.get_in_children<eng::TextLabel>()) sc.tweens().fade(*label, 0.5f, kLife);
     sc.destroy(obj, kLife);
+}
+
+void float_note(eng::Scene& scene, eng::Vec3 world, const std::string& text, eng::Color color) {
+    eng::GameObject& note = scene.create("Note");
+    // In front of every card, so no stack hides it.
+    note.transform().set_position({world.x, world.y + 0.4f, -5});
+    auto& label = note.add<eng::TextLabel>();
+    label.set_text(text);
+    label.size = 0.32f;
+    label.bold = true;
+    label.color = color;
+    note.add<AdText>();
+    scene.awake_tree(note);
+    if (GameController* gc = GameController::instance) gc->last_note = text;
 }
 
 }  // namespace fog

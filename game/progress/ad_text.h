@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "engine/object.h"
+#include "engine/render/components.h"
 
 namespace fog {
 
@@ -13,5 +16,9 @@ public:
 
     void start() override;
 };
+
+// A note that rises from a board position and fades as the advert-not-ready note does: "+3" over the sell
+// box, "2 more coins needed" at a shop button.
+void float_note(eng::Scene& scene, eng::Vec3 world, const std::string& text, eng::Color color);
 
 }  // namespace fog

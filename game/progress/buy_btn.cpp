@@ -74,22 +74,33 @@ eng::GameObject* Buy_Btn::Buy_Click() {
 
     float r = sc.random().real_range(-1.5f, 1.5f);
     eng::Vec3 at = transform().position();
-    eng::GameObject& obj = sc.instantiate(card_array, at);
-    CardArray* pack = obj.get<CardArray>();
-    if (!pack) return &obj;
-    pack->spawn_pos = {at.x - r, at.y - 2, at.z};
-    if (pack->array_icon) pack->array_icon->picture = array_icon;
-
     // Later purchases cost what the table says; the label keeps the price it was made with.
     cost_value = entry->cost;
-    pack->card_num = entry->card_num;
-    if (pack->text) pack->text->set_text(gc.Get("pack_" + flag + "_name"));
-    pack->id_list.insert(pack->id_list.end(), entry->ids.begin(), entry->ids.end());
-    pack->percent_list.insert(pack->percent_list.end(), entry->bounds.begin(), entry->bounds.end());
-    if (pack->num_text) pack->num_text->set_text(std::to_string(pack->card_num));
-
+    eng::GameObject& obj = make_pack(*entry, at, {at.x - r, at.y - 2, at.z}, entry->card_num);
     if (flag == "1") gc.Task_upgrade(5);
     return &obj;
+}
+
+eng::GameObject& Buy_Btn::make_pack(const PackEntry& entry, eng::Vec3 at, eng::Vec3 to, int card_num) {
+    GameController& gc = *GameController::instance;
+    eng::GameObject& obj = scene().instantiate(card_array, at);
+    CardArray* pack = obj.get<CardArray>();
+    if (!pack) return obj;
+    pack->spawn_pos = to;
+    pack->shop_flag = flag;
+    if (pack->array_icon) pack->array_icon->picture = array_icon;
+    pack->card_num = card_num;
+    if (pack->text) pack->text->set_text(gc.Get("pack_" + flag + "_name"));
+    pack->id_list.insert(pack->id_list.end(), entry.ids.begin(), entry.ids.end());
+    pack->percent_list.insert(pack->percent_list.end(), entry.bounds.begin(), entry.bounds.end());
+    if (pack->num_text) pack->num_text->set_text(std::to_string(pack->card_num));
+    return obj;
+}
+
+eng::GameObject* Buy_Btn::Restore_Pack(eng::Vec3 at, int card_num) {
+    std::optional<PackEntry> entry = pack_entry();
+    if (!entry) return nullptr;
+    return &make_pack(*entry, at, at, card_num);
 }
 
 }  // namespace fog

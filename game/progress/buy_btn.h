@@ -37,6 +37,12 @@ public:
     std::optional<PackEntry> pack_entry() const;
     // Makes the pack; returns the pack object, none when the entry is missing or malformed.
     eng::GameObject* Buy_Click();
+    // A pack bought here earlier and saved unopened, with the cards it still releases; no price is paid
+    // and no task moves. None when the entry is missing or malformed.
+    eng::GameObject* Restore_Pack(eng::Vec3 at, int card_num);
+
+private:
+    eng::GameObject& make_pack(const PackEntry& entry, eng::Vec3 at, eng::Vec3 to, int card_num);
 };
 
 }  // namespace fog

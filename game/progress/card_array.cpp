@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/board/indicator.h"
-#include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/fog_assert.h"
 #include "game/core/free_spot.h"

@@ -10,7 +10,7 @@ namespace fog {
 
 // A pack on the board: releases one card per tap until it is empty. The starter pack (`is_new`) releases
 // its fixed ids in order; a bought pack draws `card_num` cards from its ids by cumulative percents.
-// Packs are not cards: they are not registered and not saved.
+// Packs are not cards: they are not registered; the save keeps them apart from the cards.
 class CardArray : public eng::Behaviour {
 public:
     eng::Vec3 mousePos{};
@@ -21,6 +21,7 @@ public:
     std::vector<int> percent_list;
     int card_num = 0;
     bool is_new = false;
+    std::string shop_flag;  // the shop button a bought pack came from
     eng::Vec3 start_pos{};
     eng::Vec3 end_pos{};
     eng::Ref<eng::SpriteRenderer> array_icon;

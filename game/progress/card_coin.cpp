@@ -5,6 +5,7 @@
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
+#include "game/progress/ad_text.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {
@@ -23,6 +24,22 @@ void remove_top_card(Card& c, GameController& gc) {
 
 Buy_Btn* button_of(const eng::Ref<eng::GameObject>& obj) { return obj ? obj->get<Buy_Btn>() : nullptr; }
 
+constexpr eng::Color kGain{1, 0.86f, 0.3f, 1};
+constexpr eng::Color kShort{1, 0.45f, 0.38f, 1};
+
+// Coins gained: the amount rises from where they went, with the coin sound.
+void coins_gained(GameController& gc, eng::Vec3 at, int n) {
+    if (n <= 0) return;
+    float_note(gc.scene(), at, "+" + std::to_string(n), kGain);
+    if (gc.audio) gc.audio->play("coin");
+}
+
+// A purchase short of coins says how many are missing at the button.
+void coins_short(GameController& gc, const Buy_Btn& btn, int missing) {
+    const std::string text = missing == 1 ? gc.Get("ui_coin_missing") : gc.Get("ui_coins_missing", {std::to_string(missing)});
+    float_note(gc.scene(), btn.transform().position(), text, kShort);
+}
+
 }  // namespace
 
 void Card::Sell_Card() {
@@ -38,10 +55,12 @@ void Card::Sell_Card() {
 
     // Top first, so every card processed is the top of what is left.
     std::vector<eng::Ref<Card>> stack = cards;
+    int gained = 0;
     for (size_t i = stack.size(); i-- > 0;) {
         Card* cd = stack[i].get();
         if (!cd) continue;
         if (cd->price != 0) {
+            gained += cd->price;
             for (int k = 0; k < cd->price; ++k) {
                 eng::Vec3 spot = Find_Pos(ids::kCoin, at, true);
                 Ins_Card(ids::kCoin, at, spot);
@@ -57,6 +76,7 @@ void Card::Sell_Card() {
             sc.tweens().move(cd->game_object(), {area_pos.x - a, area_pos.y - b, area_pos.z}, 0.5f);
         }
     }
+    coins_gained(gc, area_pos, gained);
 }
 
 void Card::Buy_Card(int f) {
@@ -71,7 +91,11 @@ void Card::Buy_Card(int f) {
     int c = btn->cost_value;
 
     if (f == 6) {
-        if (objectID != ids::kCoinChest || price < c || cards.size() != 1) return;
+        if (objectID != ids::kCoinChest || cards.size() != 1) return;
+        if (price < c) {
+            coins_short(gc, *btn, c - price);
+            return;
+        }
         price -= c;
         if (left_text) left_text->set_text(std::to_string(price));
         btn->Buy_Click();
@@ -82,6 +106,7 @@ void Card::Buy_Card(int f) {
     if (f != 0) return;
     if (static_cast<int>(cards.size()) < c) {
         eng::log::debug("金币不足");
+        coins_short(gc, *btn, c - static_cast<int>(cards.size()));
         return;
     }
     std::vector<eng::Ref<Card>> stack = cards;
@@ -110,6 +135,8 @@ void Card::Deposit_Coins(Card& chest) {
     if (chest.left_text) chest.left_text->set_text(std::to_string(chest.price));
     gc.coin_count += k;
     gc.Update_text();
+    coins_gained(gc, chest.transform().position(), k);
+
 }
 
 }  // namespace fog

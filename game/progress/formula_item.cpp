@@ -3,6 +3,7 @@
 #include "engine/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene.h"
+#include "game/progress/list_scroll.h"
 #include "game/progress/task_window.h"
 
 namespace fog {
@@ -53,7 +54,27 @@ void FormulaItem::Click_Formula() {
     w->scroll_to(*this);
 }
 
+namespace {
+
+ListScroll* scroller_of(const FormulaItem& row) {
+    const eng::Transform* content = row.transform().parent();
+    const eng::Transform* list = content ? content->parent() : nullptr;
+    return list ? list->game_object().get<ListScroll>() : nullptr;
+}
+
+}  // namespace
+
+void FormulaItem::on_pointer_down(const eng::PointerEvent& e) {
+    if (ListScroll* s = scroller_of(*this)) s->on_pointer_down(e);
+}
+
+void FormulaItem::on_pointer_drag(const eng::PointerEvent& e) {
+    if (ListScroll* s = scroller_of(*this)) s->on_pointer_drag(e);
+}
+
 void FormulaItem::on_pointer_up(const eng::PointerEvent& e) {
+    // A press that scrolled the list selects nothing.
+    if (const ListScroll* s = scroller_of(*this); s && s->dragged() > 12) return;
     eng::Vec2 viewport = scene().main_camera() ? scene().main_camera()->viewport() : eng::reference_screen;
     if (!drawn || !game_object().active_in_hierarchy() || !eng::screen_hit(game_object(), e.screen, viewport)) return;
     if (is_task)

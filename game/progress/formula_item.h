@@ -18,6 +18,9 @@ public:
     void Click_Formula();
 
     bool wants_pointer() const override { return true; }
+    // Presses and drags go on to the list's scroller, so the list scrolls from anywhere over it.
+    void on_pointer_down(const eng::PointerEvent& e) override;
+    void on_pointer_drag(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
 
     eng::TextLabel* label() const;

@@ -11,6 +11,7 @@
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/progress/formula_item.h"
+#include "game/progress/list_scroll.h"
 #include "game/progress/local_text.h"
 #include "game/progress/task_window.h"
 #include "game/progress/progress_scene.h"
@@ -229,6 +230,12 @@ eng::GameObject& build_page(eng::Scene& scene, const std::string& name, eng::Gam
     eng::GameObject& list = ui::panel(scene, name + "_List", &page.transform(), {0.5f, 0.5f}, {-300, -30, 0},
                                       {480, 2 * TaskWindow::kListHalfHeight + 10}, {0.07f, 0.06f, 0.05f, 0.9f});
     eng::GameObject& content = ui::node(scene, name + "_Content", &list.transform(), {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
+    auto& scroll = list.add<ListScroll>();
+    scroll.content = &content;
+    scroll.track = 2 * TaskWindow::kListHalfHeight - 60;
+    eng::GameObject& thumb = ui::panel(scene, name + "_Scroll_Thumb", &list.transform(), {0.5f, 0.5f},
+                                       {232, 0, -0.5f}, {8, 60}, {0.86f, 0.74f, 0.49f, 0.9f});
+    scroll.thumb = &thumb;
     eng::GameObject& row = build_row(scene, row_template);
     row.transform().set_parent(&content.transform(), false);
     row.set_active(false);
@@ -244,7 +251,10 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     root.add<eng::Animator>();
     auto& w = root.add<TaskWindow>();
 
-    eng::GameObject& body = ui::panel(scene, "Task_Window_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, {1180, 690});
+    eng::Color solid = ui::Style::panel;
+    solid.a = 1;  // nothing of the board may ghost through the book's text
+    eng::GameObject& body =
+        ui::panel(scene, "Task_Window_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, {1180, 690}, solid);
     auto& body_anim = body.add<eng::Animator>();
     auto& pop = body.add<FlagAnimation>();
     pop.mode = FlagAnimation::Mode::Show;

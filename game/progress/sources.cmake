@@ -5,6 +5,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/card_array.cpp
   ${CMAKE_CURRENT_LIST_DIR}/card_coin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formula_item.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/list_scroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_lookup.cpp

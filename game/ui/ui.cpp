@@ -8,10 +8,34 @@
 namespace fog {
 
 void Btn_Scale::on_pointer_down(const eng::PointerEvent&) {
+    pressed_ = true;
     scene().tweens().scale(game_object(), 0.9f, 0.1f);
 }
 
+void Btn_Scale::update(float) {
+    auto* paint = game_object().get<eng::SpriteRenderer>();
+    if (!paint) return;
+    if (!base_known_) {
+        base_ = paint->color;
+        base_known_ = true;
+    }
+    Look look = Look::Rest;
+    if (pressed_) {
+        look = Look::Pressed;
+    } else if (const auto& at = scene().input().hover()) {
+        const eng::Camera* cam = scene().main_camera();
+        const eng::Vec2 viewport = cam ? cam->viewport() : eng::reference_screen;
+        if (eng::screen_hit(game_object(), *at, viewport)) look = Look::Hover;
+    }
+    if (look == look_) return;
+    look_ = look;
+    const float k = look == Look::Hover ? 1.12f : look == Look::Pressed ? 0.82f : 1.0f;
+    paint->color = {std::min(1.0f, base_.r * k), std::min(1.0f, base_.g * k), std::min(1.0f, base_.b * k),
+                    base_.a};
+}
+
 void Btn_Scale::on_pointer_up(const eng::PointerEvent&) {
+    pressed_ = false;
     scene().tweens().scale(game_object(), 1.0f, 0.1f);
     // The controller of this scene, not the singleton: that one outlives its scene on the title screen.
     eng::GameObject* owner = scene().find("GameController");
@@ -92,7 +116,11 @@ eng::GameObject& button(eng::Scene& scene, const std::string& name, eng::Transfo
 
 eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 size) {
     eng::GameObject& root = node(scene, name, nullptr, {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
-    eng::GameObject& body = panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size);
+    // Opaque: a card behind a notice must not ghost through its text.
+    eng::Color solid = Style::panel;
+    solid.a = 1;
+    eng::GameObject& body =
+        panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size, solid);
     auto& anim = body.add<eng::Animator>();
     body.transform().set_local_scale({0, 0, 1});
     auto& play = root.add<FlagAnimation>();

@@ -9,11 +9,22 @@
 namespace fog {
 
 // Press-scale of a control: shrinks while pressed, clicks when released.
+// On desktop a control also lights up while the mouse rests over it and darkens while pressed.
 class Btn_Scale : public eng::Behaviour {
   public:
     bool wants_pointer() const override { return true; }
     void on_pointer_down(const eng::PointerEvent& e) override;
     void on_pointer_up(const eng::PointerEvent& e) override;
+    void update(float dt) override;
+
+    enum class Look { Rest, Hover, Pressed };
+    Look look() const { return look_; }
+
+  private:
+    Look look_ = Look::Rest;
+    bool pressed_ = false;
+    bool base_known_ = false;
+    eng::Color base_{};
 };
 
 // A screen control: runs on_click when a press that began on it is released over it. Its object's name is

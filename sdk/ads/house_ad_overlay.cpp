@@ -105,12 +105,16 @@ bool HouseAdOverlayPresenter::Show(HouseAdFormat format, const std::string& unit
     s->awake_tree(root);
     overlay = &root;
     view = &v;
+    s->set_frozen(true);
     return true;
 }
 
 void HouseAdOverlayPresenter::Hide() {
     if (HouseAdOverlayView* v = view.get()) v->showId = 0;  // hidden on purpose: nothing to abandon
-    if (eng::GameObject* o = overlay.get()) o->scene().destroy(*o);
+    if (eng::GameObject* o = overlay.get()) {
+        o->scene().set_frozen(false);
+        o->scene().destroy(*o);
+    }
     overlay = nullptr;
     view = nullptr;
 }

@@ -14,7 +14,8 @@ namespace ZindoNameSpace {
 class HouseAdOverlayView;
 
 // The desktop face of the house network: a full-screen overlay in the current scene with the advert's
-// countdown and a close control, and a banner strip at its anchor. Built from engine screen objects, so it
+// countdown and a close control, and a banner strip at its anchor. The scene under a full-screen advert is
+// frozen until it hides, as a phone app is suspended under a real one. Built from engine screen objects, so it
 // also exists (undrawn) in headless runs, where scripts end it through HouseAds::finish_current.
 class HouseAdOverlayPresenter : public HouseAdPresenter {
   public:
@@ -49,12 +50,14 @@ class HouseAdOverlayView : public eng::Behaviour {
 
     void update(float dt) override;
     bool wants_pointer() const override { return true; }
+    bool runs_while_frozen() const override { return true; }
 };
 
 // The close control: ends the advert as a viewer closing it (the reward stands if it was earned).
 class HouseAdCloseControl : public eng::Behaviour {
   public:
     bool wants_pointer() const override { return true; }
+    bool runs_while_frozen() const override { return true; }
     void on_pointer_up(const eng::PointerEvent&) override;
 };
 

@@ -1,10 +1,10 @@
 #include "sdk/ads/zindo_max_manager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
 
+#include "engine/number_text.h"
 #include "sdk/analytics/zindo_data.h"
 #include "sdk/core/zindo_common.h"
 
@@ -19,11 +19,7 @@ std::unique_ptr<ZindoMaxManager>& holder() {
 
 std::uint64_t g_generation = 0;
 
-std::string decimal(double value) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    return std::string(buf, res.ptr);
-}
+std::string decimal(double value) { return eng::fixed_text(value); }
 
 }  // namespace
 

@@ -48,7 +48,10 @@ std::int32_t ZindoData::GetIndex() {
 std::string ZindoDataOne::ValueText() const {
     ascii_json::Object pairs;
     if (paramsMap) {
-        for (const auto& [key, value] : *paramsMap) {
+        for (const auto& entry : *paramsMap) {
+            // Named, not bound: older compilers cannot capture a structured binding in a lambda.
+            const auto& key = entry.first;
+            const auto& value = entry.second;
             if (!value) continue;
             // A key given twice keeps its first place and its last value.
             const auto& name = key;  // clang 14 cannot capture a structured binding

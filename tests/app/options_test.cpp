@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/frame_times.h"
 #include "app/options.h"
 
 namespace {
@@ -13,7 +14,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     auto r = parse({"--headless", "--script", "s.json", "--dump", "d.json", "--seed", "42", "--data-dir", "dd",
                     "--settings", "st.json", "--content", "c", "--screenshot", "p.png", "--frames", "120",
                     "--realtime", "--record", "r.json", "--scene", "Game", "--dev", "--window", "1080x2400",
-                    "--density", "2.625"});
+                    "--density", "2.625", "--frame-times", "ft.txt"});
     ASSERT_TRUE(r.options) << r.error;
     const app::Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -32,6 +33,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.window_width, 1080);
     EXPECT_EQ(o.window_height, 2400);
     EXPECT_FLOAT_EQ(o.density, 2.625f);
+    EXPECT_EQ(o.frame_times, "ft.txt");
 }
 
 TEST(OptionsTest, RejectsWhatItCannotUse) {
@@ -50,3 +52,24 @@ TEST(OptionsTest, RejectsWhatItCannotUse) {
 }
 
 }  // namespace
+
+TEST(FrameTimesTest, ReadsPositiveSecondsAndNamesTheFirstBadLine) {
+    std::string error;
+    auto ft = app::parse_frame_times("# 144 Hz with a hitch\n0.00694\n\n 0.1 \r\n", &error);
+    ASSERT_TRUE(ft) << error;
+    EXPECT_EQ(ft->dts, (std::vector<float>{0.00694f, 0.1f}));
+    EXPECT_FLOAT_EQ(ft->take(), 0.00694f);
+    EXPECT_FLOAT_EQ(ft->take(), 0.1f);
+    EXPECT_FLOAT_EQ(ft->take(), 0.00694f);  // the sequence repeats
+
+    const std::pair<const char*, const char*> bad[] = {{"0.016\n0\n", "line 2"},
+                                                       {"0.016\n-0.01\n", "line 2"},
+                                                       {"\n0.016x\n", "line 2"},
+                                                       {"fast\n", "line 1"},
+                                                       {"0.016\nnan\n", "line 2"},
+                                                       {"# nothing\n", "no frame times"}};
+    for (auto [text, says] : bad) {
+        EXPECT_FALSE(app::parse_frame_times(text, &error)) << text;
+        EXPECT_NE(error.find(says), std::string::npos) << text << " gave: " << error;
+    }
+}

@@ -1,11 +1,14 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "app/dump.h"
 #include "app/dump_query.h"
@@ -34,11 +37,15 @@ TEST(ScriptParseTest, ABadStepIsNamedByItsIndex) {
         {R"([{"tap_pack": 0}])", "step 0"},
         {R"([{"frames": 1}, {"expect": {"path": "day_num"}}])", "step 1: \"expect\" needs"},
         {R"([{"expect": {"path": "day_num", "equals": 1, "not": 2}}])", "step 0"},
-        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])", "step 0: \"at_least\" compares with a number"},
+        {R"([{"expect": {"path": "day_num", "at_least": "one"}}])",
+         "step 0: \"at_least\" compares with a number"},
         {R"([{"expect": {"path": "", "equals": 1}}])", "step 0"},
         {R"([{"expect": {"equals": 1, "above": 0}}])", "step 0"},
         {R"([{"key": "space"}])", "step 0: \"key\" is \"escape\""},
         {R"([{"app": "sleep"}])", "step 0: \"app\" is"},
+        {R"([{"until": {"path": "day_num", "equals": 1}}])", "step 0: \"until\" needs \"frames\""},
+        {R"([{"until": {"path": "day_num", "equals": 1, "frames": 0}}])", "step 0"},
+        {R"([{"until": {"path": "day_num", "above": 1, "frames": 5}}])", "step 0"},
         {R"({"frames": 1})", "array"},
         {R"([{"frames": 1})", "not valid JSON"},
     };
@@ -59,10 +66,11 @@ TEST(ScriptParseTest, EveryStepKindParses) {
         {"drag": {"from": [0, 0], "to": [1, 1], "frames": 4}}, {"stack": {"card": "a", "onto": "b"}},
         {"spawn": "10050111505102", "at": [0, 0]}, {"advert": "reward"}, {"dump": "d.json"},
         {"screenshot": "s.png"}, {"tap_pack": 3}, {"sell": "a"}, {"pay": {"card": "a", "shop": "1"}},
-        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"}])",
+        {"key": "escape"}, {"app": "background"}, {"app": "low_memory"},
+        {"until": {"path": "day_num", "at_least": 2, "frames": 10}}])",
                                &error);
     ASSERT_TRUE(s) << error;
-    EXPECT_EQ(s->steps.size(), 20u);
+    EXPECT_EQ(s->steps.size(), 21u);
 }
 
 TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
@@ -73,13 +81,20 @@ TEST(DumpQueryTest, PathsReachMembersIndexesSizesAndFilteredCards) {
         const char* value;  // as JSON; empty when the path leads nowhere
     };
     const Case cases[] = {
-        {"day_num", "2"},         {"notices.notice_die", "false"},
-        {"cards.#", "3"},         {"cards.1.id", "\"b\""},
-        {"cards[id=a].#", "2"},   {"cards[id=a].1.health", "3"},
-        {"cards[health=0].0.id", "\"b\""}, {"cards[id=z].#", "0"},
-        {"notices.#", "1"},       {"cards.3", ""},
-        {"day", ""},              {"day_num.#", ""},
-        {"cards[id=a", ""},       {"notices..notice_die", ""},
+        {"day_num", "2"},
+        {"notices.notice_die", "false"},
+        {"cards.#", "3"},
+        {"cards.1.id", "\"b\""},
+        {"cards[id=a].#", "2"},
+        {"cards[id=a].1.health", "3"},
+        {"cards[health=0].0.id", "\"b\""},
+        {"cards[id=z].#", "0"},
+        {"notices.#", "1"},
+        {"cards.3", ""},
+        {"day", ""},
+        {"day_num.#", ""},
+        {"cards[id=a", ""},
+        {"notices..notice_die", ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -122,19 +137,23 @@ class ScriptRunTest : public GameFixture {
         auto script = app::parse_script(text, &why);
         EXPECT_TRUE(script) << why;
         app::ScriptHooks hooks;
-        hooks.dump = [this](const std::string&) {
+        hooks.dump = [this](const std::string& path) {
             last_dump = app::make_dump(*engine);
+            dumps[path] = last_dump;
             return true;
         };
         hooks.state = [this] { return app::make_dump(*engine); };
         app::ScriptRunner runner(std::move(*script), hooks);
         for (int i = 0; i < 100000 && runner.before_frame(*engine); ++i) engine->frame(fogtest::kFrame);
         expectation_failed = runner.expectation_failed();
-        if (error) *error = runner.error();
-        else EXPECT_EQ(runner.error(), "");
+        if (error)
+            *error = runner.error();
+        else
+            EXPECT_EQ(runner.error(), "");
         return last_dump;
     }
     nlohmann::ordered_json last_dump;
+    std::map<std::string, nlohmann::ordered_json> dumps;  // by the path the script gave
     bool expectation_failed = false;
 };
 
@@ -184,6 +203,86 @@ TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
             ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
             EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
         }
+}
+
+TEST_F(ScriptRunTest, UntilWaitsForTheStateAndFailsOnceItsFramesAreSpent) {
+    start_game(3, "Game");
+    auto d = run(R"([{"tap_pack": 12}, {"until": {"path": "is_day_start", "equals": true, "frames": 600}},
+                    {"dump": "-"}])");
+    EXPECT_TRUE(d["is_day_start"].get<bool>());
+    const int frame = d["frame"];
+    // A short day, so the wait ends on the day's last frame and not a frame later.
+    gc().max_load_value = 2;
+    auto later = run(R"([{"until": {"path": "day_num", "at_least": 2, "frames": 600}}, {"dump": "-"}])");
+    EXPECT_EQ(later["day_num"], 2);
+    EXPECT_LT(later["frame"].get<int>() - frame, 600);
+
+    std::string error;
+    run(R"([{"frames": 1}, {"until": {"path": "day_num", "equals": 99, "frames": 30}}])", &error);
+    EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("still after 30 frames"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRunTest, CardsKeepTheirSerialAndTheDescribePanelShowsOnlyWhenUp) {
+    start_game(3, "Game");
+    auto d = run(R"([{"tap_pack": 12}, {"frames": 60}, {"dump": "-"}])");
+    EXPECT_FALSE(d["notices"]["Describle_Notice"].get<bool>());
+    std::map<std::string, std::uint64_t> serial_of;
+    std::set<std::uint64_t> serials;
+    for (const auto& c : d["cards"]) {
+        serial_of[c["id"]] = c["serial"];
+        serials.insert(c["serial"].get<std::uint64_t>());
+    }
+    EXPECT_EQ(serials.size(), d["cards"].size()) << "no two cards share a serial";
+    auto after = run(R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
+    EXPECT_FALSE(after["notices"]["Describle_Notice"].get<bool>()) << "a drop hides the describe panel";
+    const auto& bush = *std::find_if(after["cards"].begin(), after["cards"].end(),
+                                     [](const auto& c) { return c["id"] == "43010000000003"; });
+    const std::string tap = "[{\"press\": [" + std::to_string(bush["x"].get<double>()) + ", " +
+                            std::to_string(bush["y"].get<double>()) + "]}, {\"frames\": 2}, {\"dump\": \"-\"}, {\"release\": [0, 0]}]";
+    EXPECT_TRUE(run(tap)["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
+    for (const auto& c : after["cards"])
+        if (serial_of.count(c["id"])) {
+            EXPECT_EQ(c["serial"], serial_of[c["id"]]) << c["id"];
+        }
+}
+
+// The example script of a new player's first loop: each step's tip shows until its action is done, finished
+// tasks get a banner and count on the book's badge, coins gained and missing are said where they happen.
+TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
+    start_game(3, "Main");
+    std::ifstream in(std::string(FOGBOUND_SOURCE_DIR) + "/tests/scripts/first_loop.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run(text);
+    auto at = [&](const char* name) -> const nlohmann::ordered_json& {
+        return dumps[std::string("first_loop_") + name + ".json"];
+    };
+    struct Expect {
+        const char* dump;
+        const char* tip;
+        const char* banner;
+        int badge;
+    };
+    const Expect table[] = {{"opened", "", "task_1", 1},         {"berry", "", "task_2", 2},
+                            {"cook_tip", "tips_desc_4", "", 2}, {"sell_tip", "tips_desc_5", "", 3},
+                            {"sold", "", "task_4", 4},          {"buy_tip", "tips_desc_6", "", 4},
+                            {"bought", "", "", 5},              {"night", "tips_desc_7", "", 5},
+                            {"fed", "", "", 5}};
+    for (const Expect& e : table) {
+        SCOPED_TRACE(e.dump);
+        const auto& d = at(e.dump);
+        ASSERT_TRUE(d.contains("coach"));
+        EXPECT_EQ(d["coach"]["tip"], e.tip);
+        EXPECT_EQ(d["coach"]["banner"], e.banner);
+        EXPECT_EQ(d["coach"]["badge"], e.badge);
+    }
+    EXPECT_EQ(at("berry")["coach"]["banner_text"], "Task done: First harvest");
+    EXPECT_EQ(at("cook_tip")["coach"]["tip_text"], "Drop a berry on the campfire to stew it");
+    EXPECT_EQ(at("sold")["last_note"], "+2");
+    EXPECT_EQ(at("sold")["coin_count"].get<int>(), at("sell_tip")["coin_count"].get<int>() + 2);
+    EXPECT_EQ(at("short")["last_note"], "5 more coins needed");  // three coins on an eight-coin pack
+    EXPECT_EQ(at("night")["day_num"], 2);
+    EXPECT_GE(audio.by_name["coin"], 1);
 }
 
 // Peak resident memory of this process in KiB.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -16,6 +18,12 @@ class Ticker : public Recorder {
             co_await wait(every);
             ++ticks;
             note("tick");
+        }
+    }
+    Routine steps(double every) {
+        for (;;) {
+            co_await eng::tick(every);
+            ++ticks;
         }
     }
     Routine once(double after) {
@@ -166,6 +174,31 @@ TEST_F(SceneTest, RoutineWaitsInFrameTimeWithMicrosecondTolerance) {
     EXPECT_EQ(u.ticks, 0);
     fine.frame(0.01f);
     EXPECT_EQ(u.ticks, 1);
+}
+
+// A plain wait loses each frame's overshoot (at 144 Hz a 0.05 s wait takes eight frames, 0.0556 s); a tick
+// keeps the schedule, so after T seconds of any frame sequence it has run floor(T / step) times.
+TEST(RoutineTick, KeepsItsScheduleAtAnyFrameRate) {
+    struct Case {
+        const char* name;
+        std::vector<float> dts;
+    };
+    const Case cases[] = {{"30 Hz", {1 / 30.0f}},
+                          {"60 Hz", {1 / 60.0f}},
+                          {"144 Hz", {1 / 144.0f}},
+                          {"jitter", {0.012f, 0.021f, 0.016f, 0.0305f, 0.009f, 0.017f, 0.1f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s("Tick", Services{}, 1);
+        auto& t = s.create("o").add<Ticker>(nullptr, "t");
+        auto& w = s.create("w").add<Ticker>(nullptr, "w");
+        s.start_routine(t, t.steps(0.05));
+        s.start_routine(w, w.tick(0.05));
+        for (size_t i = 0; s.time() < 60.0; ++i) s.frame(c.dts[i % c.dts.size()]);
+        const int due = static_cast<int>(std::floor(s.time() / 0.05 + 1e-6));
+        EXPECT_EQ(t.ticks, due);
+        if (std::string(c.name) != "60 Hz") EXPECT_LT(w.ticks, due * 0.95);  // what the game had
+    }
 }
 
 TEST_F(SceneTest, StopRoutineAndAfter) {

@@ -10,8 +10,12 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(save_reader login_reply sdk_config content_tables)
 out=build/fuzz
-mkdir -p "$out"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I.)
+mkdir -p "$out/generated"
+# The version header CMake writes, for the engine sources that read it.
+version=$(sed -n 's/^project(fogbound VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed -e "s/@FOGBOUND_DISPLAY_NAME@/Fogbound/" -e "s/@PROJECT_VERSION@/$version/" cmake/version.h.in \
+  > "$out/generated/fogbound_version.h"
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. -I"$out/generated")
 spdlog=(-DSPDLOG_SHARED_LIB -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -lspdlog -lfmt -pthread)
 
 build() {
@@ -41,7 +45,7 @@ for t in "${targets[@]}"; do
       ;;
     content_tables)
       build content_tables game/core/tables.cpp game/core/content_check.cpp game/core/scene_values.cpp \
-        engine/assets.cpp engine/log.cpp "${spdlog[@]}"
+        engine/assets.cpp engine/files.cpp engine/log.cpp "${spdlog[@]}"
       cp content/*.json "$out/corpus_$t/"
       ;;
     *)

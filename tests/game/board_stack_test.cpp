@@ -117,6 +117,30 @@ TEST_F(StackTest, CardsThatCannotBeDraggedOnlyShowThemselves) {
     EXPECT_EQ(m.game_object().layer, "Card");
 }
 
+TEST_F(StackTest, APlaceMovesOnlyWhileAHandcartRidesOnIt) {
+    const char* kLake = "80000000000003";
+    const char* kHandcart = "60050000000015";
+    Card& lake = spawn(kLake, {-3, -1, 0});
+    Card& cart = spawn(kHandcart, {3, -1, 0});
+    eng::Vec3 at = lake.transform().position();
+    drag(at, at + eng::Vec3{2, 0, 0});
+    EXPECT_NEAR(lake.transform().position().x, at.x, 0.2) << "a lake stays where it was found";
+
+    stack(cart, lake);
+    ASSERT_EQ(lake.cards.size(), 2u);
+    drag(lake.transform().position() + eng::Vec3{0, 0.6f, 0}, eng::Vec3{1, -1.4f, 0});
+    frames(20);
+    EXPECT_NEAR(lake.transform().position().x, 1, 0.2) << "the handcart carries it";
+    EXPECT_EQ(lake.cards.size(), 2u);
+
+    drag(cart.transform().position(), eng::Vec3{4, -2, 0});
+    frames(20);
+    ASSERT_EQ(lake.cards.size(), 1u);
+    at = lake.transform().position();
+    drag(at, at + eng::Vec3{-2, 0, 0});
+    EXPECT_NEAR(lake.transform().position().x, at.x, 0.2) << "without the handcart it stays again";
+}
+
 TEST_F(StackTest, CancelledTouchEndsLikeAReleaseAtTheLastPosition) {
     Card& base = spawn(kVillager, {-3, -1, 0});
     Card& w = spawn(kWood, {3, -1, 0});

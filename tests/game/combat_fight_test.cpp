@@ -147,6 +147,7 @@ TEST_F(CombatFixture, NumbersShowTheDamageOrMissAndHitsFlash) {
         return best;
     };
     EXPECT_EQ(fog::roll_damage(target, 3, 3, 10, true, target.jumptext, target.effect), 3);
+    EXPECT_EQ(audio.by_name["hit"], 1);
     ASSERT_NE(newest_number(), nullptr);
     EXPECT_EQ(newest_number()->value, 3);
     EXPECT_TRUE(target.white->active_self());
@@ -156,6 +157,7 @@ TEST_F(CombatFixture, NumbersShowTheDamageOrMissAndHitsFlash) {
     EXPECT_EQ(fog::roll_damage(target, 3, 3, 0, true, target.jumptext, target.effect), 0);
     EXPECT_EQ(newest_number()->value, 0);
     EXPECT_FALSE(target.white->active_self()) << "a miss does not flash";
+    EXPECT_EQ(audio.by_name["hit"], 1) << "nor does it sound";
     EXPECT_EQ(target.transform().child_count(), 2) << "numbers never become children of a card";
 }
 
@@ -348,6 +350,7 @@ TEST_F(CombatFixture, AVillagerKilledInAFightIsReportedAndRecordedForRevival) {
     EXPECT_EQ(gc().die_ids, std::vector<std::string>{weak});
     EXPECT_FALSE(gc().is_day_start) << "the revival prompt pauses the day";
     EXPECT_TRUE(gc().human_card_list.empty());
+    EXPECT_EQ(audio.by_name["die"], 1);
 }
 
 TEST_F(CombatFixture, TwoBlowsKillingInOneFrameAreHandledOnce) {

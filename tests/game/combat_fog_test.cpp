@@ -17,6 +17,7 @@ struct GroupCase {
     const char* name;
     int day_num;
     int group;  // index into the scene's groups; -1: none
+    int extra = 0;  // more of the group's last enemy, past the blood moon
 };
 
 class FogGroups : public CombatFixture, public ::testing::WithParamInterface<GroupCase> {};
@@ -34,16 +35,14 @@ TEST_P(FogGroups, AFogReleasesTheGroupOfItsOwnDayNumber) {
     EXPECT_NEAR(f.bar->fill_amount(), 1.0f, 0.05f);
     seconds(1.2);
     std::vector<Card*> released = fog::enemies_on_board(scene());
+    EXPECT_FALSE(ref) << "a fog goes once its countdown ends, whether or not it had a group";
+    EXPECT_EQ(registered(values().fog_card_id), 0);
     if (c.group < 0) {
-        EXPECT_TRUE(ref) << "a fog with no group stays";
         EXPECT_TRUE(released.empty());
-        EXPECT_FLOAT_EQ(f.bar->fill_amount(), 0);
-        EXPECT_EQ(registered(values().fog_card_id), 1);
         return;
     }
-    EXPECT_FALSE(ref);
-    EXPECT_EQ(registered(values().fog_card_id), 0);
-    const auto& group = values().fog_groups[static_cast<size_t>(c.group)];
+    std::vector<std::string> group = values().fog_groups[static_cast<size_t>(c.group)];
+    for (int k = 0; k < c.extra; ++k) group.push_back(group.back());
     ASSERT_EQ(released.size(), group.size());
     for (size_t k = 0; k < group.size(); ++k) {
         EXPECT_EQ(released[k]->objectID, group[k]);
@@ -59,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Days, FogGroups,
                          ::testing::Values(GroupCase{"Day7", 7, -1}, GroupCase{"Day8", 8, 0},
                                            GroupCase{"Day12", 12, 1}, GroupCase{"Day31", 31, 4},
                                            GroupCase{"Day34", 34, 5}, GroupCase{"Day35", 35, 5},
-                                           GroupCase{"Day36", 36, -1}),
+                                           GroupCase{"Day36", 36, 4}, GroupCase{"Day43", 43, 4, 1},
+                                           GroupCase{"Day60", 60, 4, 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CombatFixture, TheDayCycleFogCarriesItsDayNumber) {

@@ -84,19 +84,21 @@ TEST_F(FlowDayFixture, ASecondStartReplacesTheRunningDay) {
     EXPECT_EQ(gc().day_num, 2);
 }
 
-TEST_F(FlowDayFixture, StartOfDayHealsAndMakesHumansHungry) {
+TEST_F(FlowDayFixture, AFreshDayHealsAndMakesHumansHungryAResumedOneDoesNot) {
     fog::Card& h = spawn(kVillager, {0, 0, 0});
     h.health = 1;
     h.food_value = 0;
     h.right_text->set_text("1");
-    gc().Click_Day_Load(false);
+    gc().Click_Day_Load(false);  // a restored board resumes its day
+    EXPECT_EQ(h.health, 1);
+    EXPECT_EQ(h.food_value, 0);
+    gc().Click_Day_Load(true);
     EXPECT_EQ(h.health, 5);
     EXPECT_EQ(h.food_value, 1);
     EXPECT_EQ(h.right_text->text(), "5");
 }
 
 TEST_F(FlowDayFixture, FogComesOnItsDaysOnlyWhenAsked) {
-    ensure_fog_template();
     for (int day = 1; day <= 40; ++day) {
         for (bool spawn_fog : {true, false}) {
             gc().day_num = day;
@@ -180,6 +182,39 @@ TEST_F(FlowDayFixture, OverCapacityIsLeftBySellingEvenAfterAPauseEnds) {
     EXPECT_FALSE(gc().text_card_beyond->active_self());
     EXPECT_TRUE(open(gc().notice_feed_end));
 }
+
+struct SoldDownCase {
+    int coming_day;
+    bool blood_moon;
+};
+
+class SoldDownTest : public FlowDayFixture, public ::testing::WithParamInterface<SoldDownCase> {};
+
+// Selling down to capacity opens the notice the coming day needs; past the blood moon that is an ordinary
+// day, which brings its daily fog.
+TEST_P(SoldDownTest, SellingDownOpensTheComingDaysNotice) {
+    const SoldDownCase& c = GetParam();
+    gc().day_num = c.coming_day - 1;
+    fog::Card& a = spawn(kFood1, {-1, 0, 0}, false);
+    fog::Card& b = spawn(kFood1, {1, 0, 0});
+    run_day();
+    feed();
+    ASSERT_TRUE(open(gc().notice_card_beyond));
+    click("To_Sell_Card");
+    a.Destroy_Card(a.transform(), true, true);
+    b.Destroy_Card(b.transform(), true, true);
+    EXPECT_EQ(open(gc().notice_blood_moon), c.blood_moon);
+    EXPECT_EQ(open(gc().notice_feed_end), !c.blood_moon);
+    if (c.blood_moon) return;
+    int fogs = count_tag("Fog");
+    click("Click_Day_Load");
+    bool fog_day = c.coming_day % 4 == 0 ? c.coming_day >= 8 : c.coming_day >= 34;
+    EXPECT_EQ(count_tag("Fog") - fogs, fog_day ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, SoldDownTest,
+                         ::testing::Values(SoldDownCase{12, false}, SoldDownCase{31, true}, SoldDownCase{33, true},
+                                           SoldDownCase{34, false}, SoldDownCase{41, false}));
 
 TEST_F(FlowDayFixture, AdvertSkipKeepsTheExcessCardsAndOpensTheNextDay) {
     spawn(kFood1, {-1, 0, 0}, false);

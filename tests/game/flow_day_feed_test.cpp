@@ -70,6 +70,7 @@ TEST_F(FlowDayFixture, WithoutFoodEveryUnfedHumanDiesAndFedOnesLive) {
     EXPECT_EQ(reports("human_hungry_die"),
               (std::vector<std::string>{std::string(kVillager) + "2", std::string(kSpearman) + "2"}));
     EXPECT_EQ(reports("human_hungry_die_basic_count"), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(audio.by_name["die"], 2);
     EXPECT_TRUE(open(gc().notice_one_die));
     EXPECT_FALSE(gc().is_day_start);
 }

@@ -95,20 +95,6 @@ protected:
         return n;
     }
 
-    // The real fog template when the scene has one, else a plain fog card so placement can be counted.
-    void ensure_fog_template() {
-        if (scene().has_template(gc().fog)) return;
-        const fog::SceneValues* v = &values();
-        scene().add_template(gc().fog, [v](eng::Scene& s) -> eng::GameObject& {
-            eng::GameObject& obj = fog::build_card_object(s, *v, "Fog");
-            obj.tag = "Fog";
-            auto* c = obj.get<fog::Card>();
-            c->objectID = v->fog_card_id;
-            c->flag = fog::Card::Get_kind(v->fog_card_id);
-            return obj;
-        });
-    }
-
     std::shared_ptr<LineSink> sink;
     std::shared_ptr<spdlog::logger> previous;
 };

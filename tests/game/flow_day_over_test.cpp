@@ -189,6 +189,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"LastHumanAtTheDayEnd", false, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game-over notice sums the game up and offers a new game at once or the title screen.
+TEST_F(GameOverTest, TheEndSumsUpTheGameAndOffersANewOneOrTheTitle) {
+    spawn(kVillager, {-2, 0, 0}, false);
+    spawn(kVillager, {0, 0, 0});
+    gc().task_prefs["task_1"] = 2;
+    gc().task_prefs["task_2"] = 3;
+    gc().task_prefs["task_3"] = 1;
+    gc().cards_made = 7;
+    gc().day_num = 4;
+    for (auto c : std::vector<eng::Ref<fog::Card>>(gc().human_card_list)) kill(*c);
+    frames(2);
+    click("No_Reborn");
+    ASSERT_TRUE(open(gc().notice_die));
+    EXPECT_EQ(gc().game_over_summary->text(), "Days survived: 3   Villagers: 2\nCards made: 7   Tasks done: 2");
+
+    click("Game_New");
+    frames(2);
+    ASSERT_NE(engine->scene(), nullptr);
+    EXPECT_EQ(engine->scene()->name(), "Game");
+    EXPECT_FALSE(gc().is_gameover) << "a fresh game scene";
+    EXPECT_EQ(reports("Start_New_Game").size(), 1u);
+}
+
 TEST_F(GameOverTest, AfterTheEndNothingRestartsTheDayOrWritesTheBoardBack) {
     fog::Card& h = spawn(kVillager, {0, 0, 0});
     gc().max_load_value = 100;
@@ -222,7 +245,6 @@ struct MoonCase {
 class BloodMoonTest : public FlowDayFixture, public ::testing::WithParamInterface<MoonCase> {};
 
 TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
-    ensure_fog_template();
     fog::Card& h = spawn(kVillager, {0, 0, 0});
     h.health = 2;
     h.food_value = 0;
@@ -270,3 +292,4 @@ TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
 }
 
 }  // namespace
+

@@ -58,7 +58,8 @@ TEST_P(PayTest, CoinsDroppedOnAShopButtonPayFromTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, PayTest,
-                         ::testing::Values(PayCase{7, 5, 2, true}, PayCase{5, 5, 0, true}, PayCase{3, 5, 3, false}));
+                         ::testing::Values(PayCase{7, 5, 2, true}, PayCase{5, 5, 0, true}, PayCase{3, 5, 3, false},
+                                           PayCase{25, 25, 0, true}, PayCase{30, 12, 18, true}));
 
 TEST_F(CoinTest, AShopWithoutAValidPackTakesNoCoins) {
     fog::Table broken;

@@ -221,11 +221,43 @@ TEST_P(PackJoinTest, FindPosJoinsOnlyOpenStacksOfOneId) {
 INSTANTIATE_TEST_SUITE_P(
     Stacks, PackJoinTest,
     ::testing::Values(JoinCase{"Open", 3, nullptr, true}, JoinCase{"Fifteen", 15, nullptr, true},
+                      JoinCase{"Sixteen", 16, nullptr, false},
                       JoinCase{"Dragged", 2, [](Card& c) { c.isClick = true; }, false},
                       JoinCase{"Fighting", 2, [](Card& c) { c.fight_target = &c.game_object(); }, false},
                       JoinCase{"SeveralIds", 2, [](Card& c) { c.is_same = false; }, false},
                       JoinCase{"Enemy", 2, [](Card& c) { c.flag = 3; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackTest, TheCapCountsTheWholePileWhicheverOfItsCardsIsFoundFirst) {
+    clear_board();
+    // Registered first, then put on top of a pile of 15: the pile's first card in the registry is its top.
+    Card& first = spawn(kCoin, {3, -2, 0});
+    auto pile = coins(15, {-4, 0, 0});
+    first.Set_Child(pile[0]->transform());
+    frames(40);
+    ASSERT_EQ(pile[0]->cards.size(), 16u);
+    CardArray& pack = pack_at({3, -1, 0}, {kCoin}, {100}, 1);
+    pack.Find_Pos(kCoin, pack.transform().position(), true);
+    EXPECT_FALSE(pack.find_child) << "a 16th card closes the pile";
+
+    first.Destroy_Card(first.transform(), true, false);
+    frames(2);
+    eng::Vec3 spot = pack.Find_Pos(kCoin, pack.transform().position(), true);
+    ASSERT_TRUE(pack.find_child);
+    EXPECT_EQ(pack.find_child_pos.get(), &pile[0]->game_object());
+    EXPECT_NEAR(spot.y, pile[0]->transform().position().y - 0.3f * 15, 1e-4);
+}
+
+TEST_F(PackTest, APileTallerThanTheBoardKeepsItsRootOnTheBoard) {
+    clear_board();
+    auto pile = coins(24, {0, 0, 0});
+    frames(30);
+    float y = pile[0]->transform().position().y;
+    EXPECT_LE(y, gc().max_y + 1e-4);
+    EXPECT_GE(y, gc().min_y);
+    for (size_t k = 1; k < pile.size(); ++k)
+        EXPECT_NEAR(pile[k]->transform().position().y, y - 0.3f * static_cast<float>(k), 0.02f) << "card " << k;
+}
 
 TEST_F(PackTest, FreeSpotsStayOnTheBoardAndAwayFromThePack) {
     clear_board();

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "game/progress/ad_text.h"
+#include "engine/render/screen.h"
 #include "game/progress/formula_item.h"
+#include "game/progress/list_scroll.h"
 #include "game/progress_fixture.h"
 
 namespace {
@@ -232,6 +234,52 @@ TEST_F(BookTest, SelectingARowScrollsTheListAndHidesRowsOutOfView) {
     EXPECT_TRUE(row(w.task_item, 10).drawn);
     EXPECT_FALSE(row(w.task_item, 0).drawn);
     EXPECT_FALSE(row(w.task_item, 0).label()->visible);
+}
+
+// The wheel, the keys and a drag over the rows scroll the list within its rows; the thumb follows.
+TEST_F(BookTest, TheListScrollsByWheelKeysAndDragWithAVisibleThumb) {
+    TaskWindow& w = open_book();
+    seconds(0.6);  // the glide to the selected first row
+    eng::Transform& list = rows(w.task_item);
+    auto& scroll = *list.parent()->game_object().get<fog::ListScroll>();
+    const int c = list.child_count();
+    const float top = TaskWindow::kListHalfHeight - 35.0f * c;
+    EXPECT_NEAR(list.local_position().y, top, 1e-3);
+    const float thumb_top = scroll.thumb->transform().local_position().y;
+
+    scene().input().push_wheel(-2);  // two notches towards the user: two rows on
+    frames(1);
+    EXPECT_NEAR(list.local_position().y, top + 140, 1e-3);
+    EXPECT_LT(scroll.thumb->transform().local_position().y, thumb_top);
+    scene().input().push_key(eng::Key::Up);
+    frames(1);
+    EXPECT_NEAR(list.local_position().y, top + 70, 1e-3);
+    scene().input().push_wheel(5);  // past the first row: held there
+    frames(1);
+    EXPECT_NEAR(list.local_position().y, top, 1e-3);
+
+    // A drag that starts on a row scrolls and selects nothing.
+    const std::string selected = w.task_id;
+    FormulaItem& r = row(w.task_item, 3);
+    const eng::Vec2 at = eng::screen_position(r.game_object(), scene().main_camera()->viewport());
+    auto push = [&](eng::TouchPhase ph, eng::Vec2 p) {
+        scene().input().push_touch({0, ph, p, {}});
+        frames(1);
+    };
+    push(eng::TouchPhase::Began, at);
+    for (int i = 1; i <= 5; ++i) push(eng::TouchPhase::Moved, at - eng::Vec2{0, 30.0f * i});
+    push(eng::TouchPhase::Ended, at - eng::Vec2{0, 150});
+    const float per_px = eng::reference_screen.y / scene().main_camera()->viewport().y;
+    EXPECT_NEAR(list.local_position().y, top + 150 * per_px, 1);
+    EXPECT_EQ(w.task_id, selected);
+
+    for (int i = 0; i < 30; ++i) {
+        scene().input().push_key(eng::Key::Down);
+        frames(1);
+    }
+    const float bottom = 35.0f * c - (TaskWindow::kListHalfHeight + 70);
+    EXPECT_NEAR(list.local_position().y, bottom, 1e-3) << "held at the last row";
+    EXPECT_NEAR(scroll.thumb->transform().local_position().y, thumb_top - scroll.track, 1e-3);
 }
 
 TEST_F(BookTest, IdeaPageTellsKnownFromUndiscovered) {

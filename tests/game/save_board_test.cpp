@@ -10,6 +10,9 @@
 #include "game/flow/export_scene_info.h"
 #include "game/flow/save_file.h"
 #include "game/progress/card_array.h"
+#include "game/combat/fog.h"
+#include "game/combat/fog_placement.h"
+#include "game/progress/buy_btn.h"
 #include "game/progress/progress_lookup.h"
 
 namespace {
@@ -70,8 +73,14 @@ TEST_F(SaveBoardTest, ABoardComesBackAsItWasSaved) {
     chest.price = 11;
     Card& food = spawn("51030500000005", {-4, 0, 0});
     food.udpateValues(food.trans_count, 0, 2);
-    Card& enemy = spawn("30040011404101", {0, 1, 0});
+    villager.health = 2;  // wounds stay when the day is resumed
+    // Released by a fog: on the board, never registered.
+    eng::GameObject& enemy_obj = scene().instantiate(gc().card, {0, 1, 0});
+    Card& enemy = *enemy_obj.get<Card>();
+    enemy.spawn_pos = {0, 1, 0};
+    enemy.Init("30040011404101", "0");
     enemy.health = 3;
+    frames(40);
     gc().day_num = 3;
     gc().current_load_value = 40.5f;
     gc().is_day_start = false;  // hold the board still while it is saved
@@ -95,14 +104,82 @@ TEST_F(SaveBoardTest, ABoardComesBackAsItWasSaved) {
             EXPECT_NEAR(after[i].bar_current, before[i].bar_current, 1e-3);
             EXPECT_NEAR(after[i].bar_load, before[i].bar_load, 1e-3);
         }
-        if (after[i].id[0] != '1') {
-            EXPECT_EQ(after[i].health, before[i].health);
-        }
+        EXPECT_EQ(after[i].health, before[i].health);
     }
+    std::vector<Card*> enemies = fog::enemies_on_board(scene());
+    ASSERT_EQ(enemies.size(), 1u);
+    EXPECT_EQ(enemies[0]->objectID, "30040011404101");
+    EXPECT_EQ(enemies[0]->health, 3);
+    EXPECT_EQ(count_of("30040011404101"), 0) << "a restored enemy is not the player's card";
     EXPECT_EQ(gc().day_num, 3);
     EXPECT_NEAR(gc().current_load_value, 40.5f, 1e-3);
     EXPECT_EQ(gc().coin_count, 11);
     EXPECT_TRUE(fog::board_packs(scene()).empty()) << "a restored board gets no starter pack";
+}
+
+TEST_F(SaveBoardTest, FogsAndUnopenedPacksComeBackWithWhatTheyHadLeft) {
+    start_game(5);
+    fog::CardArray* starter = fog::board_packs(scene()).at(0);
+    starter->tap();
+    starter->tap();
+    const std::vector<std::string> starter_left = starter->id_list;
+    frames(30);
+    fog::Buy_Btn* shop = fog::shop_buttons(scene()).at(1);
+    const std::string flag = shop->flag;
+    eng::GameObject* bought = shop->Buy_Click();
+    ASSERT_NE(bought, nullptr);
+    fog::CardArray& pack = *bought->get<fog::CardArray>();
+    pack.tap();
+    const int bought_left = pack.card_num;
+    ASSERT_GT(bought_left, 0);
+    frames(30);
+    eng::GameObject& fog_obj = fog::spawn_fog(gc(), {3, -1, 0}, 12);
+    seconds(5);
+    const float fog_left = fog_obj.get<fog::Fog>()->current_time;
+    ASSERT_LT(fog_left, values().fog_countdown - 4);
+    gc().is_day_start = false;
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+
+    engine->load_scene_now("Game");
+    frames(1);
+    gc().is_day_start = false;
+    std::vector<fog::CardArray*> packs = fog::board_packs(scene());
+    ASSERT_EQ(packs.size(), 2u);
+    fog::CardArray* new_pack = packs[0]->is_new ? packs[0] : packs[1];
+    fog::CardArray* shop_pack = packs[0]->is_new ? packs[1] : packs[0];
+    ASSERT_TRUE(new_pack->is_new);
+    EXPECT_EQ(new_pack->id_list, starter_left);
+    EXPECT_FALSE(shop_pack->is_new);
+    EXPECT_EQ(shop_pack->shop_flag, flag);
+    EXPECT_EQ(shop_pack->card_num, bought_left);
+    EXPECT_FALSE(shop_pack->id_list.empty());
+    fog::Fog* restored = nullptr;
+    for (eng::GameObject* root : scene().roots())
+        if (auto* f = root->get<fog::Fog>()) restored = f;
+    ASSERT_NE(restored, nullptr) << "a pending fog is not skipped by Continue";
+    EXPECT_EQ(restored->day_num, 12);
+    EXPECT_NEAR(restored->current_time, fog_left, 0.06);
+    EXPECT_EQ(count_of(values().fog_card_id), 1);
+
+    // The restored fog still releases its group when its time runs out.
+    gc().is_day_start = true;
+    EXPECT_TRUE(run_until(static_cast<int>((fog_left + 2) * 60), [&] { return !fog::enemies_on_board(scene()).empty(); }));
+}
+
+TEST_F(SaveBoardTest, AFileWithoutFogsOrPacksLoadsAsBefore) {
+    const char* older = R"(<?xml version="1.0"?>
+<gameObjects><scenes><current_time>10</current_time><day_num>4</day_num>
+<gameObjects name="Card" asset="Card.template"><transform><position><x>1</x><y>0</y><z>0</z></position></transform>
+<id_list><id10050111505102>10050111505102,999,3,1</id10050111505102></id_list>
+<health>3</health><trans_count>999</trans_count><price>0</price><food_count>1</food_count></gameObjects>
+</scenes></gameObjects>)";
+    { std::ofstream(save_path()) << older; }
+    start_game(5);
+    ASSERT_EQ(gc().all_card_list.size(), 1u);
+    EXPECT_EQ(gc().all_card_list[0]->health, 3);
+    EXPECT_EQ(gc().day_num, 4);
+    EXPECT_TRUE(fog::board_packs(scene()).empty());
+    for (eng::GameObject* root : scene().roots()) EXPECT_EQ(root->get<fog::Fog>(), nullptr);
 }
 
 // The routine's saves go through the worker: what lands is what a save written now would hold, and the

@@ -64,6 +64,59 @@ TEST(SaveFileTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(back->cards[0].health, 4);
 }
 
+SaveFile with_fogs_and_packs() {
+    SaveFile s = sample();
+    s.fogs = {{{2, -1, 0}, 12, 17.25f}, {{-4, 0.5f, 0}, 31, 40}};
+    fog::SavedPack bought;
+    bought.position = {-3, -2, 0};
+    bought.flag = "2";
+    bought.card_num = 3;
+    fog::SavedPack starter;
+    starter.position = {0, 0, 0};
+    starter.is_new = true;
+    starter.id_list = {"43010000000003", "51010100000002"};
+    s.packs = {bought, starter};
+    return s;
+}
+
+TEST(SaveFileTest, FogsAndPacksRoundTrip) {
+    fog::Table n = names();
+    std::string why;
+    auto back = fog::parse_save_text(fog::write_save_text(with_fogs_and_packs()), &n, &why);
+    ASSERT_TRUE(back) << why;
+    ASSERT_EQ(back->cards.size(), 2u);
+    ASSERT_EQ(back->fogs.size(), 2u);
+    EXPECT_EQ(back->fogs[0].day_num, 12);
+    EXPECT_FLOAT_EQ(back->fogs[0].current_time, 17.25f);
+    EXPECT_EQ(back->fogs[1].position, (eng::Vec3{-4, 0.5f, 0}));
+    ASSERT_EQ(back->packs.size(), 2u);
+    EXPECT_FALSE(back->packs[0].is_new);
+    EXPECT_EQ(back->packs[0].flag, "2");
+    EXPECT_EQ(back->packs[0].card_num, 3);
+    EXPECT_TRUE(back->packs[1].is_new);
+    EXPECT_EQ(back->packs[1].id_list, with_fogs_and_packs().packs[1].id_list);
+}
+
+TEST(SaveFileTest, BrokenFogsAndPacksRefuseTheFile) {
+    const std::string good = fog::write_save_text(with_fogs_and_packs());
+    const std::pair<std::string, std::string> cuts[] = {
+        {"<day_num>12</day_num>", "<day_num>twelve</day_num>"},
+        {"<current_time>17.25</current_time>", "<current_time>-1</current_time>"},
+        {"<card_num>3</card_num>", "<card_num>0</card_num>"},
+        {"<flag>2</flag>", "<flag></flag>"},
+        {"<id>43010000000003</id>", "<id>43019999999999</id>"},
+    };
+    fog::Table n = names();
+    for (const auto& [from, to] : cuts) {
+        std::string text = good;
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+        std::string why;
+        EXPECT_FALSE(fog::parse_save_text(text, &n, &why)) << to;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
 TEST(SaveFileTest, WritesTheLayoutOfTheFile) {
     std::string text = fog::write_save_text(sample());
     for (const char* part :
@@ -127,7 +180,9 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
     odd.current_time = -1.0e-9f;
     odd.day_num = -2147483647 - 1;
     odd.cards[0].position = {123456789.0f, -0.1f, 3.4e38f};
-    odd.cards[0].id_list.push_back("1&2<3>4\"5'6\t7\x01" "8,9");
+    odd.cards[0].id_list.push_back(
+        "1&2<3>4\"5'6\t7\x01"
+        "8,9");
     odd.cards[1].bar_list = {"a&b", "<", "\x1f"};
     odd.cards[1].price = 2147483647;
     boards.push_back(odd);
@@ -137,7 +192,8 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
     for (int i = 0; i < 300; ++i) {
         SavedCard c;
         c.position = {coord(rng), coord(rng), coord(rng) / 100};
-        for (int k = 0; k < 1 + i % 7; ++k) c.id_list.push_back("4301000000000" + std::to_string(k) + ",2,0," + std::to_string(i));
+        for (int k = 0; k < 1 + i % 7; ++k)
+            c.id_list.push_back("4301000000000" + std::to_string(k) + ",2,0," + std::to_string(i));
         if (i % 3 == 0) c.bar_list = {std::to_string(coord(rng)), "10", std::to_string(i % 4)};
         c.health = i - 150;
         c.trans_count = i;
@@ -145,7 +201,8 @@ TEST(SaveFileTest, BytesAreThoseOfTheXmlLibraryWriter) {
         big.cards.push_back(c);
     }
     boards.push_back(big);
-    for (size_t i = 0; i < boards.size(); ++i) EXPECT_EQ(fog::write_save_text(boards[i]), reference_text(boards[i])) << "board " << i;
+    for (size_t i = 0; i < boards.size(); ++i)
+        EXPECT_EQ(fog::write_save_text(boards[i]), reference_text(boards[i])) << "board " << i;
     std::string appended = "kept";
     fog::append_save_text(sample(), appended);
     EXPECT_EQ(appended, "kept" + reference_text(sample()));
@@ -159,7 +216,8 @@ std::string file_text(const std::filesystem::path& p) {
 // Snapshots handed over faster than they are written: the file ends with the newest, every write was whole
 // (so each one loads), and the buffers handed back are old snapshots, never the one just given.
 TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
-    auto dir = std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("fogbound_save_worker_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto path = dir / "my.xml";

@@ -134,7 +134,7 @@ TEST_F(ControlsTest, DescribePanelOpensOnceAndHidesAZeroPrice) {
     press_card(villager);
     EXPECT_EQ(gc().name_text->text(), gc().Get(kVillager));
     EXPECT_FALSE(price_shown());
-    EXPECT_EQ(gc().describle_notice->transform().position(), open_at);
+    EXPECT_EQ(gc().describle_notice->transform().position().y, open_at.y);
 
     fog::Buy_Btn& shop = a_shop();
     shop.cost_value = 0;
@@ -152,7 +152,41 @@ TEST_F(ControlsTest, DescribePanelOpensOnceAndHidesAZeroPrice) {
     EXPECT_FALSE(gc().describle_down);
     EXPECT_FALSE(panel_down());
     seconds(0.5);
-    EXPECT_EQ(gc().describle_notice->transform().position(), rest);
+    EXPECT_EQ(gc().describle_notice->transform().position().y, rest.y);
+}
+
+// The panel is a tooltip: a drop or a few seconds close it, it keeps off its card, and the book covers it.
+TEST_F(ControlsTest, DescribePanelIsATooltipClearOfItsCardAndUnderTheBook) {
+    fog::Card& left = spawn(kWood, {-4.5f, 0.5f, 0});
+    fog::Card& right = spawn(kVillager, {4.5f, 0.5f, 0});
+    auto panel_x = [&] {
+        seconds(0.1);
+        return gc().describle_notice->transform().position().x;
+    };
+    press_card(left);
+    const float for_left = panel_x();
+    press_card(right);
+    const float for_right = panel_x();
+    EXPECT_GT(for_left, 640) << "a card on the left is described on the right";
+    EXPECT_LT(for_right, 640);
+
+    seconds(3.5);
+    EXPECT_TRUE(gc().describle_down) << "a tap leaves it up for a while";
+    seconds(1);
+    EXPECT_FALSE(gc().describle_down) << "and then it goes by itself";
+
+    drag(left.transform().position(), left.transform().position() + eng::Vec3{1.5f, -1, 0});
+    EXPECT_FALSE(gc().describle_down) << "a drop closes it at once";
+
+    // Under the book: the describe panel's root draws before (under) the task window's.
+    const auto& roots = scene().root_objects();
+    auto index_of = [&](const eng::GameObject* o) {
+        while (o->transform().parent()) o = &o->transform().parent()->game_object();
+        return std::find(roots.begin(), roots.end(), o) - roots.begin();
+    };
+    ASSERT_TRUE(gc().task_page);
+    EXPECT_LT(index_of(gc().describle_notice.get()), index_of(gc().task_page.get()));
+    EXPECT_LT(index_of(gc().describle_notice.get()), index_of(gc().notice_day_end.get()));
 }
 
 }  // namespace
@@ -174,6 +208,27 @@ TEST_F(ControlsTest, ControlsShrinkWhilePressedAndClickWithTheButtonSound) {
     EXPECT_EQ(gc().time_scale, 2);
     EXPECT_EQ(audio.plays, plays + 1);
     EXPECT_EQ(audio.last, gc().sounds[0]);
+}
+
+// A mouse resting over a control lights it; a press darkens it; moving away puts it back.
+TEST_F(ControlsTest, ControlsLightUnderTheMouseAndDarkenWhilePressed) {
+    eng::GameObject& quick = *shown("Game_Quick");
+    auto& look = *quick.get<fog::Btn_Scale>();
+    const eng::Color rest = quick.get<eng::SpriteRenderer>()->color;
+    const eng::Vec2 at = eng::screen_position(quick, viewport());
+    scene().input().set_hover(at);
+    frames(1);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Hover);
+    EXPECT_GT(quick.get<eng::SpriteRenderer>()->color.b, rest.b);
+    scene().input().push_touch({0, eng::TouchPhase::Began, at, {}});
+    frames(2);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Pressed);
+    EXPECT_LT(quick.get<eng::SpriteRenderer>()->color.r, rest.r);
+    scene().input().push_touch({0, eng::TouchPhase::Ended, at, {}});
+    scene().input().set_hover(std::nullopt);
+    frames(2);
+    EXPECT_EQ(look.look(), fog::Btn_Scale::Look::Rest);
+    EXPECT_EQ(quick.get<eng::SpriteRenderer>()->color, rest);
 }
 
 }  // namespace

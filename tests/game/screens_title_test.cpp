@@ -79,14 +79,24 @@ INSTANTIATE_TEST_SUITE_P(Save, TitleControls,
 // Pressed during the opening fade: the cover still covers the way to the game, and a second press does
 // nothing more.
 TEST_F(TitleTest, NewGameDeletesTheSaveItsCopyAndTaskStatesButKeepsIdeas) {
-    write_file("my.xml", "<root/>");
-    write_file("my.xml.bak", "<root/>");
+    write_file("my.xml", kGoodSave);
+    write_file("my.xml.bak", kGoodSave);
     for (const char* key : {"task_1", "task_42", "task_99", "task_100"}) prefs->set_int(key, 2);
     prefs->set_int("90000000000001", 1);
     start_game(1, "Main");
     seconds(0.5);
 
+    // Over a save it asks first; keeping the camp changes nothing.
     tap_control("Start_New_Game");
+    ASSERT_TRUE(scene().find("Confirm_New_Game")->active_self());
+    EXPECT_TRUE(has_file("my.xml"));
+    tap_control("Confirm_New_Game_No");
+    EXPECT_FALSE(scene().find("Confirm_New_Game")->active_self());
+    EXPECT_TRUE(has_file("my.xml"));
+    EXPECT_EQ(reports("Start_New_Game"), 0);
+
+    tap_control("Start_New_Game");
+    tap_control("Confirm_New_Game_Yes");
     EXPECT_FALSE(has_file("my.xml"));
     EXPECT_FALSE(has_file("my.xml.bak"));
     for (const char* key : {"task_1", "task_42", "task_99"}) EXPECT_FALSE(prefs->has(key)) << key;

@@ -34,15 +34,25 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string file = argv[3];
+    // The balance section at the end is written by the balance run (./dev balance), not from the tables:
+    // it is kept as it is and not compared.
+    const std::string marker = "<!-- balance -->";
+    std::string have;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        have = ss.str();
+    }
+    const size_t cut = have.find(marker);
+    const std::string tail = cut == std::string::npos ? "" : have.substr(cut);
+    if (cut != std::string::npos) have.resize(cut);
     if (mode == "--write") {
         std::ofstream out(file, std::ios::binary);
-        out << text;
+        out << text << tail;
         return out ? 0 : 1;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream have;
-    have << in.rdbuf();
-    if (have.str() != text) {
+    if (have != text && have != text + "\n") {
         std::cerr << file << " is out of date: run fogbound-cardtable " << argv[1] << " --write " << file
                   << "\n";
         return 1;

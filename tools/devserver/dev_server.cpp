@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sdk/gameserver/vl_game.h"
+#include "tools/devserver/web_serving.h"
 
 namespace fog {
 namespace {
@@ -201,6 +203,7 @@ int DevServer::start(int port) {
     s.new_task_queue = [] { return new NewestFirstPool(kWorkers); };
     s.set_keep_alive_max_count(100000);
     s.set_tcp_nodelay(true);
+    serve_pages(s, options_.web_root);
     // A client that goes quiet for a second mid-request, or idles a second between requests, is dropped:
     // the game and the SDK send whole requests at once.
     s.set_read_timeout(1, 0);
@@ -280,12 +283,20 @@ int DevServer::start(int port) {
         reply_text(res, 200, "");
     });
 
+    auto listening = std::make_shared<int>(-1);
+    s.set_socket_options([listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listening = sock;
+    });
     port_ = port == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) {
         server_.reset();
         port_ = 0;
         throw std::runtime_error("devserver: cannot bind 127.0.0.1:" + std::to_string(port));
     }
+    // The library listens with a queue of 5: a crowd connecting at once would keep a real client's
+    // handshake waiting for retries. Listening again only lengthens the queue.
+    if (*listening >= 0) ::listen(*listening, SOMAXCONN);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     return port_;
 }

@@ -35,6 +35,7 @@ class DevServer {
         std::string events_file;   // one JSON line per verified report (its query parameters); empty: none
         std::string batches_file;  // one JSON line per analytics post (headers and body); empty: none
         bool down = false;         // login replies say "down": true
+        std::string web_root;      // the web build to serve at "/"; empty: none
         size_t keep_in_memory = 100000;
     };
 

@@ -14,11 +14,13 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: fogbound-devserver [--settings FILE] [--port N] [--events FILE] [--batches FILE] [--down]\n"
+                 "                          [--web DIR]\n"
                  "  --settings FILE  the game's settings file (default: the game's default; created if absent)\n"
                  "  --port N         port on 127.0.0.1 (default 8765; 0 picks a free one)\n"
                  "  --events FILE    append one JSON line per verified report\n"
                  "  --batches FILE   append one JSON line per analytics post\n"
-                 "  --down           login replies tell the game to quit\n");
+                 "  --down           login replies tell the game to quit\n"
+                 "  --web DIR        also serve the web build in DIR at / (./dev web builds build/web)\n");
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         } else if (a == "--events") options.events_file = value();
         else if (a == "--batches") options.batches_file = value();
         else if (a == "--down") options.down = true;
+        else if (a == "--web") options.web_root = value();
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
         int bound = server.start(port);
         std::printf("fogbound-devserver listening on http://127.0.0.1:%d (settings %s)\n", bound,
                     settings_path.c_str());
+        if (!options.web_root.empty()) std::printf("web build at http://127.0.0.1:%d/\n", bound);
         std::printf("port %d\n", bound);
         std::fflush(stdout);
         int sig = 0;

@@ -45,9 +45,10 @@ const std::vector<float>& SdlAudio::sound(std::string_view name) const {
 void SdlAudio::play(std::string_view name, float volume) {
     if (!device_) return;
     ++plays_;
+    if (gain_ <= 0) return;
     const std::vector<float>& samples = sound(name);
     SDL_LockAudioDevice(device_);
-    mixer_.play(&samples, volume);
+    mixer_.play(&samples, volume * gain_);
     SDL_UnlockAudioDevice(device_);
 }
 

@@ -10,6 +10,7 @@ void SdlInputTranslator::begin() {
     batch_.app.clear();
     batch_.wheel = 0;
     batch_.quit = false;
+    batch_.hover_changed = false;
     mouse_.seen = false;
     for (auto& f : fingers_) f.seen = false;
 }
@@ -67,6 +68,9 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                 mouse_.moved = true;
             }
             mouse_.pos = pos;
+            batch_.hover_changed = true;
+            batch_.hover_valid = true;
+            batch_.hover = pos;
             break;
         }
         case SDL_MOUSEBUTTONUP:
@@ -134,12 +138,31 @@ void SdlInputTranslator::handle(const SDL_Event& e, Vec2 window_size, Vec2 pixel
                 case SDLK_AC_BACK:
                     batch_.keys.push_back(Key::Escape);
                     break;
+                case SDLK_UP:
+                case SDLK_PAGEUP:
+                    batch_.keys.push_back(Key::Up);
+                    break;
+                case SDLK_DOWN:
+                case SDLK_PAGEDOWN:
+                    batch_.keys.push_back(Key::Down);
+                    break;
+                case SDLK_F11:
+                    batch_.keys.push_back(Key::Fullscreen);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    if (e.key.keysym.mod & KMOD_ALT) batch_.keys.push_back(Key::Fullscreen);
+                    break;
                 default:
                     batch_.keys.push_back(Key::Other);
                     break;
             }
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+                batch_.hover_changed = true;
+                batch_.hover_valid = false;
+            }
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouse_down_) {
                 finish(mouse_, TouchPhase::Cancelled);
                 mouse_down_ = false;
@@ -179,6 +202,7 @@ void SdlInputTranslator::end() {
 }
 
 void SdlInputTranslator::apply(Input& input) const {
+    if (batch_.hover_changed) input.set_hover(batch_.hover_valid ? std::optional<Vec2>(batch_.hover) : std::nullopt);
     for (const Touch& t : batch_.touches) input.push_touch(t);
     if (batch_.wheel != 0) input.push_wheel(batch_.wheel);
     for (Key k : batch_.keys) input.push_key(k);

@@ -14,6 +14,10 @@ struct InputBatch {
     std::vector<AppEvent> app;
     float wheel = 0;
     bool quit = false;
+    // Where the mouse rests with no button held (desktop hover); cleared when it leaves the window.
+    bool hover_changed = false;
+    bool hover_valid = false;
+    Vec2 hover{};
 };
 
 // Turns SDL events into touches: the mouse is touch 0, fingers are touches 1, 2, ... in window pixels.

@@ -43,9 +43,25 @@ SdlPlatform::SdlPlatform(const std::string& title, int width, int height, bool v
         throw std::runtime_error("SDL renderer: " + err);
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) log::info("renderer: {}", info.name);
+    if (SDL_GetRendererInfo(sdl_renderer_, &info) == 0) {
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+        log::info("renderer: {}{}", info.name, vsync_ ? " with vsync" : ", frames paced by the clock");
+    }
     renderer_ = std::make_unique<SdlRenderer>(sdl_renderer_, std::move(*fonts));
     audio_ = std::make_unique<SdlAudio>();
+}
+
+int SdlPlatform::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+void SdlPlatform::set_fullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::warn("cannot switch fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
 }
 
 SdlPlatform::~SdlPlatform() {

@@ -36,6 +36,12 @@ class SdlPlatform {
     SdlAudio& audio() { return *audio_; }
     SDL_Window* window() const { return window_; }
     Vec2 viewport() const { return renderer_->viewport(); }
+    // Whether presenting waits for the display (no vsync under a software renderer or a virtual display).
+    bool vsync() const { return vsync_; }
+    // The refresh rate of the window's display in Hz; 60 when the display does not say.
+    int refresh_rate() const;
+    // Fullscreen at the desktop's resolution, or back to the window.
+    void set_fullscreen(bool on);
     // Pixels per layout unit the display asks for: 1 on a desktop, the display's dots per inch over 160 on
     // a phone or tablet.
     float display_density() const;
@@ -47,6 +53,7 @@ class SdlPlatform {
     std::unique_ptr<SdlAudio> audio_;
     SdlInputTranslator input_;
     bool quit_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace eng

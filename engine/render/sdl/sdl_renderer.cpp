@@ -282,6 +282,10 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     if (down != st.down) st.down = down, st.down_at = time_;
     if (jump != st.jump) st.jump = jump, st.jump_at = time_;
 
+    if (reduced_motion_) {
+        // Reduced motion: panels are simply there or not, and nothing bounces.
+        return !(show_it != flags.end() && !st.show) && !(down_it != flags.end() && !st.down);
+    }
     // Scale and offset about the object's own centre, composed with what its parents already apply.
     float k = 1, alpha = 1;
     Vec2 offset{};
@@ -357,6 +361,7 @@ void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, floa
             item.kind = ItemKind::Text;
             item.label = &t;
             item.box = SDL_FRect{center.x, center.y, scale.x, scale.y};
+            item.text_k = screen ? text_scale_ : 1.0f;
             item.color = t.color;
             // Labels go over their object's pictures.
             order = std::numeric_limits<int>::max();
@@ -436,7 +441,7 @@ void SdlRenderer::emit_sprite(const Item& item) {
 void SdlRenderer::emit_text(const Item& item) {
     const TextLabel& t = *item.label;
     const Vec2 center{item.box.x, item.box.y}, scale{item.box.w, item.box.h};
-    const float px = t.size * scale.y;
+    float px = t.size * scale.y * item.text_k;
     if (px < 1) return;
     const float box_w = t.box.x * scale.x;
     const int raster = text_raster_size(std::min(px, static_cast<float>(kMaxTextRaster)));

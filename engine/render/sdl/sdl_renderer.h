@@ -80,6 +80,7 @@ class SdlRenderer final : public Renderer {
         Color back;  // bars
         float fill;  // bars
         float alpha;
+        float text_k = 1;  // texts: the player's text size on screen objects, 1 in the world
     };
     struct SortKey {
         float z;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/assets.h"
+#include "tools/balance/game_run.h"
+#include "tools/balance/report.h"
+#include "tools/balance/strategy.h"
+
+namespace {
+
+balance::RunSettings settings(int days) {
+    spdlog::set_level(spdlog::level::off);
+    std::string why;
+    auto s = balance::load_run_settings(std::string(FOGBOUND_SOURCE_DIR) + "/content", days, &why);
+    EXPECT_TRUE(s) << why;
+    return s ? *s : balance::RunSettings{};
+}
+
+std::vector<std::string> fields(const std::string& row) {
+    std::vector<std::string> out;
+    std::stringstream ss(row);
+    for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
+    return out;
+}
+
+class StrategyGames : public ::testing::TestWithParam<std::string> {};
+
+// Every strategy plays whole games to an end the run can name, one row per game and one per day, and the
+// same seed plays the same game.
+TEST_P(StrategyGames, PlayToANamedEndTheSameWayForTheSameSeed) {
+    const std::string name = GetParam();
+    const balance::RunSettings s = settings(4);
+    const std::vector<std::string> header = fields(balance::kGamesHeader);
+    const std::vector<std::string> day_header = fields(balance::kDaysHeader);
+    for (std::uint64_t seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        balance::GameResult r = balance::play_game(s, name, seed);
+        EXPECT_TRUE(r.end == "survived" || r.end == "hunger" || r.end == "fight")
+            << r.end << ": " << r.detail;
+        EXPECT_EQ(r.end == "survived", r.days_survived >= s.days);
+        std::vector<std::string> row = fields(balance::games_row(r));
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[0], std::to_string(seed));
+        EXPECT_EQ(row[1], name);
+        ASSERT_FALSE(r.days.empty());
+        int last = 0;
+        for (const std::string& d : balance::day_rows(r)) {
+            std::vector<std::string> f = fields(d);
+            ASSERT_EQ(f.size(), day_header.size()) << d;
+            EXPECT_GT(std::stoi(f[2]), last) << "days come in order, once each";
+            last = std::stoi(f[2]);
+        }
+        balance::GameResult again = balance::play_game(s, name, seed);
+        EXPECT_EQ(balance::games_row(again), balance::games_row(r));
+        EXPECT_EQ(balance::day_rows(again), balance::day_rows(r));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, StrategyGames, ::testing::ValuesIn(balance::strategy_names()),
+                         [](const auto& info) { return info.param; });
+
+TEST(StrategyControl, StarvingLosesEarly) {
+    const balance::RunSettings s = settings(8);
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        balance::GameResult r = balance::play_game(s, "starve", seed);
+        EXPECT_EQ(r.end, "hunger") << seed;
+        EXPECT_LT(r.days_survived, 4) << seed;
+    }
+}
+
+TEST(StrategyControl, AnUnknownStrategyIsAnErrorNotACrash) {
+    EXPECT_EQ(balance::make_strategy("cheat", 1), nullptr);
+    balance::GameResult r = balance::play_game(settings(2), "cheat", 1);
+    EXPECT_EQ(r.end, "error");
+}
+
+// Random legal moves over short games: no crash, no game that stops making progress.
+TEST(RandomPlay, FiftyFiveDayGamesNeitherCrashNorStick) {
+    const balance::RunSettings s = settings(5);
+    for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+        balance::GameResult r = balance::play_game(s, "random", seed);
+        EXPECT_NE(r.end, "stuck") << seed << ": " << r.detail;
+        EXPECT_NE(r.end, "error") << seed << ": " << r.detail;
+    }
+}
+
+}  // namespace
