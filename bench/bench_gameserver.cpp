@@ -195,7 +195,7 @@ class LockedQueue {
 void BM_ReportCallLockedQueue(benchmark::State& state) {
     auto who = std::make_shared<Vorlin::ReportSender::Identity>();
     who->base = "http://127.0.0.1:1/log";
-    who->version = who->gid = who->gver = who->cid = "1";
+    for (std::string* field : {&who->version, &who->gid, &who->gver, &who->cid}) *field = "1";
     who->uid = "123456789";
     who->secret = "SigningSecretForBench024";
     const std::shared_ptr<const Vorlin::ReportSender::Identity> identity = who;
