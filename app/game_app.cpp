@@ -176,6 +176,8 @@ int app::run_game(int argc, char** argv) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
+    // The frame's reports go to their thread in one wake.
+    engine.add_frame_hook([&vl](float) { vl.flush_reports(); });
 
     // Comfort settings apply at once, now and whenever the settings screen changes them.
     std::function<void(bool)> fullscreen;
@@ -260,6 +262,7 @@ int app::run_game(int argc, char** argv) {
     // Give reports still on their way a moment to land; quitting never waits longer than a second.
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
          vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < until;) {
+        vl.flush_reports();
         platform->dispatcher.run_pending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -60,6 +60,7 @@ void BM_Register1000Cards(benchmark::State& state) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < end) {
             now += 1.0 / 60;
+            vl.flush_reports();  // the program's frame hook
             net_dispatcher.run_pending();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

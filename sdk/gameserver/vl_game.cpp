@@ -100,7 +100,7 @@ void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatc
     prefs_ = prefs;
     dispatcher_ = dispatcher;
     frame_time_ = std::move(frame_time);
-    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_);
+    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_, report_ring_slots_);
 }
 
 void VlGame::detach() {
@@ -114,6 +114,7 @@ void VlGame::detach() {
     // Jobs already on the dispatcher belong to the old attachment.
     life_ = std::make_shared<int>(0);
     poll_scheduled_ = false;
+    report_wake_posted_ = false;
     http_ = nullptr;
     prefs_ = nullptr;
     dispatcher_ = nullptr;
@@ -436,14 +437,7 @@ void VlGame::report(const std::string& ext, const std::string& evt) {
 
 void VlGame::report(const std::string& ext, const std::string& evt, const std::string& datas) {
     if (evt.empty()) return;
-    std::string message;
-    message.reserve(ext.size() + evt.size() + datas.size() + 14);
-    message += ext;
-    message += "&event=";
-    message += evt;
-    message += "&data=";
-    message += datas;
-    eng::log::debug("VlGame report {}", message);
+    eng::log::debug("VlGame report {}&event={}&data={}", ext, evt, datas);
     if (!reports_ || !dispatcher_) {
         eng::log::debug("VlGame: report before attach; nothing sent");
         return;
@@ -455,13 +449,32 @@ void VlGame::report(const std::string& ext, const std::string& evt, const std::s
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch())
                   .count();
-    if (!reports_->send(identity_, ms, std::move(message), max_reports_)) {
+    if (!reports_->send(identity_, ms, ext, evt, datas, max_reports_)) {
         auto dropped = reports_->counters().dropped.load();
         // One line per hundred drops keeps a flood from flooding the log too.
         if (dropped % 100 == 1)
             eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", max_reports_,
                             dropped);
+        return;
     }
+    schedule_report_wake();
+}
+
+void VlGame::schedule_report_wake() {
+    // A frame loop that flushes wakes the report thread itself; otherwise one job per frame that reported.
+    if (frame_flushes_ || report_wake_posted_) return;
+    report_wake_posted_ = true;
+    std::weak_ptr<int> life = life_;
+    dispatcher_->post([this, life] {
+        if (life.expired()) return;
+        report_wake_posted_ = false;
+        if (reports_) reports_->wake();
+    });
+}
+
+void VlGame::flush_reports() {
+    frame_flushes_ = true;
+    if (reports_ && reports_->queued() > 0) reports_->wake();
 }
 
 // ---- resumable requests ------------------------------------------------------------------------------

@@ -27,7 +27,8 @@ namespace Vorlin {
 // GET reports. Main thread only. Replies come back through the dispatcher in a later frame; frame-time
 // time-outs are polled once per frame by a job the client keeps on the dispatcher while anything waits.
 // Reports are signed and handed to the HTTP client by a thread of their own (ReportSender), so the game's
-// many report calls cost the frame only the queueing of a message; their transfers time out after 5 s.
+// many report calls cost the frame only the copy of a message into a ring; the frame loop wakes that
+// thread once per frame (flush_reports). Their transfers time out after 5 s.
 //
 // Start-up: configure(settings) and attach(http, prefs, dispatcher, frame clock), then init(...) and login.
 // Before attach or init, report() only writes a debug line and the request forms fail at once.
@@ -69,6 +70,9 @@ class VlGame {
     void set_max_reports_in_flight(size_t n) { max_reports_ = n; }
     // Takes effect at the next attach().
     void set_report_timeout(double seconds) { report_timeout_ = seconds; }
+    // Reports one frame can queue before a report waits for the report thread. Takes effect at the next
+    // attach().
+    void set_report_ring_slots(size_t n) { report_ring_slots_ = n; }
 
     void init(const std::string& gameId, const std::string& gameVersion, const std::string& channelId,
               const std::string& domain);
@@ -97,6 +101,11 @@ class VlGame {
 
     void report(const std::string& ext, const std::string& evt);
     void report(const std::string& ext, const std::string& evt, const std::string& datas);
+    // Lets the report thread send what is queued. The frame loop calls it once per frame (the app as a
+    // frame hook), so a report never wakes that thread itself. Until the first call, each frame that
+    // reports posts one wake job on the dispatcher instead, so a host that only runs the dispatcher still
+    // sends them.
+    void flush_reports();
 
     std::string md5(const std::string& text) const { return _md5(text); }
 
@@ -104,6 +113,8 @@ class VlGame {
     size_t reports_in_flight() const { return reports_ ? reports_->counters().in_flight.load() : 0; }
     std::uint64_t reports_dropped() const { return reports_ ? reports_->counters().dropped.load() : 0; }
     size_t requests_waiting() const { return pending_.size(); }
+    // Reports queued on this thread that the report thread has not taken yet.
+    size_t reports_queued() const { return reports_ ? reports_->queued() : 0; }
 
     // The wire format. Public so that the dev server and tests speak exactly the same protocol.
     static std::string _encrypt(const std::string& text, const std::string& key);
@@ -142,6 +153,7 @@ class VlGame {
     void schedule_poll();
     std::string load_uid(const std::string& stored, const std::string& what);
     void refresh_identity();
+    void schedule_report_wake();
 
     bool _debug = false;
     std::string _version = "1";
@@ -168,8 +180,11 @@ class VlGame {
     double last_now_ = 0;
     std::uint64_t next_token_ = 1;
     bool poll_scheduled_ = false;
+    bool report_wake_posted_ = false;
+    bool frame_flushes_ = false;
     size_t max_reports_ = kDefaultMaxReportsInFlight;
     double report_timeout_ = 5.0;
+    size_t report_ring_slots_ = ReportSender::kDefaultRingSlots;
     std::unique_ptr<ReportSender> reports_;
     std::shared_ptr<const ReportSender::Identity> identity_;
 };
