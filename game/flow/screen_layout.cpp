@@ -9,6 +9,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
+#include "game/progress/formula_item.h"
 #include "game/progress/local_text.h"
 #include "game/ui/ui.h"
 
@@ -612,6 +613,26 @@ std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
             world(*root, root->name, true);
         else if (root->get<SellArea>())
             world(*root, root->name, false);  // a place to drop, not to press
+    }
+    // The tip strip and the task banner only show, so a press goes through them; they still must not hide
+    // anything.
+    for (const char* name : {"Tip_Strip", "Task_Banner"})
+        if (eng::GameObject* o = scene.find(name); o && o->active_in_hierarchy()) {
+            eng::ScreenBox box = eng::screen_box(*o, vp);
+            out.push_back({name, box, reachable(scene, *o, box, vp, false)});
+        }
+    // The book's rows in view, one entry each.
+    std::vector<eng::GameObject*> stack;
+    for (eng::GameObject* root : scene.roots()) stack.push_back(root);
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_in_hierarchy() || o->destroy_pending()) continue;
+        for (eng::Transform* c : o->transform().children()) stack.push_back(&c->game_object());
+        const auto* row = o->get<FormulaItem>();
+        if (!row || !row->drawn || !o->get<eng::ScreenRect>()) continue;
+        eng::ScreenBox box = eng::screen_box(*o, vp);
+        out.push_back({(row->is_task ? "Task_Row_" : "Idea_Row_") + row->id, box, reachable(scene, *o, box, vp, true)});
     }
     for (const char* name : {"Day_Chip", "Food_Text_Chip", "Storage_Text_Chip", "Coin_Text_Chip"})
         if (eng::GameObject* chip = scene.find(name); chip && chip->active_in_hierarchy()) {
