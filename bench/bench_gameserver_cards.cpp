@@ -2,14 +2,13 @@
 // not attached, so a report stops after building its message). Each registration reports "Add_Card".
 #include <benchmark/benchmark.h>
 
-#include "app/sdk_publisher.h"
-#include "bench/bench_game.h"
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "app/sdk_publisher.h"
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -76,7 +75,12 @@ void BM_Register1000Cards(benchmark::State& state) {
     state.counters["dropped"] = static_cast<double>(vl.reports_dropped());
     vl.detach();
 }
-BENCHMARK(BM_Register1000Cards)->Arg(0)->Arg(1)->ArgName("reports")->Unit(benchmark::kMicrosecond)->Iterations(30);
+BENCHMARK(BM_Register1000Cards)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("reports")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(30);
 
 }  // namespace
 

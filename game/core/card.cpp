@@ -1,9 +1,9 @@
 #include "game/core/card.h"
-#include "game/core/card_ids.h"
 
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -88,7 +88,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     flag = Get_kind(id);
     trans_count = Get_transCount(id);
     if (bg && flag < static_cast<int>(gc.card_bg.size())) bg->picture = gc.card_bg[static_cast<size_t>(flag)];
-    if (bg && flag < static_cast<int>(gc.card_bg_color.size())) bg->color = gc.card_bg_color[static_cast<size_t>(flag)];
+    if (bg && flag < static_cast<int>(gc.card_bg_color.size()))
+        bg->color = gc.card_bg_color[static_cast<size_t>(flag)];
     can_drag = true;
 
     const KindLook& look = look_of(flag);
@@ -202,13 +203,15 @@ void Card::Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std
         const std::string& entry = id_list[k];
         while (true) {
             size_t comma = entry.find(',', begin);
-            fields.push_back(entry.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+            fields.push_back(
+                entry.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
             if (comma == std::string::npos) break;
             begin = comma + 1;
         }
         c.Init(fields[0], "1");
         if (fields.size() > 3)
-            c.udpateValues(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()), std::atoi(fields[3].c_str()));
+            c.udpateValues(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()),
+                           std::atoi(fields[3].c_str()));
         c.last_cover_card = &below->game_object();
         c.Add_Card(c.transform());
         gc.Add_Card_To_All(c);
@@ -232,6 +235,8 @@ void Card::play(int sound) {
         audio->play(sound_list[static_cast<size_t>(sound)]);
 }
 
-bool Card::bar_shown() const { return progress_bar && progress_bar->active_self(); }
+bool Card::bar_shown() const {
+    return progress_bar && progress_bar->active_self();
+}
 
 }  // namespace fog

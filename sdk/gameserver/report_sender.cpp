@@ -48,8 +48,8 @@ void ReportSender::run() {
         }
         for (Entry& e : batch) {
             const Identity& who = *e.who;
-            std::string url = VlGame::compose_url(who.base, "report", who.version, who.gid, who.gver, who.cid, who.uid,
-                                                  e.time_ms, e.message, who.secret);
+            std::string url = VlGame::compose_url(who.base, "report", who.version, who.gid, who.gver, who.cid,
+                                                  who.uid, e.time_ms, e.message, who.secret);
             auto counters = counters_;
             auto id = http_.get(url, user_agent, timeout_, [counters](const eng::HttpResponse& r) {
                 counters->in_flight.fetch_sub(1, std::memory_order_relaxed);

@@ -18,7 +18,7 @@ namespace Vorlin {
 // thread no more than queueing its message. Replies still run on the main thread (through the HTTP
 // client's dispatcher) and only count the report down. The queue is bounded by the reports in flight.
 class ReportSender {
-public:
+  public:
     // What a report is sent as, fixed when it is made; the client makes a new one when any of it changes.
     struct Identity {
         std::string base;  // the "/log" path
@@ -36,10 +36,11 @@ public:
     ReportSender& operator=(const ReportSender&) = delete;
 
     // Main thread. False (and counted as dropped) when max_in_flight reports are already in flight.
-    bool send(std::shared_ptr<const Identity> who, long long time_ms, std::string message, size_t max_in_flight);
+    bool send(std::shared_ptr<const Identity> who, long long time_ms, std::string message,
+              size_t max_in_flight);
     const Counters& counters() const { return *counters_; }
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<const Identity> who;
         long long time_ms = 0;

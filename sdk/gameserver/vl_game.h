@@ -32,7 +32,7 @@ namespace Vorlin {
 // Start-up: configure(settings) and attach(http, prefs, dispatcher, frame clock), then init(...) and login.
 // Before attach or init, report() only writes a debug line and the request forms fail at once.
 class VlGame {
-public:
+  public:
     using OkCallback = std::function<void(const std::string&)>;
     using ErrorCallback = std::function<void()>;
 
@@ -55,13 +55,15 @@ public:
 
     // Takes the three secrets and the game-server origin of the build.
     void configure(const fog::BuildSettings& settings);
-    void configure(std::string secret, std::string secret_local, std::string secret_server, std::string origin);
+    void configure(std::string secret, std::string secret_local, std::string secret_server,
+                   std::string origin);
     // The origin the title screen passes to init().
     const std::string& configured_origin() const { return configured_origin_; }
 
     // The services outlive the attachment: call detach() before destroying them. frame_time is the engine's
     // frame clock in seconds.
-    void attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatcher, std::function<double()> frame_time);
+    void attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatcher,
+                std::function<double()> frame_time);
     // Cancels everything in flight; no callback of it runs afterwards.
     void detach();
     void set_max_reports_in_flight(size_t n) { max_reports_ = n; }
@@ -82,10 +84,12 @@ public:
     // Resumable requests: start the returned routine on the frame loop (Scene::start_routine).
     eng::Routine req(std::string action, std::string ext);
     eng::Routine req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError);
-    eng::Routine req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError, int timeout);
-    eng::Routine post(std::string action, std::string ext, std::string json, OkCallback cbOk, ErrorCallback cbError);
-    eng::Routine post(std::string action, std::string ext, std::string json, OkCallback cbOk, ErrorCallback cbError,
-                      int timeout);
+    eng::Routine req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError,
+                     int timeout);
+    eng::Routine post(std::string action, std::string ext, std::string json, OkCallback cbOk,
+                      ErrorCallback cbError);
+    eng::Routine post(std::string action, std::string ext, std::string json, OkCallback cbOk,
+                      ErrorCallback cbError, int timeout);
 
     void reqAsync(const std::string& action, const std::string& ext, OkCallback cbOk, ErrorCallback cbError,
                   ErrorCallback cbTimeOut, int timeout);
@@ -103,19 +107,20 @@ public:
 
     // The wire format. Public so that the dev server and tests speak exactly the same protocol.
     static std::string _encrypt(const std::string& text, const std::string& key);
-    // Throws std::runtime_error on malformed Base64, a wrong key, bad padding or a plaintext that is not UTF-8.
+    // Throws std::runtime_error on malformed Base64, a wrong key, bad padding or a plaintext that is not
+    // UTF-8.
     static std::string _decrypt(const std::string& text, const std::string& key);
     static std::string _md5(const std::string& text);
     static std::string _makesign(const std::string& str, const std::string& secret);
     std::string _url(const std::string& action) const { return _url(action, ""); }
     std::string _url(const std::string& action, const std::string& ext) const;
     // The URL of one request; _url fills it from the client's fields and the current time.
-    static std::string compose_url(const std::string& base, const std::string& action, const std::string& version,
-                                   const std::string& gid, const std::string& gver, const std::string& cid,
-                                   const std::string& uid, long long time_ms, const std::string& ext,
-                                   const std::string& secret);
+    static std::string compose_url(const std::string& base, const std::string& action,
+                                   const std::string& version, const std::string& gid,
+                                   const std::string& gver, const std::string& cid, const std::string& uid,
+                                   long long time_ms, const std::string& ext, const std::string& secret);
 
-private:
+  private:
     enum class Kind { Login, Async };
     struct Pending {
         Kind kind = Kind::Async;
@@ -126,11 +131,11 @@ private:
     };
     struct ResumableState;
 
-    eng::Routine run_request(std::string action, std::string ext, std::string body, bool is_post, OkCallback cbOk,
-                             ErrorCallback cbError, int timeout);
+    eng::Routine run_request(std::string action, std::string ext, std::string body, bool is_post,
+                             OkCallback cbOk, ErrorCallback cbError, int timeout);
     bool ready_to_send(const char* what) const;
-    void send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorCallback error, ErrorCallback timed_out,
-                    double frame_timeout);
+    void send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorCallback error,
+                    ErrorCallback timed_out, double frame_timeout);
     void on_reply(std::uint64_t token, const eng::HttpResponse& r);
     double clock_now();
     void poll_timeouts();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/combat/monster.h"
 #include "common/game_fixture.h"
+#include "game/combat/monster.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST_F(CardTest, LoadInitRebuildsAStackWithItsNumbers) {
     auto before = gc().all_card_list.size();
     eng::GameObject& obj = scene().instantiate(gc().card, {1, 1, 0});
     Card& root = *obj.get<Card>();
-    root.Load_Init({1, 1, 0}, "60010000000005", {"60010000000005,999,0,0", "10050111505102,999,3,1", "51010100000002"},
-                   999, 0, 0, 12);
+    root.Load_Init({1, 1, 0}, "60010000000005",
+                   {"60010000000005,999,0,0", "10050111505102,999,3,1", "51010100000002"}, 999, 0, 0, 12);
     frames(40);
     EXPECT_EQ(root.price, 12);  // a chest's coins come from the file, not from its id
     ASSERT_EQ(root.cards.size(), 3u);

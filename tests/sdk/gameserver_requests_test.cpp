@@ -8,12 +8,12 @@
 
 namespace {
 
-using Vorlin::VlGame;
 using test::kServerKey;
+using Vorlin::VlGame;
 
 // A scripted game server: every path answers with what the test put in `reply`.
 class Requests : public test::ClientFixture {
-protected:
+  protected:
     test::LoopbackServer srv;
     test::LoopbackServer silent;  // accepts connections and never answers
     std::mutex m;
@@ -34,7 +34,8 @@ protected:
             srv.server.Post(path, answer);
         }
         srv.start();
-        silent.server.Get(R"(/.*)", [this](const httplib::Request&, httplib::Response&) { silent.block_forever(); });
+        silent.server.Get(R"(/.*)",
+                          [this](const httplib::Request&, httplib::Response&) { silent.block_forever(); });
         silent.start();
         vl.init("20007", "1", "1", srv.origin());
     }
@@ -169,8 +170,8 @@ TEST_F(Requests, GeneralRequestsPassRawTextWhenTheReplyDoesNotDecipher) {
         std::string body;
         std::string expected;
     };
-    for (const Case& c : {Case{VlGame::_encrypt("plain", kServerKey), "plain"}, Case{"raw text", "raw text"},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{VlGame::_encrypt("plain", kServerKey), "plain"}, Case{"raw text", "raw text"}, Case{"", ""}}) {
         serve(200, c.body);
         Outcome a, r, p;
         vl.reqAsync("shop", "", a.on_ok(), a.on_error(), nullptr, 5);
