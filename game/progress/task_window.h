@@ -37,6 +37,9 @@ class TaskWindow : public eng::Behaviour {
     // Rows are 70 apart in a list that shows 8 of them; see scroll_to.
     static constexpr float kRowStep = 70;
     static constexpr float kListHalfHeight = 280;
+    // Each row's height; the layout raises it when the book is shown shrunk, so a row stays big enough to
+    // press. Never more than the step between rows.
+    float row_height = 60;
 
     ~TaskWindow() override;
     void awake() override;
