@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/number_text.h"
 #include "game/core/table.h"
 #include "game/flow/save_file.h"
 
@@ -17,7 +18,7 @@ constexpr int kMaxPackCards = 1000;
 
 std::string float_text(float v) {
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
     return ec == std::errc() ? std::string(buf, end) : "0";
 }
 
