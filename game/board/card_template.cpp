@@ -42,17 +42,30 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     eng::GameObject& name_obj = child(scene, "Name", visual.transform(), {0, h / 2 - 0.15f, -0.001f});
     auto& name_text = text(name_obj, 0.15f, eng::TextAlign::Center, true);
     name_text.box = {w - 0.1f, 0.25f};
-    eng::GameObject& right = child(scene, "Right", visual.transform(), {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f});
+    eng::GameObject& right =
+        child(scene, "Right", visual.transform(), {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f});
     auto& right_text = text(right, 0.19f, eng::TextAlign::Center, true);
-    eng::GameObject& left = child(scene, "Left", visual.transform(), {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f});
+    eng::GameObject& left =
+        child(scene, "Left", visual.transform(), {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f});
     auto& left_text = text(left, 0.19f, eng::TextAlign::Center, true);
+    // Marks sit inward of their numbers, under the picture, so one or two digits never reach them.
+    eng::GameObject& right_mark =
+        child(scene, "RightMark", visual.transform(), {w / 2 - 0.39f, -h / 2 + 0.16f, -0.001f});
+    auto& right_mark_sprite = sprite(right_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    right_mark.set_active(false);
+    eng::GameObject& left_mark =
+        child(scene, "LeftMark", visual.transform(), {-w / 2 + 0.39f, -h / 2 + 0.16f, -0.001f});
+    auto& left_mark_sprite = sprite(left_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    left_mark.set_active(false);
     eng::GameObject& frame = child(scene, "Frame", visual.transform(), {0, 0, -0.0015f});
-    auto& frame_sprite = sprite(frame, "shape:frame", {w + 0.1f, h + 0.1f}, eng::Color::rgb255(200, 200, 200));
+    auto& frame_sprite =
+        sprite(frame, "shape:frame", {w + 0.1f, h + 0.1f}, eng::Color::rgb255(200, 200, 200));
     frame.set_active(false);
     eng::GameObject& white = child(scene, "White", visual.transform(), {0, 0, -0.0018f});
     sprite(white, "shape:round", {w, h}, {1, 1, 1, 0.85f});
     white.set_active(false);
-    eng::GameObject& battle = child(scene, "BattleIcon", visual.transform(), {w / 2 - 0.05f, h / 2 - 0.05f, -0.0019f});
+    eng::GameObject& battle =
+        child(scene, "BattleIcon", visual.transform(), {w / 2 - 0.05f, h / 2 - 0.05f, -0.0019f});
     sprite(battle, "emoji:2694", {0.36f, 0.36f}, {1, 1, 1, 1});
     battle.set_active(false);
 
@@ -78,6 +91,8 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     card.name_text = &name_text;
     card.right_text = &right_text;
     card.left_text = &left_text;
+    card.right_mark = &right_mark_sprite;
+    card.left_mark = &left_mark_sprite;
     card.white = &white;
     card.battle_icon = &battle;
     card.frame_sp = &frame_sprite;
@@ -87,7 +102,8 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
 
 void add_card_template(eng::Scene& scene, const SceneValues& values) {
     const SceneValues* v = &values;
-    scene.add_template("Card", [v](eng::Scene& s) -> eng::GameObject& { return build_card_object(s, *v, "Card"); });
+    scene.add_template("Card",
+                       [v](eng::Scene& s) -> eng::GameObject& { return build_card_object(s, *v, "Card"); });
 }
 
 }  // namespace fog

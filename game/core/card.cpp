@@ -1,9 +1,9 @@
 #include "game/core/card.h"
-#include "game/core/card_ids.h"
 
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "game/core/card_ids.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -18,21 +18,33 @@ struct KindLook {
     eng::Color left_color;
 };
 
+// Name colours keep 4.5:1 against their kind's background (scene card_bg); the card test checks it.
 const KindLook& look_of(int kind) {
     using C = eng::Color;
     static const KindLook looks[10] = {
         {C::rgb255(71, 55, 24), false, {}, false, {}},
         {C::rgb255(0, 0, 0), true, C::rgb255(209, 201, 175), false, {}},
         {C::rgb255(46, 39, 32), true, C::rgb255(83, 67, 54), false, {}},
-        {C::rgb255(166, 141, 141), true, C::rgb255(49, 16, 16), false, {}},
-        {C::rgb255(203, 203, 203), false, {}, true, C::rgb255(41, 41, 41)},
-        {C::rgb255(235, 199, 164), true, C::rgb255(95, 57, 22), true, C::rgb255(95, 57, 22)},
+        {C::rgb255(215, 204, 204), true, C::rgb255(49, 16, 16), false, {}},
+        {C::rgb255(226, 226, 226), false, {}, true, C::rgb255(41, 41, 41)},
+        {C::rgb255(20, 10, 0), true, C::rgb255(95, 57, 22), true, C::rgb255(95, 57, 22)},
         {C::rgb255(183, 204, 158), false, {}, true, C::rgb255(172, 193, 147)},
         {C::rgb255(0, 0, 0), false, {}, true, C::rgb255(166, 166, 166)},
         {C::rgb255(198, 172, 219), false, {}, false, {}},
         {C::rgb255(179, 222, 230), false, {}, true, C::rgb255(154, 201, 208)},
     };
     return looks[kind < 0 || kind > 9 ? 0 : kind];
+}
+
+// What the corner numbers count: price in coins, food it gives, health.
+constexpr const char* kPriceMark = "emoji:1FA99";
+constexpr const char* kFoodMark = "emoji:1F374";
+constexpr const char* kHealthMark = "emoji:2764-FE0F";
+
+void show_mark(eng::SpriteRenderer* mark, const char* picture) {
+    if (!mark) return;
+    if (picture) mark->picture = picture;
+    mark->game_object().set_active(picture != nullptr);
 }
 
 }  // namespace
@@ -88,7 +100,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     flag = Get_kind(id);
     trans_count = Get_transCount(id);
     if (bg && flag < static_cast<int>(gc.card_bg.size())) bg->picture = gc.card_bg[static_cast<size_t>(flag)];
-    if (bg && flag < static_cast<int>(gc.card_bg_color.size())) bg->color = gc.card_bg_color[static_cast<size_t>(flag)];
+    if (bg && flag < static_cast<int>(gc.card_bg_color.size()))
+        bg->color = gc.card_bg_color[static_cast<size_t>(flag)];
     can_drag = true;
 
     const KindLook& look = look_of(flag);
@@ -137,6 +150,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
             right_text->color = look.right_color;
         }
     }
+    show_mark(right_mark.get(), look.right ? (flag == 5 ? kFoodMark : kHealthMark) : nullptr);
+    show_mark(left_mark.get(), look.left ? kPriceMark : nullptr);
     if (left_text) {
         left_text->set_text("");
         if (look.left) {
@@ -202,13 +217,15 @@ void Card::Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std
         const std::string& entry = id_list[k];
         while (true) {
             size_t comma = entry.find(',', begin);
-            fields.push_back(entry.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
+            fields.push_back(
+                entry.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
             if (comma == std::string::npos) break;
             begin = comma + 1;
         }
         c.Init(fields[0], "1");
         if (fields.size() > 3)
-            c.udpateValues(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()), std::atoi(fields[3].c_str()));
+            c.udpateValues(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()),
+                           std::atoi(fields[3].c_str()));
         c.last_cover_card = &below->game_object();
         c.Add_Card(c.transform());
         gc.Add_Card_To_All(c);
@@ -232,6 +249,8 @@ void Card::play(int sound) {
         audio->play(sound_list[static_cast<size_t>(sound)]);
 }
 
-bool Card::bar_shown() const { return progress_bar && progress_bar->active_self(); }
+bool Card::bar_shown() const {
+    return progress_bar && progress_bar->active_self();
+}
 
 }  // namespace fog
