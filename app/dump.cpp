@@ -81,13 +81,17 @@ ordered_json make_dump(eng::Engine& engine) {
     eng::Scene* scene = engine.scene();
     d["scene"] = scene ? scene->name() : "";
     const eng::Comfort& c = engine.comfort();
-    d["comfort"] = {{"master_volume", c.master_volume}, {"mute", c.mute},
-                    {"effects_volume", c.effects_volume}, {"fullscreen", c.fullscreen},
-                    {"camera_shake", c.camera_shake}, {"reduced_motion", c.reduced_motion},
+    d["comfort"] = {{"master_volume", c.master_volume},
+                    {"mute", c.mute},
+                    {"effects_volume", c.effects_volume},
+                    {"fullscreen", c.fullscreen},
+                    {"camera_shake", c.camera_shake},
+                    {"reduced_motion", c.reduced_motion},
                     {"text_size", c.text_size}};
     if (eng::Renderer* r = engine.renderer())
         d["applied"] = {{"sound_gain", engine.services().audio ? engine.services().audio->gain() : 1.0f},
-                        {"text_scale", r->text_scale()}, {"reduced_motion", r->reduced_motion()}};
+                        {"text_scale", r->text_scale()},
+                        {"reduced_motion", r->reduced_motion()}};
     d["frame"] = scene ? scene->frame_count() : 0;
     if (eng::Camera* cam = scene ? scene->main_camera() : nullptr) {
         const eng::Vec2 vp = cam->viewport();
@@ -169,11 +173,13 @@ ordered_json make_dump(eng::Engine& engine) {
                            {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
     d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
     if (const fog::Coach* coach = fog::Coach::instance)
-        d["coach"] = {{"tip", coach->tip_key},
-                      {"tip_text", coach->tip_key.empty() || !coach->tip_text ? "" : coach->tip_text->text()},
-                      {"banner", coach->banner_task},
-                      {"banner_text", coach->banner_task.empty() || !coach->banner_text ? "" : coach->banner_text->text()},
-                      {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0}};
+        d["coach"] = {
+            {"tip", coach->tip_key},
+            {"tip_text", coach->tip_key.empty() || !coach->tip_text ? "" : coach->tip_text->text()},
+            {"banner", coach->banner_task},
+            {"banner_text",
+             coach->banner_task.empty() || !coach->banner_text ? "" : coach->banner_text->text()},
+            {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0}};
     d["last_note"] = gc->last_note;
     ordered_json sounds = ordered_json::object();
     if (const app::SoundTally* tally = app::SoundTally::current)

@@ -40,7 +40,10 @@ void add_economy_dump(eng::Scene& scene, nlohmann::ordered_json& dump) {
     for (eng::GameObject* root : scene.roots())
         if (auto* f = root->get<fog::Fog>(); f && root->active_self() && !root->destroy_pending()) {
             eng::Vec3 at = root->transform().position();
-            fogs.push_back({{"x", at.x}, {"y", at.y}, {"day_num", f->day_num}, {"current_time", f->current_time},
+            fogs.push_back({{"x", at.x},
+                            {"y", at.y},
+                            {"day_num", f->day_num},
+                            {"current_time", f->current_time},
                             {"load_time", f->load_time}});
         }
     dump["fogs"] = fogs;

@@ -16,20 +16,20 @@
 #include "app/frame_times.h"
 #include "app/icon.h"
 #include "app/options.h"
+#include "app/platform.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "app/script_stream.h"
 #include "app/sdk_publisher.h"
-#include "app/platform.h"
 #include "app/sound_tally.h"
 #include "app/window.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/files.h"
-#include "engine/render/sdl/sdl_files.h"
 #include "engine/log.h"
 #include "engine/render/headless/headless_renderer.h"
 #include "engine/render/sdl/font_lookup.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
@@ -56,7 +56,8 @@ std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets
     std::vector<std::string> problems;
     std::optional<fog::SceneValues> scene;
     auto tables = fog::load_content(assets, &scene, &problems);
-    for (const auto& p : fog::bounded_problems(problems)) std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
+    for (const auto& p : fog::bounded_problems(problems))
+        std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
     if (!tables || !scene || !problems.empty()) return std::nullopt;
     values = *scene;
     return tables;
@@ -121,17 +122,19 @@ int app::run_game(int argc, char** argv) {
         eng::FoundFonts fonts = eng::find_fonts();
         for (const auto& problem : fonts.problems) std::fprintf(stderr, "fogbound: %s\n", problem.c_str());
         if (!fonts.has_text) return 1;
-        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold, fonts.fonts.emoji);
+        eng::log::info("fonts: text {}, bold {}, emoji {}", fonts.fonts.regular, fonts.fonts.bold,
+                       fonts.fonts.emoji);
         try {
-            window = std::make_unique<app::Window>("Fogbound", opt.window_width, opt.window_height,
-                                                   std::move(fonts.fonts), app::draw_icon(64, app::icon_colours(values)),
-                                                   opt.density);
+            window = std::make_unique<app::Window>(
+                "Fogbound", opt.window_width, opt.window_height, std::move(fonts.fonts),
+                app::draw_icon(64, app::icon_colours(values)), opt.density);
         } catch (const std::exception& e) {
             return fail(1, e.what());
         }
     }
     eng::HeadlessRenderer headless_renderer(
-        {static_cast<float>(opt.window_width), static_cast<float>(opt.window_height)}, opt.density > 0 ? opt.density : 1);
+        {static_cast<float>(opt.window_width), static_cast<float>(opt.window_height)},
+        opt.density > 0 ? opt.density : 1);
     eng::SilentAudio silent_audio;
 
     eng::Services services;
@@ -143,8 +146,9 @@ int app::run_game(int argc, char** argv) {
     app::SoundTally::current = &sound_tally;
     services.audio = &sound_tally;
 
-    std::uint64_t seed = opt.seed ? *opt.seed
-                                  : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        opt.seed ? *opt.seed
+                 : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     // Before the engine, so it outlives every scene.
     app::SdkPublisher publisher(platform->settings.sdk_config_text);
     eng::Engine engine(services, seed);
@@ -172,6 +176,8 @@ int app::run_game(int argc, char** argv) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
     engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
+    // The frame's reports go to their thread in one wake.
+    engine.add_frame_hook([&vl](float) { vl.flush_reports(); });
 
     // Comfort settings apply at once, now and whenever the settings screen changes them.
     std::function<void(bool)> fullscreen;
@@ -199,7 +205,9 @@ int app::run_game(int argc, char** argv) {
         hooks.screenshot = [&engine](const std::string& path) {
             return engine.renderer() && engine.renderer()->screenshot(path);
         };
-        hooks.advert = [](bool rewarded) { return ZindoNameSpace::HouseAds::instance().finish_current(rewarded); };
+        hooks.advert = [](bool rewarded) {
+            return ZindoNameSpace::HouseAds::instance().finish_current(rewarded);
+        };
         hooks.elapsed = [&elapsed] { return elapsed; };
         runner.emplace(std::move(*script), std::move(hooks));
         if (stream) runner->set_source([&stream](bool block) { return stream->next(block); }, !windowed);
@@ -213,13 +221,16 @@ int app::run_game(int argc, char** argv) {
     while (!engine.quit_requested()) {
         if (window && !window->pump(engine, recorder.get())) break;
         if (runner && !runner->before_frame(engine)) {
-            if (!runner->error().empty()) exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
+            if (!runner->error().empty())
+                exit_code = fail(runner->expectation_failed() ? 3 : 2, runner->error());
             if (!runner->error().empty() || !window || !opt.screenshot.empty()) break;
             runner.reset();
         }
         float dt = kFixedFrame;
-        if (frame_times) dt = frame_times->take();
-        else if (window) dt = window->frame_seconds();
+        if (frame_times)
+            dt = frame_times->take();
+        else if (window)
+            dt = window->frame_seconds();
         engine.frame(dt);
         elapsed += dt;
         if (recorder) recorder->end_frame();
@@ -231,7 +242,8 @@ int app::run_game(int argc, char** argv) {
             // A headless run without a script or a frame count has nothing to do but play a minute.
             if (frame >= 3600) break;
         }
-        // A run with recorded frame times plays them as fast as it can; a window otherwise keeps to its display.
+        // A run with recorded frame times plays them as fast as it can; a window otherwise keeps to its
+        // display.
         if (window && !frame_times) window->pace();
         if (opt.realtime && !window) {
             next_frame += std::chrono::microseconds(16667);
@@ -243,12 +255,14 @@ int app::run_game(int argc, char** argv) {
         if (!engine.renderer() || !engine.renderer()->screenshot(opt.screenshot))
             exit_code = fail(1, "cannot write the screenshot " + opt.screenshot);
     }
-    if (!opt.dump.empty() && !app::write_dump(engine, opt.dump)) exit_code = fail(1, "cannot write " + opt.dump);
+    if (!opt.dump.empty() && !app::write_dump(engine, opt.dump))
+        exit_code = fail(1, "cannot write " + opt.dump);
     if (recorder) recorder->finish();
 
     // Give reports still on their way a moment to land; quitting never waits longer than a second.
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
          vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < until;) {
+        vl.flush_reports();
         platform->dispatcher.run_pending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

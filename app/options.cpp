@@ -24,10 +24,12 @@ const char* usage_text() {
            "  --scene Main|Game     first scene (default Main, the title screen)\n"
            "  --screenshot FILE     write a PNG of the window after --frames N frames, then quit\n"
            "  --frames N            frame count for --screenshot, or for a headless run without a script\n"
-           "  --frame-times FILE    frame times to play, one dt in seconds per line, repeated (default 1/60)\n"
+           "  --frame-times FILE    frame times to play, one dt in seconds per line, repeated (default "
+           "1/60)\n"
            "  --realtime            pace headless frames to the wall clock (for runs that talk to servers)\n"
            "  --record FILE         write this session's input as a script that --script replays\n"
-           "  --window WxH          window size in pixels, also the layout of a headless run (default 1280x720)\n"
+           "  --window WxH          window size in pixels, also the layout of a headless run (default "
+           "1280x720)\n"
            "  --density D           pixels per layout unit (default: the display's, 1 on a desktop window)\n"
            "  --dev                 show the developer spawn field\n"
            "  --verbose             debug lines on the console\n"
@@ -35,7 +37,9 @@ const char* usage_text() {
            "  --help                this text\n";
 }
 
-std::string version_line() { return std::string(FOGBOUND_NAME) + " " + FOGBOUND_VERSION; }
+std::string version_line() {
+    return std::string(FOGBOUND_NAME) + " " + FOGBOUND_VERSION;
+}
 
 namespace {
 
@@ -53,7 +57,8 @@ bool parse_window(const char* text, int& w, int& h) {
     std::uint64_t a = 0, b = 0;
     auto [pa, ea] = std::from_chars(text, x, a);
     auto [pb, eb] = std::from_chars(x + 1, end, b);
-    if (ea != std::errc() || pa != x || x == text || eb != std::errc() || pb != end || x + 1 == end) return false;
+    if (ea != std::errc() || pa != x || x == text || eb != std::errc() || pb != end || x + 1 == end)
+        return false;
     if (a > 100000 || b > 100000) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
@@ -97,20 +102,30 @@ ParseResult parse_options(int argc, const char* const* argv) {
             o.dev_tools = true;
         } else if (a == "--verbose") {
             o.verbose = true;
-        } else if (a == "--script" || a == "--dump" || a == "--record" || a == "--screenshot" || a == "--data-dir" ||
-                   a == "--settings" || a == "--content" || a == "--scene" || a == "--frame-times") {
+        } else if (a == "--script" || a == "--dump" || a == "--record" || a == "--screenshot" ||
+                   a == "--data-dir" || a == "--settings" || a == "--content" || a == "--scene" ||
+                   a == "--frame-times") {
             const char* v = value(a.c_str());
             if (!v) return r;
             std::string s = v;
-            if (a == "--script") o.script = s;
-            else if (a == "--dump") o.dump = s;
-            else if (a == "--record") o.record = s;
-            else if (a == "--screenshot") o.screenshot = s;
-            else if (a == "--data-dir") o.data_dir = s;
-            else if (a == "--settings") o.settings = s;
-            else if (a == "--content") o.content_dir = s;
-            else if (a == "--frame-times") o.frame_times = s;
-            else o.scene = s;
+            if (a == "--script")
+                o.script = s;
+            else if (a == "--dump")
+                o.dump = s;
+            else if (a == "--record")
+                o.record = s;
+            else if (a == "--screenshot")
+                o.screenshot = s;
+            else if (a == "--data-dir")
+                o.data_dir = s;
+            else if (a == "--settings")
+                o.settings = s;
+            else if (a == "--content")
+                o.content_dir = s;
+            else if (a == "--frame-times")
+                o.frame_times = s;
+            else
+                o.scene = s;
         } else if (a == "--seed" || a == "--frames") {
             const char* v = value(a.c_str());
             if (!v) return r;
@@ -119,12 +134,15 @@ ParseResult parse_options(int argc, const char* const* argv) {
                 r.error = a + " needs a whole number, not \"" + v + "\"";
                 return r;
             }
-            if (a == "--seed") o.seed = n;
-            else o.frames = static_cast<int>(n);
+            if (a == "--seed")
+                o.seed = n;
+            else
+                o.frames = static_cast<int>(n);
         } else if (a == "--window") {
             const char* v = value(a.c_str());
             if (!v) return r;
-            if (!parse_window(v, o.window_width, o.window_height) || o.window_width <= 0 || o.window_height <= 0) {
+            if (!parse_window(v, o.window_width, o.window_height) || o.window_width <= 0 ||
+                o.window_height <= 0) {
                 r.error = std::string("--window needs a size in pixels such as 1280x720, not \"") + v + "\"";
                 return r;
             }
@@ -137,8 +155,9 @@ ParseResult parse_options(int argc, const char* const* argv) {
             const char* v = value(a.c_str());
             if (!v) return r;
             if (!parse_density(v, o.density)) {
-                r.error = std::string("--density needs a positive number of pixels per unit up to 16, not \"") +
-                          v + "\"";
+                r.error =
+                    std::string("--density needs a positive number of pixels per unit up to 16, not \"") + v +
+                    "\"";
                 return r;
             }
         } else {

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "app/locations.h"
 #include "engine/files.h"
@@ -20,7 +19,8 @@ namespace {
 std::string default_data_dir() {
     if (auto pref = eng::sdl_pref_path("fogbound")) return *pref;
     throw std::runtime_error(
-        "no data folder: the platform gives none (neither XDG_DATA_HOME nor HOME is set); give --data-dir DIR");
+        "no data folder: the platform gives none (neither XDG_DATA_HOME nor HOME is set); give --data-dir "
+        "DIR");
 }
 
 std::string default_content_dir() {
@@ -46,7 +46,8 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
     // user's own folders, which need not exist.
     std::string settings = options.settings;
     if (settings.empty())
-        settings = options.data_dir.empty() ? fog::BuildSettings::default_path() : p->data_dir + "/settings.json";
+        settings =
+            options.data_dir.empty() ? fog::BuildSettings::default_path() : p->data_dir + "/settings.json";
     // A build may ship its settings beside the content; the user's file overrides them key by key.
     std::optional<nlohmann::json> defaults;
     const std::string defaults_path = p->content_dir + "/settings.default.json";

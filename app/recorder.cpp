@@ -13,11 +13,18 @@ void Recorder::flush_wait() {
 void Recorder::touch(eng::TouchPhase phase, eng::Vec3 world) {
     const char* key = nullptr;
     switch (phase) {
-        case eng::TouchPhase::Began: key = "press"; break;
-        case eng::TouchPhase::Moved: key = "move"; break;
+        case eng::TouchPhase::Began:
+            key = "press";
+            break;
+        case eng::TouchPhase::Moved:
+            key = "move";
+            break;
         case eng::TouchPhase::Ended:
-        case eng::TouchPhase::Cancelled: key = "release"; break;
-        case eng::TouchPhase::Stationary: return;
+        case eng::TouchPhase::Cancelled:
+            key = "release";
+            break;
+        case eng::TouchPhase::Stationary:
+            return;
     }
     flush_wait();
     steps_.push_back({{key, {world.x, world.y}}});

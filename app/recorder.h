@@ -1,6 +1,5 @@
 #pragma once
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "engine/input.h"
@@ -11,7 +10,7 @@ namespace app {
 // Writes a session's input as a script that --script replays: pointer steps at world positions with the
 // frames between them, and control clicks for keys. The wheel is not recorded (no script step zooms).
 class Recorder {
-public:
+  public:
     explicit Recorder(std::string path) : path_(std::move(path)) {}
     void touch(eng::TouchPhase phase, eng::Vec3 world);
     void click(const std::string& control);
@@ -20,7 +19,7 @@ public:
     void end_frame() { ++idle_frames_; }
     bool finish();
 
-private:
+  private:
     void flush_wait();
     std::string path_;
     nlohmann::ordered_json steps_ = nlohmann::ordered_json::array();

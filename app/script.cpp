@@ -117,8 +117,8 @@ std::optional<Step> parse_step(const json& j, int index, std::string* error) {
         const bool until = key == "until";
         if (until && (!v.is_object() || !v.contains("frames") || !positive_int(v["frames"], s.count, 1)))
             return bad("\"until\" needs \"frames\", a whole number above 0, beside the condition");
-        if (!v.is_object() || v.size() != (until ? 3u : 2u) || !v.contains("path") || !v["path"].is_string() ||
-            v["path"].get<std::string>().empty())
+        if (!v.is_object() || v.size() != (until ? 3u : 2u) || !v.contains("path") ||
+            !v["path"].is_string() || v["path"].get<std::string>().empty())
             return bad("\"" + key + "\" needs a \"path\" text and one of equals, not, at_least, at_most");
         s.expect.path = v["path"].get<std::string>();
         bool found = false;
@@ -309,7 +309,8 @@ void ScriptRunner::expand(const Step& step, eng::Engine& engine) {
         case K::Frames:
         case K::Seconds: {
             if (step.kind == K::Seconds && hooks_.elapsed) {
-                // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass it).
+                // Frames of any length: wait until the run's frame time reaches the mark (a frame may pass
+                // it).
                 const double until = hooks_.elapsed() + step.seconds - 1e-6;
                 actions_.push_back({[this, until](eng::Engine&) { wait_until(until); }});
                 break;

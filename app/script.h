@@ -65,7 +65,7 @@ std::optional<Script> load_script(const std::string& path, std::string* error);
 struct ScriptHooks {
     std::function<bool(const std::string& path)> dump;
     std::function<bool(const std::string& path)> screenshot;
-    std::function<bool(bool rewarded)> advert;      // false when no advert is showing
+    std::function<bool(bool rewarded)> advert;  // false when no advert is showing
     // Frame time the run has played so far; {"seconds": S} waits for S of it. Unset: 1/60 s per frame.
     std::function<double()> elapsed;
     std::function<nlohmann::ordered_json()> state;  // the state dump, for expect steps

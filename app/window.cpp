@@ -80,7 +80,8 @@ bool Window::pump(eng::Engine& engine, Recorder* recorder) {
 void Window::pace() {
     if (platform_.vsync()) return;
     using namespace std::chrono;
-    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / platform_.refresh_rate()));
+    const auto period =
+        duration_cast<steady_clock::duration>(duration<double>(1.0 / platform_.refresh_rate()));
     const auto now = steady_clock::now();
     next_ += period;
     // After a stall, start counting again from now rather than rushing frames to catch up.

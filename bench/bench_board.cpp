@@ -2,11 +2,10 @@
 // heap of cards pushing each other apart.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_game.h"
-
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"

@@ -1,7 +1,6 @@
 // Boards of thousands of cards: tall stacks, a pile pushing itself apart, one card moving on a large board,
 // and the idle frame beside a lean floor of contiguous card records doing the same work.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -30,7 +29,8 @@ struct Game : fogbench::BenchGame {
     void lay_out(int n) {
         const int cols = 64;
         for (int i = 0; i < n; ++i)
-            spawn(kWood, {static_cast<float>(i % cols) * 1.5f - 48, static_cast<float>(i / cols) * 1.8f - 60, 0});
+            spawn(kWood,
+                  {static_cast<float>(i % cols) * 1.5f - 48, static_cast<float>(i / cols) * 1.8f - 60, 0});
         open_bounds();
         frames(60);  // arrivals finish
     }
@@ -47,7 +47,8 @@ void BM_StackedBoardFrame(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     const int stacks = 2000 / height;
     for (int s = 0; s < stacks; ++s) {
-        eng::Vec3 base{static_cast<float>(s % 20) * 3 - 30, 250 - static_cast<float>(s / 20) * (0.3f * height + 2), 0};
+        eng::Vec3 base{static_cast<float>(s % 20) * 3 - 30,
+                       250 - static_cast<float>(s / 20) * (0.3f * height + 2), 0};
         fog::Card* below = nullptr;
         for (int k = 0; k < height; ++k) {
             fog::Card& c = g.spawn(kWood, base + eng::Vec3{0, -0.3f * k, -0.01f * k});

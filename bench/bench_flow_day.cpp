@@ -1,11 +1,10 @@
 // Survival: the food choice over a long food list, and a whole night's feeding of a large camp.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_game.h"
-
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -30,7 +29,8 @@ struct Game : fogbench::BenchGame {
     // Cards on a grid where none overlap, on a board wide enough for them.
     fog::Card& place(const std::string& id, int slot) {
         const int cols = 40;
-        return spawn(id, {static_cast<float>(slot % cols) * 1.5f - 30, static_cast<float>(slot / cols) * 1.8f - 30, 0});
+        return spawn(id, {static_cast<float>(slot % cols) * 1.5f - 30,
+                          static_cast<float>(slot / cols) * 1.8f - 30, 0});
     }
     void widen() {
         gc().min_x = -40;

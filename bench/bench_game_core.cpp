@@ -1,11 +1,10 @@
 // The game scene's steady frame with many idle cards, and registering and deregistering cards.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_game.h"
-
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -27,7 +26,8 @@ struct Game : fogbench::BenchGame {
     void lay_out(int n) {
         int cols = 80;
         for (int i = 0; i < n; ++i)
-            spawn("43010000000003", {static_cast<float>(i % cols) * 1.4f - 56, static_cast<float>(i / cols) * 1.6f - 40, 0});
+            spawn("43010000000003",
+                  {static_cast<float>(i % cols) * 1.4f - 56, static_cast<float>(i / cols) * 1.6f - 40, 0});
         gc().min_x = -60;
         gc().max_x = 60;
         gc().min_y = -45;

@@ -2,14 +2,13 @@
 // not attached, so a report stops after building its message). Each registration reports "Add_Card".
 #include <benchmark/benchmark.h>
 
-#include "app/sdk_publisher.h"
-#include "bench/bench_game.h"
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "app/sdk_publisher.h"
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -61,6 +60,7 @@ void BM_Register1000Cards(benchmark::State& state) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < end) {
             now += 1.0 / 60;
+            vl.flush_reports();  // the program's frame hook
             net_dispatcher.run_pending();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -76,7 +76,12 @@ void BM_Register1000Cards(benchmark::State& state) {
     state.counters["dropped"] = static_cast<double>(vl.reports_dropped());
     vl.detach();
 }
-BENCHMARK(BM_Register1000Cards)->Arg(0)->Arg(1)->ArgName("reports")->Unit(benchmark::kMicrosecond)->Iterations(30);
+BENCHMARK(BM_Register1000Cards)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("reports")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(30);
 
 }  // namespace
 

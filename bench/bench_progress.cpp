@@ -2,12 +2,11 @@
 // refreshing the task book page while it is open.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_game.h"
-
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -53,7 +52,8 @@ void BM_SellTallStack(benchmark::State& state) {
         state.PauseTiming();
         std::vector<fog::Card*> stack;
         for (int k = 0; k < 15; ++k) {
-            fog::Card& c = g.spawn(kWood, {0, -1 - 0.3f * static_cast<float>(k), -0.01f * static_cast<float>(k)});
+            fog::Card& c =
+                g.spawn(kWood, {0, -1 - 0.3f * static_cast<float>(k), -0.01f * static_cast<float>(k)});
             if (!stack.empty()) c.Set_Child(stack.back()->transform());
             stack.push_back(&c);
         }

@@ -1,11 +1,10 @@
 // Saving and loading a board of 2,000 stacks of 3 cards.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_game.h"
-
 #include <filesystem>
 #include <memory>
 
+#include "bench/bench_game.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/dispatch.h"
@@ -32,8 +31,10 @@ struct Board : fogbench::BenchGame {
         save.day_num = 4;
         for (int i = 0; i < 2000; ++i) {
             fog::SavedCard c;
-            c.position = spread ? eng::Vec3{static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 3 - 60, 0}
-                                : eng::Vec3{static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
+            c.position =
+                spread
+                    ? eng::Vec3{static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 3 - 60, 0}
+                    : eng::Vec3{static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
             c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
             c.trans_count = 3;
             c.bar_list = {"4", "10", "0"};
@@ -60,7 +61,8 @@ void BM_Save2000Stacks(benchmark::State& state) {
     b.engine->load_scene_now("Game");
     auto* writer = fog::ExportSceneInfoToXML::instance;
     for (auto _ : state) writer->ExportXML();
-    state.counters["writes_per_save"] = static_cast<double>(writer->writes()) / static_cast<double>(state.iterations());
+    state.counters["writes_per_save"] =
+        static_cast<double>(writer->writes()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Save2000Stacks)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,7 @@ namespace eng {
 // Text assets by name from the content folder ("Rule" -> content/Rule.json), plus the platform values
 // the game and SDK read: the persistent data folder, version text, package id and device id.
 class Assets {
-public:
+  public:
     Assets(std::string content_dir, std::string data_dir);
     std::optional<std::string> text(const std::string& name) const;
     const std::string& content_dir() const { return content_dir_; }
@@ -17,7 +17,7 @@ public:
     // Stable per install: made once and kept in the data folder.
     std::string device_id() const;
 
-private:
+  private:
     std::string content_dir_;
     std::string data_dir_;
 };

@@ -10,19 +10,19 @@ namespace eng {
 // Sound names are the game's own ("pick", "drop", "fight", "eat", "make", "button", "reward", ...);
 // backends decide how each sounds.
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     virtual void play(std::string_view sound, float volume = 1.0f) = 0;
     // Scales every sound played from now on (the player's volume settings), 0..1.
     virtual void set_gain(float gain) { gain_ = gain; }
     float gain() const { return gain_; }
 
-protected:
+  protected:
     float gain_ = 1.0f;
 };
 
 class SilentAudio final : public Audio {
-public:
+  public:
     void play(std::string_view sound, float) override {
         ++plays;
         last = sound;
@@ -34,7 +34,7 @@ public:
 };
 
 class AudioSource : public Component {
-public:
+  public:
     float volume = 1.0f;
     void play(std::string_view sound);
 };

@@ -8,7 +8,7 @@ namespace eng {
 // Orthographic camera looking along +z from its object's position (z = -50). ortho_size is half the view
 // height in world units; smaller z is nearer the viewer.
 class Camera : public Component {
-public:
+  public:
     float ortho_size = 5;
     Color background{0.1f, 0.1f, 0.1f, 1};
 
@@ -23,7 +23,7 @@ public:
         safe_set_ = true;
     }
 
-private:
+  private:
     Vec2 viewport_{1280, 720};
     ScreenBox safe_{};
     bool safe_set_ = false;

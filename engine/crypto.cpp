@@ -10,10 +10,14 @@ namespace {
 
 const EVP_CIPHER* pick_cipher(size_t key_len, bool cbc) {
     switch (key_len) {
-        case 16: return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
-        case 24: return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
-        case 32: return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
-        default: return nullptr;
+        case 16:
+            return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
+        case 24:
+            return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
+        case 32:
+            return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+        default:
+            return nullptr;
     }
 }
 
@@ -23,7 +27,8 @@ std::optional<std::string> run_cipher(const EVP_CIPHER* cipher, const std::strin
                                       const std::string& in, bool encrypt) {
     if (!cipher) return std::nullopt;
     if (iv && iv->size() != 16) return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     if (!ctx) return std::nullopt;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = iv ? reinterpret_cast<const unsigned char*>(iv->data()) : nullptr;
@@ -52,10 +57,12 @@ int b64_value(unsigned char c) {
 
 }  // namespace
 
-std::optional<std::string> aes_cbc_encrypt(const std::string& key, const std::string& iv, const std::string& plain) {
+std::optional<std::string> aes_cbc_encrypt(const std::string& key, const std::string& iv,
+                                           const std::string& plain) {
     return run_cipher(pick_cipher(key.size(), true), key, &iv, plain, true);
 }
-std::optional<std::string> aes_cbc_decrypt(const std::string& key, const std::string& iv, const std::string& cipher) {
+std::optional<std::string> aes_cbc_decrypt(const std::string& key, const std::string& iv,
+                                           const std::string& cipher) {
     if (cipher.empty() || cipher.size() % 16 != 0) return std::nullopt;
     return run_cipher(pick_cipher(key.size(), true), key, &iv, cipher, false);
 }
@@ -71,11 +78,13 @@ std::string md5_hex(const std::string& data) {
     // Fetched once and one context per thread: the implicit fetch of EVP_md5() and a fresh context on
     // every call cost more than hashing a short text, and every report signs one.
     static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                             EVP_MD_CTX_free);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int len = 0;
     if (!md5 || !ctx || EVP_DigestInit_ex2(ctx.get(), md5, nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) != 1)
+        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest.data(), &len) != 1)
         return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
@@ -93,7 +102,8 @@ std::string base64_encode(const std::string& bytes) {
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                      static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(table[(v >> 18) & 63]);
         out.push_back(table[(v >> 12) & 63]);
@@ -107,7 +117,8 @@ std::string base64_encode(const std::string& bytes) {
         out.push_back(table[(v >> 12) & 63]);
         out += "==";
     } else if (rest == 2) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out.push_back(table[(v >> 18) & 63]);
         out.push_back(table[(v >> 12) & 63]);
         out.push_back(table[(v >> 6) & 63]);

@@ -6,8 +6,10 @@
 // other lengths fail (callers that pad keys do so themselves).
 namespace eng::crypto {
 
-std::optional<std::string> aes_cbc_encrypt(const std::string& key, const std::string& iv, const std::string& plain);
-std::optional<std::string> aes_cbc_decrypt(const std::string& key, const std::string& iv, const std::string& cipher);
+std::optional<std::string> aes_cbc_encrypt(const std::string& key, const std::string& iv,
+                                           const std::string& plain);
+std::optional<std::string> aes_cbc_decrypt(const std::string& key, const std::string& iv,
+                                           const std::string& cipher);
 std::optional<std::string> aes_ecb_encrypt(const std::string& key, const std::string& plain);
 std::optional<std::string> aes_ecb_decrypt(const std::string& key, const std::string& cipher);
 

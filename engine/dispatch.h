@@ -9,13 +9,13 @@ namespace eng {
 // Work posted while the queue runs waits for the next frame, so a callback is always at least one
 // frame later than the post.
 class Dispatcher {
-public:
+  public:
     void post(std::function<void()> fn);
     // Main thread only. Returns how many jobs ran.
     int run_pending();
     size_t pending() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
     std::vector<std::function<void()>> running_;

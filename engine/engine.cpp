@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "engine/camera.h"
 #include "engine/dispatch.h"
 #include "engine/log.h"
-#include "engine/camera.h"
 #include "engine/prefs.h"
 #include "engine/render/renderer.h"
 

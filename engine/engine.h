@@ -18,7 +18,7 @@ class Renderer;
 // frame. Frame hooks run every frame after the scene's own loop (process-wide hosts, such as the SDK's,
 // that live across scene loads).
 class Engine {
-public:
+  public:
     using SceneBuilder = std::function<void(Scene&)>;
 
     Engine(Services services, std::uint64_t seed);
@@ -42,7 +42,9 @@ public:
     // change and hands it at once to the applier the program installed (sound, window, text size).
     const Comfort& comfort() const { return comfort_; }
     void set_comfort(const Comfort& c);
-    void set_comfort_applier(std::function<void(const Comfort&)> applier) { comfort_applier_ = std::move(applier); }
+    void set_comfort_applier(std::function<void(const Comfort&)> applier) {
+        comfort_applier_ = std::move(applier);
+    }
 
     void quit() { quit_ = true; }
     bool quit_requested() const { return quit_; }
@@ -50,7 +52,7 @@ public:
     int target_frame_rate() const { return target_fps_; }
     std::uint64_t next_seed() { return seed_++; }
 
-private:
+  private:
     Services services_;
     std::uint64_t seed_;
     std::unordered_map<std::string, SceneBuilder> builders_;

@@ -34,9 +34,10 @@ void global_init_once() {
 bool has_header(const HttpHeaders& headers, std::string_view name) {
     return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
         return h.first.size() == name.size() &&
-               std::equal(h.first.begin(), h.first.end(), name.begin(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                      std::tolower(static_cast<unsigned char>(b)); });
+               std::equal(h.first.begin(), h.first.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
     });
 }
 

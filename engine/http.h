@@ -11,9 +11,9 @@ namespace eng {
 class Dispatcher;
 
 struct HttpResponse {
-    long status = 0;       // 0 when no HTTP answer arrived
+    long status = 0;  // 0 when no HTTP answer arrived
     std::string body;
-    std::string error;     // empty on a transport success (any status)
+    std::string error;  // empty on a transport success (any status)
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 
@@ -26,7 +26,7 @@ using HttpRequestId = std::uint64_t;
 // At most max_in_flight requests are queued or running; beyond that a request is refused at once: the
 // call returns 0 and the callback is not run.
 class Http {
-public:
+  public:
     struct Options {
         int max_in_flight = 1024;
         long max_body_bytes = 4 * 1024 * 1024;  // longer replies fail with an error
@@ -45,7 +45,7 @@ public:
     void cancel(HttpRequestId id);
     size_t in_flight() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -37,7 +37,7 @@ enum class AppEvent { EnterBackground, EnterForeground, FocusLost, TexturesLost,
 // then world areas by nearest z); drag goes to that object every frame while the touch is held, release
 // goes to it wherever the touch ends. A cancelled touch ends like a release at its last position.
 class Input {
-public:
+  public:
     void push_touch(const Touch& t) { pending_.push_back(t); }
     void push_wheel(float steps) { pending_wheel_ += steps; }
     // A mouse resting over the window without a button held, in screen pixels; none on touch screens.
@@ -55,7 +55,7 @@ public:
     // True when the press of this touch went to an object (so camera panning leaves it alone).
     bool touch_captured(int touch_id) const;
 
-private:
+  private:
     friend class Scene;
     // Turns this frame's pushed input into touches() and pointer calls. Touches held without an event this
     // frame are listed as Stationary, so a held pointer drags every frame.

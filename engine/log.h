@@ -9,12 +9,20 @@ namespace eng::log {
 void init(const std::string& data_dir, bool verbose);
 
 template <class... A>
-void debug(spdlog::format_string_t<A...> f, A&&... a) { spdlog::debug(f, std::forward<A>(a)...); }
+void debug(spdlog::format_string_t<A...> f, A&&... a) {
+    spdlog::debug(f, std::forward<A>(a)...);
+}
 template <class... A>
-void info(spdlog::format_string_t<A...> f, A&&... a) { spdlog::info(f, std::forward<A>(a)...); }
+void info(spdlog::format_string_t<A...> f, A&&... a) {
+    spdlog::info(f, std::forward<A>(a)...);
+}
 template <class... A>
-void warn(spdlog::format_string_t<A...> f, A&&... a) { spdlog::warn(f, std::forward<A>(a)...); }
+void warn(spdlog::format_string_t<A...> f, A&&... a) {
+    spdlog::warn(f, std::forward<A>(a)...);
+}
 template <class... A>
-void error(spdlog::format_string_t<A...> f, A&&... a) { spdlog::error(f, std::forward<A>(a)...); }
+void error(spdlog::format_string_t<A...> f, A&&... a) {
+    spdlog::error(f, std::forward<A>(a)...);
+}
 
 }  // namespace eng::log

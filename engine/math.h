@@ -24,17 +24,33 @@ struct Vec3 {
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    constexpr Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
     constexpr Vec3 scaled(Vec3 o) const { return {x * o.x, y * o.y, z * o.z}; }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     constexpr Vec2 xy() const { return {x, y}; }
 };
 
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // Colour with components 0..1.
 struct Color {

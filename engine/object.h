@@ -19,7 +19,7 @@ struct PointerEvent;
 // Parent/child hierarchy without rotation. Attaching appends to the parent's children, so child order is
 // observable (a card stacked on another card is its third child).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& game_object() const { return owner_; }
@@ -64,7 +64,7 @@ public:
     // True when ancestor is this transform or one of its parents.
     bool is_child_of(const Transform& ancestor) const;
 
-private:
+  private:
     friend class Scene;
     // A dirty transform has only dirty descendants, so marking stops at the first one already dirty and a
     // run of changes costs each transform of the subtree once.
@@ -87,13 +87,13 @@ struct Lifetime {
 };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
 
-private:
+  private:
     friend class GameObject;
     GameObject* object_ = nullptr;
 };
@@ -102,7 +102,7 @@ private:
 // start() runs before the first update of the first frame in which the object is active; objects made
 // during a frame start on the next one.
 class Behaviour : public Component {
-public:
+  public:
     virtual void awake() {}
     virtual void start() {}
     virtual void update(float dt) {}
@@ -125,14 +125,14 @@ public:
 
     bool started() const { return started_; }
 
-private:
+  private:
     friend class Scene;
     friend class GameObject;
     bool started_ = false;
     bool awoken_ = false;
     bool in_walk_ = false;       // joined the scene's update walk
     bool start_queued_ = false;  // waits in the scene's start list; an inactive one leaves it until enabled
-    int routine_count_ = 0;  // live routines owned, so stopping them skips the scan when there are none
+    int routine_count_ = 0;      // live routines owned, so stopping them skips the scan when there are none
 };
 
 class GameObject {
@@ -146,7 +146,7 @@ class GameObject {
     bool leaving_ = false;  // taken into the end-of-frame destruction
     Transform transform_{*this};
 
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -199,7 +199,7 @@ public:
     // Creation order within the scene; later objects have larger serials.
     std::uint64_t serial() const { return serial_; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
@@ -214,7 +214,7 @@ private:
 // Weak handle to an object or one of its components: reads as none once the object is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { reset(p); }
@@ -237,7 +237,7 @@ public:
         }
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<Lifetime> life_;
 };

@@ -143,8 +143,9 @@ bool Prefs::remove_all() {
 
 bool Prefs::flush() {
     std::lock_guard lock(impl_->mutex);
-    return impl_->wrote(sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr),
-                        "flush", "*");
+    return impl_->wrote(
+        sqlite3_wal_checkpoint_v2(impl_->db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr), "flush",
+        "*");
 }
 
 }  // namespace eng

@@ -9,7 +9,7 @@ namespace eng {
 // write is durable when flush() returns. A write the database refuses (locked by another program, a full
 // disk) is logged and returns false: the game plays on with the value it holds in memory.
 class Prefs {
-public:
+  public:
     // Opens or creates the file; throws std::runtime_error when it cannot.
     explicit Prefs(const std::string& sqlite_path);
     ~Prefs();
@@ -25,7 +25,7 @@ public:
     bool remove_all();
     bool flush();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,7 +1,8 @@
 #pragma once
-#include "engine/coroutine.h"
 #include <cstdint>
 #include <exception>
+
+#include "engine/coroutine.h"
 
 namespace eng {
 
@@ -16,11 +17,13 @@ namespace eng {
 // previous deadline, and a frame that passes several deadlines resumes it once for each, so n ticks take
 // n * s seconds of frame time whatever the frame rate.
 class Routine {
-public:
+  public:
     struct promise_type {
         double wait_seconds = 0;
         bool catch_up = false;
-        Routine get_return_object() { return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -49,7 +52,7 @@ public:
         return h;
     }
 
-private:
+  private:
     Handle handle_{};
 };
 
@@ -63,10 +66,14 @@ struct WaitSeconds {
     }
     void await_resume() const noexcept {}
 };
-inline WaitSeconds wait(double seconds) { return {seconds, false}; }
+inline WaitSeconds wait(double seconds) {
+    return {seconds, false};
+}
 // A step of a fixed schedule: seconds after the previous deadline (after now for a routine's first wait).
 // Give it a step of more than the time tolerance; a step of zero or less waits as wait(0) does.
-inline WaitSeconds tick(double seconds) { return {seconds, seconds > 1e-6}; }
+inline WaitSeconds tick(double seconds) {
+    return {seconds, seconds > 1e-6};
+}
 
 // Identifies a started routine so that its starter can stop it; 0 is none.
 using RoutineId = std::uint64_t;

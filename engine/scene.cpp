@@ -4,11 +4,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/log.h"
 #include "engine/internal/physics_world.h"
+#include "engine/internal/tween_system.h"
+#include "engine/log.h"
 #include "engine/render/components.h"
 #include "engine/render/screen.h"
-#include "engine/internal/tween_system.h"
 
 namespace eng {
 
@@ -318,8 +318,10 @@ void Scene::set_frozen(bool frozen) {
 }
 
 void Scene::when_thawed(std::function<void()> fn) {
-    if (frozen_) thawed_.push_back(std::move(fn));
-    else fn();
+    if (frozen_)
+        thawed_.push_back(std::move(fn));
+    else
+        fn();
 }
 
 bool runs_while_frozen(const GameObject& o) {

@@ -41,7 +41,7 @@ struct Services {
 // The scene graph never changes under its own walk: an object made during a frame exists at once (awake()
 // has run, find() sees it) but joins the walk on the next frame; destruction waits for the frame's end.
 class Scene {
-public:
+  public:
     using Builder = std::function<GameObject&(Scene&)>;
 
     Scene(std::string name, Services services, std::uint64_t seed);
@@ -115,7 +115,7 @@ public:
     static constexpr double fixed_step = 0.02;
     static constexpr double time_tolerance = 1e-6;
 
-private:
+  private:
     friend class GameObject;
     friend class Transform;
     friend class Input;

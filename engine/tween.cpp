@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/internal/tween_system.h"
 #include "engine/render/components.h"
 #include "engine/scene.h"
-#include "engine/internal/tween_system.h"
 
 namespace eng {
 

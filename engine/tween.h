@@ -17,7 +17,7 @@ enum class Ease { OutQuad, Linear, InOutQuad };
 // Handle to a running tween. Completion runs once, after the final value is applied; a tween whose object is
 // destroyed, or that is killed, stops without calling it.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     TweenHandle(TweenSystem* sys, std::uint64_t id) : sys_(sys), id_(id) {}
     TweenHandle& on_complete(std::function<void()> fn);
@@ -26,21 +26,23 @@ public:
     bool active() const;
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     TweenSystem* sys_ = nullptr;
     std::uint64_t id_ = 0;
 };
 
 // Tweens run in engine frame time; the game's speed factor never changes their durations.
 class Tweens {
-public:
+  public:
     explicit Tweens(TweenSystem& sys) : sys_(sys) {}
     TweenHandle move(GameObject& obj, Vec3 world_to, float seconds);
     TweenHandle local_move(GameObject& obj, Vec3 local_to, float seconds);
     TweenHandle move_x(GameObject& obj, float world_x, float seconds);
     TweenHandle move_y(GameObject& obj, float world_y, float seconds);
     TweenHandle scale(GameObject& obj, Vec3 to, float seconds);
-    TweenHandle scale(GameObject& obj, float to, float seconds) { return scale(obj, Vec3{to, to, to}, seconds); }
+    TweenHandle scale(GameObject& obj, float to, float seconds) {
+        return scale(obj, Vec3{to, to, to}, seconds);
+    }
     TweenHandle fade(SpriteRenderer& r, float alpha, float seconds);
     TweenHandle fade(TextLabel& t, float alpha, float seconds);
     TweenHandle fade(FillImage& img, float alpha, float seconds);
@@ -50,7 +52,7 @@ public:
     // Kills every tween on the object (not its children).
     void kill_all(GameObject& obj);
 
-private:
+  private:
     TweenSystem& sys_;
 };
 

@@ -166,6 +166,8 @@ bool WebGame::start(bool persistent) {
     ZindoNameSpace::HouseAds::instance().set_presenter(
         std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([engine] { return engine->scene(); }));
     engine_->add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
+    // The frame's reports go to their thread in one wake.
+    engine_->add_frame_hook([&vl](float) { vl.flush_reports(); });
     fog::SceneOptions scene_options;
     scene_options.publisher = publisher_.get();
     scene_options.content = &*content_;

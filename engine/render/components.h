@@ -13,7 +13,7 @@ namespace eng {
 // scaled to the window: a root's local position is relative to its anchor (0..1 of the screen, y up), a
 // child's to its parent; size is the box used for drawing backgrounds and for hit tests.
 class ScreenRect : public Component {
-public:
+  public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 size{100, 40};
 };
@@ -22,7 +22,7 @@ public:
 // sequences), or a shape "shape:rect", "shape:round" (rounded rectangle), "shape:circle", "shape:frame"
 // (rounded outline), "shape:shadow" (soft rounded shadow).
 class SpriteRenderer : public Component {
-public:
+  public:
     std::string picture;
     Color color{};
     Vec2 size{1, 1};  // world units, or reference pixels on screen objects
@@ -34,7 +34,7 @@ enum class TextAlign { Left, Center, Right };
 
 // Text is kept behind a setter so renderers can cache the rendered label until it changes.
 class TextLabel : public Component {
-public:
+  public:
     Color color{0, 0, 0, 1};
     float size = 0.25f;  // glyph height: world units, or reference pixels on screen objects
     TextAlign align = TextAlign::Center;
@@ -51,14 +51,14 @@ public:
     }
     std::uint32_t revision() const { return revision_; }
 
-private:
+  private:
     std::string text_;
     std::uint32_t revision_ = 0;
 };
 
 // A filled bar: draws the first fill_amount of its box along x.
 class FillImage : public Component {
-public:
+  public:
     Color color{};
     Color back{0, 0, 0, 0.35f};
     Vec2 size{1, 0.1f};
@@ -67,14 +67,14 @@ public:
     float fill_amount() const { return fill_; }
     void set_fill_amount(float f) { fill_ = clamp01(f); }
 
-private:
+  private:
     float fill_ = 1;
 };
 
 // Boolean flags that screen objects animate. Known flags: "Show" (pop in when set, hide when cleared),
 // "Down" (slide the panel into view when set), "Jump" (bounce while set).
 class Animator : public Component {
-public:
+  public:
     void set_bool(const std::string& flag, bool value) { flags_[flag] = value; }
     bool get_bool(const std::string& flag) const {
         auto it = flags_.find(flag);
@@ -82,7 +82,7 @@ public:
     }
     const std::map<std::string, bool>& flags() const { return flags_; }
 
-private:
+  private:
     std::map<std::string, bool> flags_;
 };
 

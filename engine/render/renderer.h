@@ -9,7 +9,7 @@ namespace eng {
 class Scene;
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void render(Scene& scene) = 0;
     virtual Vec2 viewport() const = 0;
@@ -29,7 +29,7 @@ public:
     float text_scale() const { return text_scale_; }
     bool reduced_motion() const { return reduced_motion_; }
 
-protected:
+  protected:
     float text_scale_ = 1.0f;
     bool reduced_motion_ = false;
 };

@@ -1,3 +1,5 @@
+#include "game/board/board_scene.h"
+
 #include "engine/physics.h"
 #include "engine/render/components.h"
 #include "game/board/debug_field.h"
@@ -6,7 +8,6 @@
 #include "game/board/jump_text.h"
 #include "game/board/vanish_puff.h"
 #include "game/core/game_controller.h"
-#include "game/board/board_scene.h"
 #include "game/ui/ui.h"
 
 namespace fog {

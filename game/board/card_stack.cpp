@@ -346,7 +346,8 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
                 if (cover_card) last_cover_card = &root_object(*cover_card);
             } else if (physics.overlap_point(at, "Sell")) {
                 Sell_Card();
-            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == ids::kCoinChest) && is_same) {
+            } else if (physics.overlap_point(at, "Buy") && (flag == 0 || objectID == ids::kCoinChest) &&
+                       is_same) {
                 Buy_Card(flag);
             }
         }

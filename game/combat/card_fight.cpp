@@ -10,7 +10,6 @@ namespace fog {
 
 namespace {
 
-
 bool is_fighter_kind(int kind) {
     return kind == 2 || kind == 3;
 }

@@ -1,11 +1,12 @@
+#include "game/combat/combat_scene.h"
+
 #include "engine/render/components.h"
+#include "game/board/card_template.h"
 #include "game/board/destroy_by_time.h"
 #include "game/combat/bolt.h"
 #include "game/combat/fog.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/board/card_template.h"
-#include "game/combat/combat_scene.h"
 
 namespace fog {
 

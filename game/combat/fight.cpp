@@ -19,9 +19,9 @@ namespace fog {
 
 namespace {
 
-constexpr float kStep = 0.05f;     // game timers step this often and advance by it times the speed
-constexpr float kTween = 0.2f;     // wind-up, lunge and return each take this long
-constexpr float kLift = 10.0f;     // a card in its turn comes this far toward the viewer
+constexpr float kStep = 0.05f;  // game timers step this often and advance by it times the speed
+constexpr float kTween = 0.2f;  // wind-up, lunge and return each take this long
+constexpr float kLift = 10.0f;  // a card in its turn comes this far toward the viewer
 
 void show(const eng::Ref<eng::GameObject>& obj, bool on) {
     if (obj && obj->active_self() != on) obj->set_active(on);
@@ -301,8 +301,8 @@ void Fight::Get_Card(const std::string& fight_id) {
 }
 
 eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
-                            {4, true, true});
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
+                            ischild, {4, true, true});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

@@ -5,9 +5,9 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/combat/fog_placement.h"
+#include "game/core/card.h"
 #include "game/core/fog_assert.h"
 #include "game/core/free_spot.h"
-#include "game/core/card.h"
 #include "game/core/game_controller.h"
 
 namespace fog {

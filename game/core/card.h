@@ -19,7 +19,7 @@ class GameController;
 // board/card_recipe.cpp (production), flow/card_feed.cpp (eating), combat/card_fight.cpp (fights),
 // progress/card_coin.cpp (selling and paying).
 class Card : public eng::Behaviour {
-public:
+  public:
     // Sound names by slot: 0 pick-up, 1 drop, 2 fight, 3 eating, 4 a new card is made.
     enum Sound { kPick = 0, kDrop = 1, kFight = 2, kEat = 3, kMake = 4 };
 
@@ -129,14 +129,16 @@ public:
         bool lifted = false;     // the dragged card is over the strip above the board
         bool held_free = false;  // the dragged card has no parent, so it may name a drop target
 
-        bool contains(eng::Vec2 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
+        bool contains(eng::Vec2 p) const {
+            return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y;
+        }
     };
     mutable DragReach drag_reach;
-    bool is_dragging = false;         // this press picked the stack up, so its release must put it down
+    bool is_dragging = false;  // this press picked the stack up, so its release must put it down
     // Where the screen layout last saw this card and whether it has moved since it last came to rest.
     eng::Vec3 layout_seen{};
     bool layout_moving = true;
-    bool frame_shown = false;         // the highlight frame as update() last left it (it starts hidden)
+    bool frame_shown = false;  // the highlight frame as update() last left it (it starts hidden)
 
     // --- recipes and production (board/card_recipe.cpp) ---
     static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);

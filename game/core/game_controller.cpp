@@ -21,11 +21,14 @@ namespace {
 
 template <class T>
 void remove_from(std::vector<eng::Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [item](const eng::Ref<T>& r) { return r.get() == item; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [item](const eng::Ref<T>& r) { return r.get() == item; });
     if (it != list.end()) list.erase(it);
 }
 
-bool counts_in_storage(int kind) { return kind != 0 && kind != 3 && kind != 8; }
+bool counts_in_storage(int kind) {
+    return kind != 0 && kind != 3 && kind != 8;
+}
 
 const eng::Color kRed{1, 0, 0, 1};
 const eng::Color kWhite{1, 1, 1, 1};
@@ -57,12 +60,9 @@ void GameController::awake() {
 void GameController::start() {
     report("Game_Start");
     eng::Ref<GameController> self(this);
-    scene()
-        .tweens()
-        .scale(game_object(), game_object().transform().local_scale(), 3.0f)
-        .on_complete([self] {
-            if (self) self->is_game_start = true;
-        });
+    scene().tweens().scale(game_object(), game_object().transform().local_scale(), 3.0f).on_complete([self] {
+        if (self) self->is_game_start = true;
+    });
 }
 
 void GameController::update(float) {
@@ -290,29 +290,42 @@ void GameController::Shake_Camera() {
 
 std::vector<std::string>* GameController::icon_set(int kind) {
     switch (kind) {
-        case 0: return &coin_icon;
-        case 1: return &human_icon;
-        case 2: return &middle_icon;
-        case 3: return &enemy_icon;
-        case 4: return &basic_icon;
-        case 5: return &food_icon;
-        case 6: return &building_icon;
-        case 7: return &material_icon;
-        case 8: return &location_icon;
-        case 9: return &tec_icon;
-        default: return nullptr;
+        case 0:
+            return &coin_icon;
+        case 1:
+            return &human_icon;
+        case 2:
+            return &middle_icon;
+        case 3:
+            return &enemy_icon;
+        case 4:
+            return &basic_icon;
+        case 5:
+            return &food_icon;
+        case 6:
+            return &building_icon;
+        case 7:
+            return &material_icon;
+        case 8:
+            return &location_icon;
+        case 9:
+            return &tec_icon;
+        default:
+            return nullptr;
     }
 }
 
 void GameController::open_notice(eng::GameObject& notice) {
     notice.set_active(true);
     if (notice.transform().child_count() > 0)
-        if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>()) anim->set_bool("Show", true);
+        if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>())
+            anim->set_bool("Show", true);
 }
 
 void GameController::close_notice(eng::GameObject& notice) {
     if (notice.transform().child_count() > 0)
-        if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>()) anim->set_bool("Show", false);
+        if (auto* anim = notice.transform().child(0)->game_object().get<eng::Animator>())
+            anim->set_bool("Show", false);
 }
 
 Card& GameController::make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos,
@@ -329,7 +342,9 @@ void GameController::report(const std::string& evt, const std::string& datas) {
     if (publisher) publisher->report(evt, datas);
 }
 
-bool GameController::rewarded_ready() { return publisher && publisher->rewarded_ready(); }
+bool GameController::rewarded_ready() {
+    return publisher && publisher->rewarded_ready();
+}
 
 void GameController::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
     if (!publisher) return;
@@ -339,8 +354,10 @@ void GameController::show_rewarded(std::function<void()> on_reward, std::functio
     auto granted = [self, on_reward = std::move(on_reward)] {
         if (!self) return;
         eng::Scene& sc = self->scene();
-        if (sc.frozen()) sc.when_thawed(on_reward);
-        else on_reward();
+        if (sc.frozen())
+            sc.when_thawed(on_reward);
+        else
+            on_reward();
     };
     publisher->show_rewarded(std::move(granted), std::move(on_hidden));
 }

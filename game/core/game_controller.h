@@ -24,7 +24,7 @@ struct SceneValues;
 // core/game_controller.cpp (start-up, registry, counters, storage, camera shake), flow/day_cycle.cpp,
 // flow/game_over.cpp, flow/save_load.cpp (LoadData), flow/screen_controls.cpp, progress/tasks.cpp.
 class GameController : public eng::Behaviour {
-public:
+  public:
     static GameController* instance;
     // The scene owns the controller; leaving the scene must not leave a dangling singleton behind.
     ~GameController() override {
@@ -63,7 +63,7 @@ public:
     std::vector<std::string> formula_list, task_list;
     std::vector<std::string> need_list, get_list;
     eng::Ref<eng::FillImage> Load_bar;
-    std::vector<std::string> card_bg;  // pictures by kind 0..9
+    std::vector<std::string> card_bg;       // pictures by kind 0..9
     std::vector<eng::Color> card_bg_color;  // their tint, same index
     std::vector<std::string> human_icon, middle_icon, enemy_icon, building_icon, tec_icon, basic_icon,
         location_icon, material_icon, food_icon, coin_icon;
@@ -132,7 +132,8 @@ public:
     void Add_Card_To_All(Card& cd);
     // Every card that enters play: made from the card template at `at`, heading for `spawn_pos` (where it
     // settles), initialised with its id and idea, and registered.
-    Card& make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos, const std::string& idea_id = "0");
+    Card& make_card(const std::string& id, eng::Vec3 at, eng::Vec3 spawn_pos,
+                    const std::string& idea_id = "0");
     // Whether a point lies within the board's current bounds (edges included).
     bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
@@ -148,8 +149,8 @@ public:
     // A rewarded-advert control: reports the press, then shows the advert when one is ready (on_reward runs
     // in a later frame once the viewer earned it; it must check that its owner still lives) or calls
     // not_ready, which puts up the advert-not-ready note.
-    void offer_rewarded(const std::string& press_evt, const std::string& datas, std::function<void()> on_reward,
-                        const std::function<void()>& not_ready);
+    void offer_rewarded(const std::string& press_evt, const std::string& datas,
+                        std::function<void()> on_reward, const std::function<void()>& not_ready);
 
     // Notices: the first child carries the animator flag "Show".
     static void open_notice(eng::GameObject& notice);

@@ -9,7 +9,7 @@ namespace fog {
 
 // A data table: string members in document order (recipes are tried in that order), with lookup by key.
 class Table {
-public:
+  public:
     using Entry = std::pair<std::string, std::string>;
 
     // Returns false (and changes nothing) when the key is already present.
@@ -30,7 +30,7 @@ public:
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, size_t> index_;
 };

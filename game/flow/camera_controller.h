@@ -7,7 +7,7 @@ namespace fog {
 
 // One finger (or the mouse) pans the board, two fingers (or the wheel) zoom, and the view stays on the board.
 class CameraController : public eng::Behaviour {
-public:
+  public:
     static CameraController* instance;
 
     eng::Touch oldTouch1, oldTouch2;

@@ -10,8 +10,8 @@ namespace fog {
 
 namespace {
 
-constexpr float kFlight = 0.5f;                  // seconds a food card flies to its eater
-const eng::Vec3 kMouth{0, -0.3f, -0.001f};       // where it lands: just below the eater, in front of it
+constexpr float kFlight = 0.5f;             // seconds a food card flies to its eater
+const eng::Vec3 kMouth{0, -0.3f, -0.001f};  // where it lands: just below the eater, in front of it
 
 // A food card is idle when the timer bar of its stack's root is hidden.
 bool idle(Card& f) {

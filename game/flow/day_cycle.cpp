@@ -15,7 +15,9 @@ namespace {
 constexpr double kDayStep = 0.05;  // seconds of frame time between two steps of the day bar
 const eng::Color kRed{1, 0, 0, 1};
 
-bool fog_day(int day) { return day % 4 == 0 ? day >= 8 : day >= 34; }
+bool fog_day(int day) {
+    return day % 4 == 0 ? day >= 8 : day >= 34;
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ eng::Routine GameController::Day_Load() {
     while (current_load_value < max_load_value - kCrumb) {
         co_await eng::tick(kDayStep);
         if (is_day_start) current_load_value += static_cast<float>(time_scale * kDayStep);
-        if (Load_bar) Load_bar->set_fill_amount(max_load_value > 0 ? std::min(1.0f, current_load_value / max_load_value) : 1.0f);
+        if (Load_bar)
+            Load_bar->set_fill_amount(max_load_value > 0 ? std::min(1.0f, current_load_value / max_load_value)
+                                                         : 1.0f);
     }
     // The bar stays full until the next day's first step: that is how the day-end steps know where they are.
     current_load_value = 0;

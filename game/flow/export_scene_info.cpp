@@ -1,6 +1,5 @@
 #include "game/flow/export_scene_info.h"
 
-
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/number_text.h"

@@ -1,9 +1,10 @@
+#include "game/flow/flow_scene.h"
+
 #include "game/core/game_controller.h"
 #include "game/flow/coach.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/notices.h"
 #include "game/flow/screens.h"
-#include "game/flow/flow_scene.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -31,8 +32,8 @@ void build_coach(eng::Scene& scene, GameController& gc) {
 
     if (gc.task_btn_anim) {
         eng::GameObject& holder = gc.task_btn_anim->game_object();
-        eng::GameObject& badge = ui::panel(scene, "Task_Badge", &holder.transform(), {0.5f, 0.5f}, {64, 24, 0},
-                                           {30, 30}, {0.85f, 0.2f, 0.16f, 1});
+        eng::GameObject& badge = ui::panel(scene, "Task_Badge", &holder.transform(), {0.5f, 0.5f},
+                                           {64, 24, 0}, {30, 30}, {0.85f, 0.2f, 0.16f, 1});
         coach.badge_text = &ui::label(scene, "Task_Badge_Text", &badge.transform(), {0, 0, 0}, "", 16,
                                       {1, 1, 1, 1}, eng::TextAlign::Center, {28, 28});
         coach.badge = &badge;

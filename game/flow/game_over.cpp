@@ -84,10 +84,9 @@ void GameController::Show_GameOver() {
     int tasks_done = 0;
     for (const auto& [key, state] : task_prefs) tasks_done += state >= 2;
     if (game_over_summary)
-        game_over_summary->set_text(Get("ui_game_over_summary", {std::to_string(std::max(0, day_num - 1)),
-                                                                 std::to_string(villagers_most),
-                                                                 std::to_string(cards_made),
-                                                                 std::to_string(tasks_done)}));
+        game_over_summary->set_text(Get(
+            "ui_game_over_summary", {std::to_string(std::max(0, day_num - 1)), std::to_string(villagers_most),
+                                     std::to_string(cards_made), std::to_string(tasks_done)}));
     if (notice_die) open_notice(*notice_die);
     report("game_over_day", std::to_string(day_num));
     report("game_over_card", std::to_string(all_card_list.size()));

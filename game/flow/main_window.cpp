@@ -10,8 +10,8 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
-#include "game/core/scene_values.h"
 #include "game/core/publisher.h"
+#include "game/core/scene_values.h"
 #include "game/core/tables.h"
 #include "game/flow/save_file.h"
 #include "game/flow/settings_screen.h"
@@ -58,9 +58,11 @@ void MainWindow::start() {
     // Continue is offered when the save or the one before it loads: the game scene falls back to the
     // previous save when the last one is damaged.
     std::optional<Table> names;
-    if (const eng::Assets* assets = scene().services().assets) names = load_table(*assets, "English", nullptr);
+    if (const eng::Assets* assets = scene().services().assets)
+        names = load_table(*assets, "English", nullptr);
     const Table* known = names ? &*names : nullptr;
-    bool saved = read_save_file(save_path(), known, nullptr) || read_save_file(save_path() + ".bak", known, nullptr);
+    bool saved =
+        read_save_file(save_path(), known, nullptr) || read_save_file(save_path() + ".bak", known, nullptr);
     if (start_game) start_game->set_active(!saved);
     if (start_new_game) start_new_game->set_active(saved);
     if (continue_game) continue_game->set_active(saved);
@@ -140,11 +142,11 @@ void build_main_scene(eng::Scene& scene, const SceneValues& values, Publisher* p
     mw.start_game = &ui::button(scene, "Start_New_Game", &root.transform(), {0.5f, 0.5f}, {0, -150, 0},
                                 {300, 70}, "Start", [m] { m->Start_New_Game(); });
     // Over a saved camp a new game asks first: the save is deleted for good.
-    eng::GameObject& confirm = ui::panel(scene, "Confirm_New_Game", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {2600, 1600},
-                                         {0.02f, 0.02f, 0.03f, 0.8f});
+    eng::GameObject& confirm = ui::panel(scene, "Confirm_New_Game", nullptr, {0.5f, 0.5f}, {0, 0, 0},
+                                         {2600, 1600}, {0.02f, 0.02f, 0.03f, 0.8f});
     confirm.add<PointerBlock>();
-    eng::GameObject& ask = ui::panel(scene, "Confirm_New_Game_Box", &confirm.transform(), {0.5f, 0.5f}, {0, 0, 0},
-                                     {560, 260}, {0.13f, 0.12f, 0.11f, 1});
+    eng::GameObject& ask = ui::panel(scene, "Confirm_New_Game_Box", &confirm.transform(), {0.5f, 0.5f},
+                                     {0, 0, 0}, {560, 260}, {0.13f, 0.12f, 0.11f, 1});
     ui::label(scene, "Confirm_New_Game_Text", &ask.transform(), {0, 50, 0},
               "Start a new game? Your saved camp will be lost.", 24, ui::Style::text, eng::TextAlign::Center,
               {500, 80});

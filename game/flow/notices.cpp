@@ -20,11 +20,12 @@ constexpr eng::Vec2 kButtonSize{230, 58};
 constexpr float kButtonY = -96;
 
 class NoticeBuilder {
-public:
+  public:
     NoticeBuilder(eng::Scene& scene, GameController& gc) : scene_(scene), gc_(&gc) {
         // The controller loads its tables only after every scene object exists, so the notices read the
         // texts themselves; a missing text shows its key, as Get does.
-        if (const eng::Assets* assets = scene.services().assets) texts_ = load_table(*assets, "English", nullptr);
+        if (const eng::Assets* assets = scene.services().assets)
+            texts_ = load_table(*assets, "English", nullptr);
     }
 
     std::string text(const std::string& key) const {
@@ -33,11 +34,13 @@ public:
     }
 
     // A notice with a title and a line of text; returns its body, where the controls go.
-    eng::Transform& notice(const std::string& name, const std::string& key, eng::Ref<eng::GameObject>& field) {
+    eng::Transform& notice(const std::string& name, const std::string& key,
+                           eng::Ref<eng::GameObject>& field) {
         eng::GameObject& root = ui::notice(scene_, name, kNoticeSize);
         field = &root;
         eng::Transform& body = *root.transform().child(0);
-        ui::label(scene_, name + "_Title", &body, {0, 100, 0}, text("ui_" + key + "_title"), 34, ui::Style::text);
+        ui::label(scene_, name + "_Title", &body, {0, 100, 0}, text("ui_" + key + "_title"), 34,
+                  ui::Style::text);
         ui::label(scene_, name + "_Line", &body, {0, 30, 0}, text("ui_" + key + "_text"), 22, ui::Style::dim,
                   eng::TextAlign::Center, {kNoticeSize.x - 60, 60});
         return body;
@@ -47,12 +50,13 @@ public:
     void control(eng::Transform& body, const std::string& name, float x, const std::string& key,
                  eng::Ref<eng::GameObject> GameController::*owner, std::function<void(GameController&)> op) {
         eng::Ref<GameController> gc(gc_);
-        ui::button(scene_, name, &body, {0.5f, 0.5f}, {x, kButtonY, 0}, kButtonSize, text(key), [gc, owner, op] {
-            if (gc && day_steps::notice_open(((*gc).*owner).get())) op(*gc);
-        });
+        ui::button(scene_, name, &body, {0.5f, 0.5f}, {x, kButtonY, 0}, kButtonSize, text(key),
+                   [gc, owner, op] {
+                       if (gc && day_steps::notice_open(((*gc).*owner).get())) op(*gc);
+                   });
     }
 
-private:
+  private:
     eng::Scene& scene_;
     GameController* gc_;
     std::optional<Table> texts_;
@@ -65,10 +69,12 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
     using GC = GameController;
 
     eng::Transform& day_end = b.notice("notice_day_end", "day_end", gc.notice_day_end);
-    b.control(day_end, "Human_Eat", 0, "ui_day_end_button", &GC::notice_day_end, [](GC& c) { c.Human_Eat(0); });
+    b.control(day_end, "Human_Eat", 0, "ui_day_end_button", &GC::notice_day_end,
+              [](GC& c) { c.Human_Eat(0); });
 
     eng::Transform& feed_end = b.notice("notice_feed_end", "feed_end", gc.notice_feed_end);
-    gc.blood_time_text = &ui::label(scene, "blood_time_text", &feed_end, {0, -20, 0}, "", 40, {0.95f, 0.3f, 0.25f, 1});
+    gc.blood_time_text =
+        &ui::label(scene, "blood_time_text", &feed_end, {0, -20, 0}, "", 40, {0.95f, 0.3f, 0.25f, 1});
     b.control(feed_end, "Click_Day_Load", 0, "ui_feed_end_button", &GC::notice_feed_end,
               [](GC& c) { c.Click_Day_Load(true); });
 
@@ -83,14 +89,16 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
               [](GC& c) { c.Ad_Skip_Sell(); });
 
     // The sell prompt sits at the top edge, clear of the board the player sells from.
-    eng::GameObject& prompt = ui::panel(scene, "text_card_beyond", nullptr, {0.5f, 1}, {0, -110, 0}, {640, 56});
+    eng::GameObject& prompt =
+        ui::panel(scene, "text_card_beyond", nullptr, {0.5f, 1}, {0, -110, 0}, {640, 56});
     ui::label(scene, "text_card_beyond_Line", &prompt.transform(), {0, 0, 0}, b.text("ui_sell_prompt"), 21,
               ui::Style::text, eng::TextAlign::Center, {620, 50});
     prompt.set_active(false);
     gc.text_card_beyond = &prompt;
 
     eng::Transform& one_die = b.notice("notice_one_die", "one_die", gc.notice_one_die);
-    b.control(one_die, "Ad_To_Reborn", -125, "ui_revive", &GC::notice_one_die, [](GC& c) { c.Ad_To_Reborn(); });
+    b.control(one_die, "Ad_To_Reborn", -125, "ui_revive", &GC::notice_one_die,
+              [](GC& c) { c.Ad_To_Reborn(); });
     b.control(one_die, "No_Reborn", 125, "ui_no_revive", &GC::notice_one_die, [](GC& c) { c.No_Reborn(); });
 
     eng::Transform& over = b.notice("notice_die", "game_over", gc.notice_die);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/physics.h"
 #include "engine/render/components.h"
@@ -9,7 +10,9 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
+#include "game/progress/formula_item.h"
 #include "game/progress/local_text.h"
+#include "game/progress/task_window.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -363,11 +366,34 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     const float band_top_units = u.bottom + bottom_band;
     const bool one = one_row <= u.width();
 
-    // The describe panel: above the bottom band, at the left in a wide window, centred in a narrow one.
+    // The tip strip and the task banner share one place just above the bottom band: in the one-row look
+    // right of the describe panel, else centred as wide as the window allows, a line taller so a long tip
+    // can wrap in a narrow window.
+    float strip_h = 0;
+    for (const char* name : {"Tip_Strip", "Task_Banner"}) {
+        eng::GameObject* strip = find(sc, name);
+        if (!strip) continue;
+        const float w = one ? 600.0f : std::min(600.0f, u.width() - 2 * kMargin);
+        const float h = w < 600 ? 60.0f : 44.0f;
+        if (auto* r = strip->get<eng::ScreenRect>()) r->size = {w, h};
+        if (auto* sp = strip->get<eng::SpriteRenderer>()) sp->size = {w, h};
+        if (auto* t = child_named(*strip, std::string(name) + "_Text"))
+            if (auto* label = t->get<eng::TextLabel>()) label->box = {w - 20, h - 4};
+        if (one) {
+            if (auto* r = strip->get<eng::ScreenRect>()) r->anchor = {0.5f, 0};
+            strip->transform().set_local_position({150, 100, strip->transform().local_position().z});
+        } else {
+            place_root(*strip, u.left + u.width() / 2, band_top_units + kGap + h / 2);
+            strip_h = h + kGap;
+        }
+    }
+
+    // The describe panel: above the bottom band (and the tip strip), at the left in a wide window, centred in
+    // a narrow one.
     if (eng::GameObject* panel = find(sc, "Describle_Notice")) {
         const float pw = std::min(420.0f, u.width() - 2 * kMargin);
         const float x = one ? u.left + 20 + pw / 2 : u.left + u.width() / 2;
-        const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + 75 + 4;
+        const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + strip_h + 75 + 4;
         set_width(*panel, pw);
         if (auto* n = child_named(*panel, "Describle_Name"))
             if (auto* t = n->get<eng::TextLabel>()) t->box = {pw - 60, 30};
@@ -434,7 +460,8 @@ void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
     place_root(*gc->task_page, cx, cy);
     eng::GameObject& body = gc->task_page->transform().child(0)->game_object();
     const bool stacked = portrait_;
-    const eng::Vec2 size = stacked ? eng::Vec2{580, 1300} : eng::Vec2{1180, 690};
+    // Tall, the book is narrow enough that a phone shrinks it little, so its rows keep their height.
+    const eng::Vec2 size = stacked ? eng::Vec2{500, 1230} : eng::Vec2{1180, 690};
     if (auto* r = body.get<eng::ScreenRect>()) r->size = size;
     if (auto* sp = body.get<eng::SpriteRenderer>()) sp->size = size;
     auto put = [&](const std::string& name, eng::Vec2 wide, eng::Vec2 tall) {
@@ -453,15 +480,31 @@ void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
                 }
         }
     };
-    put("Click_Show_Task", {-440, 305}, {-185, 610});
-    put("Click_Show_Formula", {-230, 305}, {15, 610});
-    put("Click_Task_Hide", {330, 305}, {210, 610});
+    put("Click_Show_Task", {-440, 305}, {-160, 582});
+    put("Click_Show_Formula", {-230, 305}, {0, 582});
+    put("Click_Task_Hide", {330, 305}, {175, 582});
+    for (const auto& [name, wide_w, tall_w] :
+         {std::tuple{"Click_Show_Task", 190.0f, 150.0f}, std::tuple{"Click_Show_Formula", 190.0f, 150.0f},
+          std::tuple{"Click_Task_Hide", 140.0f, 120.0f}})
+        if (eng::GameObject* t = child_named(body, name)) resize_button(*t, stacked ? tall_w : wide_w);
+    const eng::Vec2 detail_size = stacked ? eng::Vec2{480, 540} : eng::Vec2{560, 570};
     for (const char* page : {"Task_Page", "Formula_Page"}) {
-        put(std::string(page) + "_List", {-300, -30}, {0, 290});
-        put(std::string(page) + "_Detail", {290, -30}, {0, -320});
+        put(std::string(page) + "_List", {-300, -30}, {0, 262});
+        put(std::string(page) + "_Detail", {290, -30}, {0, -340});
+        eng::GameObject* pg = child_named(body, page);
+        eng::GameObject* detail = pg ? child_named(*pg, std::string(page) + "_Detail") : nullptr;
+        if (!detail) continue;
+        if (auto* r = detail->get<eng::ScreenRect>()) r->size = detail_size;
+        if (auto* sp = detail->get<eng::SpriteRenderer>()) sp->size = detail_size;
+        // The detail's texts wrap 30 units in from either side.
+        for (eng::Transform* c : detail->transform().children())
+            if (auto* t = c->game_object().get<eng::TextLabel>(); t && t->box.x > 0)
+                t->box.x = detail_size.x - 60;
     }
     const float k = std::min({1.0f, (u.width() - 2 * kMargin) / size.x, (u.height() - 2 * kMargin) / size.y});
     if (auto* pop = body.get<FlagAnimation>()) pop->fit = k;
+    if (TaskWindow* tw = TaskWindow::instance)
+        tw->row_height = std::min(TaskWindow::kRowStep - 2, std::max(60.0f, kTouchTarget / k + 1));
     // Every control of the book at least a touch target high once shrunk.
     std::vector<eng::GameObject*> stack{&body};
     while (!stack.empty()) {
@@ -612,6 +655,27 @@ std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
             world(*root, root->name, true);
         else if (root->get<SellArea>())
             world(*root, root->name, false);  // a place to drop, not to press
+    }
+    // The tip strip and the task banner only show, so a press goes through them; they still must not hide
+    // anything.
+    for (const char* name : {"Tip_Strip", "Task_Banner"})
+        if (eng::GameObject* o = scene.find(name); o && o->active_in_hierarchy()) {
+            eng::ScreenBox box = eng::screen_box(*o, vp);
+            out.push_back({name, box, reachable(scene, *o, box, vp, false)});
+        }
+    // The book's rows in view, one entry each.
+    std::vector<eng::GameObject*> stack;
+    for (eng::GameObject* root : scene.roots()) stack.push_back(root);
+    while (!stack.empty()) {
+        eng::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_in_hierarchy() || o->destroy_pending()) continue;
+        for (eng::Transform* c : o->transform().children()) stack.push_back(&c->game_object());
+        const auto* row = o->get<FormulaItem>();
+        if (!row || !row->drawn || !o->get<eng::ScreenRect>()) continue;
+        eng::ScreenBox box = eng::screen_box(*o, vp);
+        out.push_back(
+            {(row->is_task ? "Task_Row_" : "Idea_Row_") + row->id, box, reachable(scene, *o, box, vp, true)});
     }
     for (const char* name : {"Day_Chip", "Food_Text_Chip", "Storage_Text_Chip", "Coin_Text_Chip"})
         if (eng::GameObject* chip = scene.find(name); chip && chip->active_in_hierarchy()) {

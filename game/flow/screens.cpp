@@ -7,8 +7,8 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
-#include "game/flow/camera_controller.h"
 #include "game/flow/app_events.h"
+#include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/flow/settings_screen.h"
 #include "game/progress/local_text.h"
@@ -47,16 +47,21 @@ void build_pause(eng::Scene& scene, GameController& gc) {
     // A paused board takes no presses: no drags, packs, shop or task window behind the mask.
     mask.add<PointerBlock>();
     // The tables load after the scene is built: labels take their texts by key when they first run.
-    auto keyed = [](eng::TextLabel& label, const char* key) { label.game_object().add<LocalText>().key = key; };
-    keyed(ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, "", 44, ui::Style::text), "ui_paused");
+    auto keyed = [](eng::TextLabel& label, const char* key) {
+        label.game_object().add<LocalText>().key = key;
+    };
+    keyed(ui::label(scene, "Pause_Title", &mask.transform(), {0, 120, 0}, "", 44, ui::Style::text),
+          "ui_paused");
     const std::pair<const char*, const char*> exits[] = {
         {"Game_Continue", "ui_continue"}, {"Game_Restart", "ui_restart"}, {"Game_Quit", "ui_quit"}};
     const std::function<void()> actions[] = {[g] { g->Game_Continue(); }, [g] { g->Game_Restart(); },
                                              [g] { g->Game_Quit(); }};
     for (int i = 0; i < 3; ++i) {
-        eng::GameObject& b = ui::button(scene, exits[i].first, &mask.transform(), {0.5f, 0.5f},
-                                        {0, 20.0f - 84.0f * static_cast<float>(i), 0}, {260, 64}, " ", actions[i]);
-        if (auto* label = b.transform().child(0)->game_object().get<eng::TextLabel>()) keyed(*label, exits[i].second);
+        eng::GameObject& b =
+            ui::button(scene, exits[i].first, &mask.transform(), {0.5f, 0.5f},
+                       {0, 20.0f - 84.0f * static_cast<float>(i), 0}, {260, 64}, " ", actions[i]);
+        if (auto* label = b.transform().child(0)->game_object().get<eng::TextLabel>())
+            keyed(*label, exits[i].second);
     }
     build_settings_screen(scene, &mask.transform(), {0.5f, 0.5f}, {0, -232, 0});
     mask.set_active(false);

@@ -13,7 +13,6 @@ namespace fog {
 
 namespace {
 
-
 std::string day_text() {
     GameController* gc = GameController::instance;
     return std::to_string(gc ? gc->day_num : 0);

@@ -5,7 +5,7 @@ namespace fog {
 
 // The free-coin control: one rewarded advert gives one coin on the board.
 class Ad : public eng::Behaviour {
-public:
+  public:
     void Click();
     void Spawn_Card();
 };

@@ -11,7 +11,7 @@ namespace fog {
 // A shop button in the strip above the board. Dropping coins or the coin chest on it pays for a pack
 // (Card::Buy_Card), which then calls Buy_Click; pressing it only shows the pack in the describe panel.
 class Buy_Btn : public eng::Behaviour {
-public:
+  public:
     std::string card_array = "CardArray";  // template of the bought pack
     std::string flag;
     eng::Ref<eng::GameObject> frame;
@@ -41,7 +41,7 @@ public:
     // and no task moves. None when the entry is missing or malformed.
     eng::GameObject* Restore_Pack(eng::Vec3 at, int card_num);
 
-private:
+  private:
     eng::GameObject& make_pack(const PackEntry& entry, eng::Vec3 at, eng::Vec3 to, int card_num);
 };
 

@@ -187,8 +187,8 @@ void CardArray::Start_Click() {
 }
 
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(), ischild,
-                            {4, false, false});
+    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
+                            ischild, {4, false, false});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

@@ -12,7 +12,7 @@ namespace fog {
 // its fixed ids in order; a bought pack draws `card_num` cards from its ids by cumulative percents.
 // Packs are not cards: they are not registered; the save keeps them apart from the cards.
 class CardArray : public eng::Behaviour {
-public:
+  public:
     eng::Vec3 mousePos{};
     eng::Vec3 offset{};
     eng::Vec3 spawn_pos{};
@@ -57,7 +57,7 @@ public:
     // The pack has released its last card and is about to vanish.
     bool empty() const { return is_new ? id_list.empty() : card_num < 1; }
 
-private:
+  private:
     void release_card(const std::string& id);
     void vanish();
     bool pressed_ = false;

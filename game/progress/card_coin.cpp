@@ -12,7 +12,6 @@ namespace fog {
 
 namespace {
 
-
 // Takes a card that is the top of its stack off the board: out of the lists below, off its parent, out of
 // the registry, and destroyed at the end of the frame.
 void remove_top_card(Card& c, GameController& gc) {
@@ -22,7 +21,9 @@ void remove_top_card(Card& c, GameController& gc) {
     c.scene().destroy(c.game_object());
 }
 
-Buy_Btn* button_of(const eng::Ref<eng::GameObject>& obj) { return obj ? obj->get<Buy_Btn>() : nullptr; }
+Buy_Btn* button_of(const eng::Ref<eng::GameObject>& obj) {
+    return obj ? obj->get<Buy_Btn>() : nullptr;
+}
 
 constexpr eng::Color kGain{1, 0.86f, 0.3f, 1};
 constexpr eng::Color kShort{1, 0.45f, 0.38f, 1};
@@ -36,7 +37,8 @@ void coins_gained(GameController& gc, eng::Vec3 at, int n) {
 
 // A purchase short of coins says how many are missing at the button.
 void coins_short(GameController& gc, const Buy_Btn& btn, int missing) {
-    const std::string text = missing == 1 ? gc.Get("ui_coin_missing") : gc.Get("ui_coins_missing", {std::to_string(missing)});
+    const std::string text =
+        missing == 1 ? gc.Get("ui_coin_missing") : gc.Get("ui_coins_missing", {std::to_string(missing)});
     float_note(gc.scene(), btn.transform().position(), text, kShort);
 }
 
@@ -136,7 +138,6 @@ void Card::Deposit_Coins(Card& chest) {
     gc.coin_count += k;
     gc.Update_text();
     coins_gained(gc, chest.transform().position(), k);
-
 }
 
 }  // namespace fog

@@ -24,9 +24,13 @@ eng::TextLabel* FormulaItem::label() const {
     return o ? o->get<eng::TextLabel>() : nullptr;
 }
 
-eng::GameObject* FormulaItem::highlight() const { return child_object(game_object(), 1); }
+eng::GameObject* FormulaItem::highlight() const {
+    return child_object(game_object(), 1);
+}
 
-eng::GameObject* FormulaItem::marker() const { return child_object(game_object(), 2); }
+eng::GameObject* FormulaItem::marker() const {
+    return child_object(game_object(), 2);
+}
 
 void FormulaItem::paint(eng::Color c) const {
     if (auto* sprite = game_object().get<eng::SpriteRenderer>()) sprite->color = c;
@@ -76,7 +80,8 @@ void FormulaItem::on_pointer_up(const eng::PointerEvent& e) {
     // A press that scrolled the list selects nothing.
     if (const ListScroll* s = scroller_of(*this); s && s->dragged() > 12) return;
     eng::Vec2 viewport = scene().main_camera() ? scene().main_camera()->viewport() : eng::reference_screen;
-    if (!drawn || !game_object().active_in_hierarchy() || !eng::screen_hit(game_object(), e.screen, viewport)) return;
+    if (!drawn || !game_object().active_in_hierarchy() || !eng::screen_hit(game_object(), e.screen, viewport))
+        return;
     if (is_task)
         Click_Task();
     else

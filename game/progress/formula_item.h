@@ -9,7 +9,7 @@ namespace fog {
 // One row of the task book or the idea book. Children: 0 the label, 1 the selection highlight, 2 the
 // reward marker (task rows). The row's own sprite is its paint: black, or white while selected.
 class FormulaItem : public eng::Behaviour {
-public:
+  public:
     std::string id;  // task key or idea id
     int num = 0;     // index of the row, from 0
     bool is_task = true;

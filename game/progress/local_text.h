@@ -8,7 +8,7 @@ namespace fog {
 // Fills the text label on its object from the text table once the tables are loaded: the scene is built
 // before the controller reads them, so labels made with the scene cannot be written at build time.
 class LocalText : public eng::Behaviour {
-public:
+  public:
     std::string key;
     void start() override;
 };
@@ -16,7 +16,7 @@ public:
 // The sell area in the strip above the board; it follows the board's top edge as the board grows and
 // lights up while a stack is dragged, so the player sees where to drop.
 class SellArea : public eng::Behaviour {
-public:
+  public:
     float y_above = 0;
     float base_x = 0;
     float applied_scale = 1;

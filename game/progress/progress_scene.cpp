@@ -1,3 +1,5 @@
+#include "game/progress/progress_scene.h"
+
 #include <algorithm>
 #include <map>
 
@@ -14,9 +16,8 @@
 #include "game/progress/list_scroll.h"
 #include "game/progress/local_text.h"
 #include "game/progress/task_window.h"
-#include "game/progress/progress_scene.h"
-#include "game/ui/ui.h"
 #include "game/ui/object_builders.h"
+#include "game/ui/ui.h"
 
 namespace fog {
 
@@ -59,11 +60,14 @@ eng::TextLabel& text(eng::GameObject& obj, float size, eng::Color color, bool bo
     return t;
 }
 
-void local_text(eng::TextLabel& label, const std::string& key) { label.game_object().add<LocalText>().key = key; }
+void local_text(eng::TextLabel& label, const std::string& key) {
+    label.game_object().add<LocalText>().key = key;
+}
 
 // --- packs ---
 
-eng::GameObject& build_pack(eng::Scene& scene, const std::string& name, bool is_new, const SceneValues& values) {
+eng::GameObject& build_pack(eng::Scene& scene, const std::string& name, bool is_new,
+                            const SceneValues& values) {
     eng::GameObject& root = scene.create(name);
     root.tag = "CardArray";
     root.layer = "CardArray";
@@ -95,8 +99,8 @@ eng::GameObject& build_pack(eng::Scene& scene, const std::string& name, bool is_
 
 eng::GameObject& build_ad_note(eng::Scene& scene) {
     GameController* gc = GameController::instance;
-    eng::GameObject& root = ui::panel(scene, "AdPre", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {330, 40},
-                                      {0.08f, 0.07f, 0.06f, 0.9f});
+    eng::GameObject& root =
+        ui::panel(scene, "AdPre", nullptr, {0.5f, 0.5f}, {0, 0, 0}, {330, 40}, {0.08f, 0.07f, 0.06f, 0.9f});
     ui::label(scene, "AdPre_Text", &root.transform(), {0, 0, 0}, gc ? gc->Get("ui_ad_not_ready") : "", 18,
               ui::Style::text);
     root.add<AdText>();
@@ -112,12 +116,13 @@ eng::GameObject& build_row(eng::Scene& scene, const std::string& name) {
     paint.size = {440, 60};
     paint.color = {0, 0, 0, 1};
     row.add<FormulaItem>();
-    ui::label(scene, name + "_Label", &row.transform(), {0, 0, 0}, "", 22, {1, 1, 1, 1}, eng::TextAlign::Center,
-              {400, 40});
+    ui::label(scene, name + "_Label", &row.transform(), {0, 0, 0}, "", 22, {1, 1, 1, 1},
+              eng::TextAlign::Center, {400, 40});
     eng::GameObject& glow = ui::panel(scene, name + "_Highlight", &row.transform(), {0.5f, 0.5f}, {0, 0, 0},
                                       {436, 56}, {1, 0.85f, 0.4f, 0.25f});
     glow.set_active(false);
-    eng::GameObject& marker = ui::node(scene, name + "_Marker", &row.transform(), {0.5f, 0.5f}, {190, 0, 0}, {34, 34});
+    eng::GameObject& marker =
+        ui::node(scene, name + "_Marker", &row.transform(), {0.5f, 0.5f}, {190, 0, 0}, {34, 34});
     sprite(marker, "emoji:2757", {34, 34}, {1, 1, 1, 1});
     marker.set_active(false);
     return row;
@@ -143,7 +148,8 @@ void build_shop(eng::Scene& scene, GameController& gc, const SceneValues& values
         eng::GameObject& icon = child(scene, "Icon", root, {-0.35f, -0.05f, -0.002f});
         sprite(icon, btn.array_icon, {0.55f, 0.55f}, {1, 1, 1, 1});
         eng::GameObject& title = child(scene, "Name", root, {0, kShopSize.y / 2 - 0.2f, -0.002f});
-        local_text(text(title, 0.13f, kDarkText, true, {kShopSize.x - 0.1f, 0.26f}), "pack_" + b.flag + "_name");
+        local_text(text(title, 0.13f, kDarkText, true, {kShopSize.x - 0.1f, 0.26f}),
+                   "pack_" + b.flag + "_name");
         eng::GameObject& coin = child(scene, "Coin", root, {0.12f, -0.1f, -0.002f});
         sprite(coin, "emoji:1FA99", {0.3f, 0.3f}, {1, 1, 1, 1});
         eng::GameObject& cost = child(scene, "Cost", root, {0.3f, -0.1f, -0.002f});
@@ -182,7 +188,8 @@ void build_sell_area(eng::Scene& scene, GameController& gc, const SceneValues& v
 // --- screen controls ---
 
 void build_free_coin(eng::Scene& scene) {
-    eng::GameObject& btn = ui::button(scene, "Ad_Coin", nullptr, {1, 0}, {-300, 50, 0}, {240, 56}, "", nullptr);
+    eng::GameObject& btn =
+        ui::button(scene, "Ad_Coin", nullptr, {1, 0}, {-300, 50, 0}, {240, 56}, "", nullptr);
     eng::Ref<Ad> ad(&btn.add<Ad>());
     btn.get<Control>()->on_click = [ad] {
         if (ad) ad->Click();
@@ -202,16 +209,19 @@ void build_task_button(eng::Scene& scene, GameController& gc) {
                                       {140, 56}, "", [g] {
                                           if (g) g->Click_Task_Show();
                                       });
-    local_text(ui::label(scene, "Click_Task_Show_Text", &btn.transform(), {0, 0, 0}, "", 22, ui::Style::button_text),
-               "ui_book");
+    local_text(
+        ui::label(scene, "Click_Task_Show_Text", &btn.transform(), {0, 0, 0}, "", 22, ui::Style::button_text),
+        "ui_book");
     gc.task_btn_anim = &anim;
     holder.set_active(false);
 }
 
 eng::GameObject& tab(eng::Scene& scene, const std::string& name, eng::GameObject& parent, eng::Vec3 pos,
                      eng::Vec2 size, const std::string& key, std::function<void()> on_click) {
-    eng::GameObject& btn = ui::button(scene, name, &parent.transform(), {0.5f, 0.5f}, pos, size, "", std::move(on_click));
-    local_text(ui::label(scene, name + "_Text", &btn.transform(), {0, 0, 0}, "", size.y * 0.42f, ui::Style::button_text),
+    eng::GameObject& btn =
+        ui::button(scene, name, &parent.transform(), {0.5f, 0.5f}, pos, size, "", std::move(on_click));
+    local_text(ui::label(scene, name + "_Text", &btn.transform(), {0, 0, 0}, "", size.y * 0.42f,
+                         ui::Style::button_text),
                key);
     return btn;
 }
@@ -227,9 +237,11 @@ eng::GameObject& build_page(eng::Scene& scene, const std::string& name, eng::Gam
                             const std::string& row_template, eng::Ref<eng::GameObject>& item,
                             eng::GameObject*& detail) {
     eng::GameObject& page = ui::node(scene, name, &body.transform(), {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
-    eng::GameObject& list = ui::panel(scene, name + "_List", &page.transform(), {0.5f, 0.5f}, {-300, -30, 0},
-                                      {480, 2 * TaskWindow::kListHalfHeight + 10}, {0.07f, 0.06f, 0.05f, 0.9f});
-    eng::GameObject& content = ui::node(scene, name + "_Content", &list.transform(), {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
+    eng::GameObject& list =
+        ui::panel(scene, name + "_List", &page.transform(), {0.5f, 0.5f}, {-300, -30, 0},
+                  {480, 2 * TaskWindow::kListHalfHeight + 10}, {0.07f, 0.06f, 0.05f, 0.9f});
+    eng::GameObject& content =
+        ui::node(scene, name + "_Content", &list.transform(), {0.5f, 0.5f}, {0, 0, 0}, {0, 0});
     auto& scroll = list.add<ListScroll>();
     scroll.content = &content;
     scroll.track = 2 * TaskWindow::kListHalfHeight - 60;
@@ -263,7 +275,8 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.body_anim = &body_anim;
 
     eng::GameObject* task_detail = nullptr;
-    eng::GameObject& task_page = build_page(scene, "Task_Page", body, w.task_row_template, w.task_item, task_detail);
+    eng::GameObject& task_page =
+        build_page(scene, "Task_Page", body, w.task_row_template, w.task_item, task_detail);
     w.task_page = &task_page;
     w.task_name = &panel_text(scene, "Task_Name", *task_detail, {0, 220, 0}, 30, ui::Style::text);
     w.task_desc = &panel_text(scene, "Task_Desc", *task_detail, {0, 110, 0}, 21, ui::Style::text, {500, 130});
@@ -272,7 +285,8 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     w.get_btn = &tab(scene, "Click_Get_Rewards", *task_detail, {0, -200, 0}, {220, 58}, "ui_claim", [self] {
         if (self) self->Click_Get_Rewards();
     });
-    eng::GameObject& tick = ui::node(scene, "Tick", &task_detail->transform(), {0.5f, 0.5f}, {0, -200, 0}, {64, 64});
+    eng::GameObject& tick =
+        ui::node(scene, "Tick", &task_detail->transform(), {0.5f, 0.5f}, {0, -200, 0}, {64, 64});
     sprite(tick, "emoji:2705", {64, 64}, {1, 1, 1, 1});
     w.tick = &tick;
     w.get_btn->set_active(false);
@@ -282,13 +296,14 @@ void build_task_window(eng::Scene& scene, GameController& gc) {
     eng::GameObject& formula_page =
         build_page(scene, "Formula_Page", body, w.formula_row_template, w.formula_item, formula_detail);
     w.formula_page = &formula_page;
-    eng::GameObject& icon = ui::node(scene, "Formula_Icon", &formula_detail->transform(), {0.5f, 0.5f}, {0, 190, 0},
-                                     {120, 120});
+    eng::GameObject& icon =
+        ui::node(scene, "Formula_Icon", &formula_detail->transform(), {0.5f, 0.5f}, {0, 190, 0}, {120, 120});
     w.formula_icon = &sprite(icon, "", {120, 120}, {1, 1, 1, 1});
     w.formula_name = &panel_text(scene, "Formula_Name", *formula_detail, {0, 95, 0}, 30, ui::Style::text);
-    w.formula_desc = &panel_text(scene, "Formula_Desc", *formula_detail, {0, 25, 0}, 21, ui::Style::text, {500, 100});
-    w.formula_text = &panel_text(scene, "Formula_Text", *formula_detail, {0, -80, 0}, 21, {1, 0.85f, 0.45f, 1},
-                                 {500, 110});
+    w.formula_desc =
+        &panel_text(scene, "Formula_Desc", *formula_detail, {0, 25, 0}, 21, ui::Style::text, {500, 100});
+    w.formula_text = &panel_text(scene, "Formula_Text", *formula_detail, {0, -80, 0}, 21,
+                                 {1, 0.85f, 0.45f, 1}, {500, 110});
     w.ad_btn = &tab(scene, "Click_Ad_Unlock", *formula_detail, {0, -210, 0}, {300, 58}, "ui_reveal", [self] {
         if (self) self->Click_Ad_Unlock();
     });
@@ -318,10 +333,14 @@ void build_progress_scene(eng::Scene& scene, GameController& gc, const SceneValu
     scene.add_template(gc.cardArray_new, [v](eng::Scene& s) -> eng::GameObject& {
         return build_pack(s, "CardArrayNew", true, *v);
     });
-    scene.add_template("CardArray", [v](eng::Scene& s) -> eng::GameObject& { return build_pack(s, "CardArray", false, *v); });
+    scene.add_template("CardArray", [v](eng::Scene& s) -> eng::GameObject& {
+        return build_pack(s, "CardArray", false, *v);
+    });
     scene.add_template(gc.ad_Pre, [](eng::Scene& s) -> eng::GameObject& { return build_ad_note(s); });
-    scene.add_template("TaskItem", [](eng::Scene& s) -> eng::GameObject& { return build_row(s, "TaskItem"); });
-    scene.add_template("FormulaItem", [](eng::Scene& s) -> eng::GameObject& { return build_row(s, "FormulaItem"); });
+    scene.add_template("TaskItem",
+                       [](eng::Scene& s) -> eng::GameObject& { return build_row(s, "TaskItem"); });
+    scene.add_template("FormulaItem",
+                       [](eng::Scene& s) -> eng::GameObject& { return build_row(s, "FormulaItem"); });
 
     build_shop(scene, gc, values);
     build_sell_area(scene, gc, values);

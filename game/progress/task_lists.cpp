@@ -37,11 +37,13 @@ void build_task_lists(GameController& gc) {
     if (!gc.textStr) return;
     eng::Prefs* prefs = gc.scene().services().prefs;
     for (const auto& [key, value] : *gc.textStr)
-        if (key.size() >= 4 && key.compare(key.size() - 4, 4, "idea") == 0) append_once(gc.formula_list, key.substr(0, 14));
+        if (key.size() >= 4 && key.compare(key.size() - 4, 4, "idea") == 0)
+            append_once(gc.formula_list, key.substr(0, 14));
     for (const auto& id : gc.formula_list) sync_state(gc.formula_prefs, prefs, id);
 
     for (const auto& [key, value] : *gc.textStr)
-        if (key.size() > 5 && key.compare(0, 4, "task") == 0) append_once(gc.task_list, key.substr(0, key.size() - 5));
+        if (key.size() > 5 && key.compare(0, 4, "task") == 0)
+            append_once(gc.task_list, key.substr(0, key.size() - 5));
     for (const auto& task : gc.task_list) sync_state(gc.task_prefs, prefs, task);
 }
 

@@ -9,8 +9,8 @@ namespace fog {
 
 class GameController;
 
-// Fills the idea book (`formula_list`, `formula_prefs`) and the task book (`task_list`, `task_prefs`) from the
-// text table and brings their states in step with the stored settings. Runs once in the load step, after
+// Fills the idea book (`formula_list`, `formula_prefs`) and the task book (`task_list`, `task_prefs`) from
+// the text table and brings their states in step with the stored settings. Runs once in the load step, after
 // the tables are read and before a new game's starter pack is made.
 void build_task_lists(GameController& gc);
 

@@ -7,8 +7,8 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
-#include "game/core/fog_assert.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 #include "game/progress/ad.h"
 #include "game/progress/formula_item.h"
@@ -63,7 +63,9 @@ TaskWindow::~TaskWindow() {
     if (instance == this) instance = nullptr;
 }
 
-void TaskWindow::awake() { instance = this; }
+void TaskWindow::awake() {
+    instance = this;
+}
 
 void TaskWindow::on_enable() {
     GameController* gc = GameController::instance;
@@ -94,6 +96,14 @@ void TaskWindow::clip_rows(eng::GameObject* item) {
         eng::GameObject& row = container.child(i)->game_object();
         bool drawn = std::abs(base + row.transform().local_position().y) <= limit;
         auto* item_row = row.get<FormulaItem>();
+        if (auto* r = row.get<eng::ScreenRect>(); item_row && r && r->size.y != row_height) {
+            r->size.y = row_height;
+            if (auto* sp = row.get<eng::SpriteRenderer>()) sp->size.y = row_height;
+            if (eng::GameObject* glow = item_row->highlight()) {
+                if (auto* gr = glow->get<eng::ScreenRect>()) gr->size.y = row_height - 4;
+                if (auto* gs = glow->get<eng::SpriteRenderer>()) gs->size.y = row_height - 4;
+            }
+        }
         if (item_row && item_row->drawn != drawn) {
             item_row->drawn = drawn;
             set_drawn(row, drawn);

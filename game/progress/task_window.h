@@ -12,7 +12,7 @@ class FormulaItem;
 // window object is the controller's `task_page`; opening it (making it active) shows the task page with
 // the row selected last time. Rows are made on the first showing of a page and refreshed afterwards.
 class TaskWindow : public eng::Behaviour {
-public:
+  public:
     static TaskWindow* instance;
 
     eng::Ref<eng::GameObject> task_page, formula_page;
@@ -37,6 +37,9 @@ public:
     // Rows are 70 apart in a list that shows 8 of them; see scroll_to.
     static constexpr float kRowStep = 70;
     static constexpr float kListHalfHeight = 280;
+    // Each row's height; the layout raises it when the book is shown shrunk, so a row stays big enough to
+    // press. Never more than the step between rows.
+    float row_height = 60;
 
     ~TaskWindow() override;
     void awake() override;
@@ -60,7 +63,7 @@ public:
     // Where the row with that index sits in a container of child_count children.
     static float row_y(int num, int child_count);
 
-private:
+  private:
     int stored_state(const std::string& key, int fallback) const;
     void paint_rows_black(eng::GameObject& item);
     void clip_rows(eng::GameObject* item);

@@ -23,15 +23,19 @@ namespace fog {
 
 namespace {
 
-eng::Color to_color(const SceneValues::Rgb& c) { return eng::Color::rgb255(c.r, c.g, c.b); }
+eng::Color to_color(const SceneValues::Rgb& c) {
+    return eng::Color::rgb255(c.r, c.g, c.b);
+}
 
 // The level's board: the bounds of that storage level with a margin for the cards' own size.
 void build_board_backgrounds(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     struct Extent {
         float max_x, max_y, min_x, min_y;
     };
-    static constexpr Extent extents[4] = {
-        {6.5f, 1.3f, -6.5f, -3.3f}, {8.3f, 2.2f, -8.3f, -4.3f}, {10.1f, 3.5f, -10.1f, -5.3f}, {12, 4.4f, -12, -6.4f}};
+    static constexpr Extent extents[4] = {{6.5f, 1.3f, -6.5f, -3.3f},
+                                          {8.3f, 2.2f, -8.3f, -4.3f},
+                                          {10.1f, 3.5f, -10.1f, -5.3f},
+                                          {12, 4.4f, -12, -6.4f}};
     for (int level = 0; level < 4; ++level) {
         const Extent& e = extents[level];
         eng::GameObject& board = scene.create("Board_" + std::to_string(level));
@@ -47,14 +51,15 @@ void build_board_backgrounds(eng::Scene& scene, GameController& gc, const SceneV
 
 eng::TextLabel& counter(eng::Scene& scene, const std::string& name, eng::Transform& hud, float x,
                         const std::string& emoji) {
-    eng::GameObject& chip = ui::panel(scene, name + "_Chip", &hud, {0, 0}, {x, 34, 0}, {196, 48},
-                                      {0.09f, 0.08f, 0.07f, 0.82f});
-    eng::GameObject& pic = ui::node(scene, name + "_Icon", &chip.transform(), {0.5f, 0.5f}, {-74, 0, 0}, {30, 30});
+    eng::GameObject& chip =
+        ui::panel(scene, name + "_Chip", &hud, {0, 0}, {x, 34, 0}, {196, 48}, {0.09f, 0.08f, 0.07f, 0.82f});
+    eng::GameObject& pic =
+        ui::node(scene, name + "_Icon", &chip.transform(), {0.5f, 0.5f}, {-74, 0, 0}, {30, 30});
     auto& sprite = pic.add<eng::SpriteRenderer>();
     sprite.picture = "emoji:" + emoji;
     sprite.size = {30, 30};
-    return ui::label(scene, name, &chip.transform(), {16, 0, 0}, "", 17, ui::Style::text, eng::TextAlign::Center,
-                     {170, 40});
+    return ui::label(scene, name, &chip.transform(), {16, 0, 0}, "", 17, ui::Style::text,
+                     eng::TextAlign::Center, {170, 40});
 }
 
 // Counters along the bottom left: the top of the screen belongs to the shop strip over the board.
@@ -136,7 +141,8 @@ void build_game_scene(eng::Scene& scene, const SceneValues& values, const SceneO
 void register_scenes(eng::Engine& engine, const SceneValues& values, const SceneOptions& options) {
     const SceneValues* v = &values;
     Publisher* publisher = options.publisher;
-    engine.register_scene("Main", [v, publisher](eng::Scene& scene) { build_main_scene(scene, *v, publisher); });
+    engine.register_scene("Main",
+                          [v, publisher](eng::Scene& scene) { build_main_scene(scene, *v, publisher); });
     engine.register_scene("Game", [v, options](eng::Scene& scene) { build_game_scene(scene, *v, options); });
 }
 

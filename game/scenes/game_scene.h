@@ -9,8 +9,8 @@ struct ContentTables;
 struct SceneValues;
 
 struct SceneOptions {
-    bool dev_tools = false;          // show the developer spawn field
-    Publisher* publisher = nullptr;  // the app's; it outlives every scene
+    bool dev_tools = false;                  // show the developer spawn field
+    Publisher* publisher = nullptr;          // the app's; it outlives every scene
     const ContentTables* content = nullptr;  // loaded and checked once (load_content); outlives every scene
 };
 

@@ -15,8 +15,8 @@ class HouseAdOverlayView;
 
 // The desktop face of the house network: a full-screen overlay in the current scene with the advert's
 // countdown and a close control, and a banner strip at its anchor. The scene under a full-screen advert is
-// frozen until it hides, as a phone app is suspended under a real one. Built from engine screen objects, so it
-// also exists (undrawn) in headless runs, where scripts end it through HouseAds::finish_current.
+// frozen until it hides, as a phone app is suspended under a real one. Built from engine screen objects, so
+// it also exists (undrawn) in headless runs, where scripts end it through HouseAds::finish_current.
 class HouseAdOverlayPresenter : public HouseAdPresenter {
   public:
     static constexpr const char* OVERLAY_NAME = "HouseAdOverlay";

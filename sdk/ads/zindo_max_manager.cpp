@@ -19,7 +19,9 @@ std::unique_ptr<ZindoMaxManager>& holder() {
 
 std::uint64_t g_generation = 0;
 
-std::string decimal(double value) { return eng::fixed_text(value); }
+std::string decimal(double value) {
+    return eng::fixed_text(value);
+}
 
 }  // namespace
 

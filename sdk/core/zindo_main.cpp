@@ -36,7 +36,9 @@ ZindoMain& ZindoMain::Create(const ZindoPlatform& platform, const ZindoHostSetti
     return *instance;
 }
 
-void ZindoMain::Destroy() { ResetSdk(); }
+void ZindoMain::Destroy() {
+    ResetSdk();
+}
 
 void ResetSdk() {
     // The attribution thread goes first: its reports post into the dispatcher and the delays.

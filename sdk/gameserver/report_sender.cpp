@@ -1,12 +1,18 @@
 #include "sdk/gameserver/report_sender.h"
 
+#include <bit>
+#include <cstring>
+
 #include "engine/http.h"
 #include "engine/log.h"
 #include "sdk/gameserver/vl_game.h"
 
 namespace Vorlin {
 
-ReportSender::ReportSender(eng::Http& http, double timeout_seconds) : http_(http), timeout_(timeout_seconds) {
+ReportSender::ReportSender(eng::Http& http, double timeout_seconds, size_t ring_slots)
+    : http_(http), timeout_(timeout_seconds), ring_(std::bit_ceil(ring_slots < 2 ? size_t{2} : ring_slots)) {
+    mask_ = ring_.size() - 1;
+    spill_.resize(ring_.size());
     thread_ = std::thread([this] { run(); });
 }
 
@@ -15,55 +21,106 @@ ReportSender::~ReportSender() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    wake_.notify_one();
+    wake_cv_.notify_one();
     if (thread_.joinable()) thread_.join();
+    // The thread has stopped: what it did not take is never sent.
+    auto left = static_cast<size_t>(head_.load() - tail_.load());
+    if (left > 0) {
+        counters_->in_flight.fetch_sub(left, std::memory_order_relaxed);
+        counters_->dropped.fetch_add(left, std::memory_order_relaxed);
+        eng::log::debug("VlGame: {} reports not sent, the client was detached", left);
+    }
 }
 
-bool ReportSender::send(std::shared_ptr<const Identity> who, long long time_ms, std::string message,
-                        size_t max_in_flight) {
+bool ReportSender::send(const std::shared_ptr<const Identity>& who, long long time_ms, std::string_view ext,
+                        std::string_view evt, std::string_view data, size_t max_in_flight) {
     if (counters_->in_flight.load(std::memory_order_relaxed) >= max_in_flight) {
         counters_->dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    counters_->in_flight.fetch_add(1, std::memory_order_relaxed);
-    bool was_empty = false;
-    {
-        std::lock_guard lock(mutex_);
-        was_empty = queue_.empty();
-        queue_.push_back({std::move(who), time_ms, std::move(message)});
+    const std::uint64_t head = head_.load(std::memory_order_relaxed);
+    if (head - tail_.load(std::memory_order_acquire) > mask_) {
+        // Full: more reports in one frame than the ring holds. Send now rather than drop.
+        ++full_waits_;
+        wake();
+        while (head - tail_.load(std::memory_order_acquire) > mask_) std::this_thread::yield();
     }
-    if (was_empty) wake_.notify_one();
+    counters_->in_flight.fetch_add(1, std::memory_order_relaxed);
+    if (identities_.empty() || identities_.back() != who) identities_.push_back(who);
+    Slot& s = ring_[head & mask_];
+    s.who = who.get();
+    s.time_ms = time_ms;
+    constexpr std::string_view kEvent = "&event=";
+    constexpr std::string_view kData = "&data=";
+    const size_t size = ext.size() + kEvent.size() + evt.size() + kData.size() + data.size();
+    s.size = static_cast<std::uint32_t>(size);
+    if (size <= kInlineMessage) {
+        char* out = s.text;
+        for (std::string_view piece : {ext, kEvent, evt, kData, data}) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        }
+    } else {
+        std::string& spill = spill_[head & mask_];
+        spill.clear();
+        spill.reserve(size);
+        for (std::string_view piece : {ext, kEvent, evt, kData, data}) spill.append(piece);
+    }
+    head_.store(head + 1, std::memory_order_release);
     return true;
 }
 
-void ReportSender::run() {
+void ReportSender::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_cv_.notify_one();
+}
+
+void ReportSender::send_slot(std::uint64_t at, std::string& message, std::string& url) {
+    const Slot& s = ring_[at & mask_];
+    if (s.size <= kInlineMessage) {
+        message.assign(s.text, s.size);
+    } else {
+        message.swap(spill_[at & mask_]);
+        spill_[at & mask_].clear();
+    }
+    const Identity& who = *s.who;
+    url = VlGame::compose_url(who.base, "report", who.version, who.gid, who.gver, who.cid, who.uid, s.time_ms,
+                              message, who.secret);
+    auto counters = counters_;
     static const eng::HttpHeaders user_agent{{"User-Agent", "Android"}};
-    std::vector<Entry> batch;
+    auto id = http_.get(url, user_agent, timeout_, [counters](const eng::HttpResponse& r) {
+        counters->in_flight.fetch_sub(1, std::memory_order_relaxed);
+        if (!r.ok())
+            eng::log::debug("VlGame: report failed: {}",
+                            r.error.empty() ? "HTTP status " + std::to_string(r.status) : r.error);
+    });
+    if (id == 0) {
+        counters_->in_flight.fetch_sub(1, std::memory_order_relaxed);
+        counters_->dropped.fetch_add(1, std::memory_order_relaxed);
+        eng::log::debug("VlGame: report dropped, the network queue is full");
+    }
+}
+
+void ReportSender::run() {
+    std::string message;
+    std::string url;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            wake_cv_.wait(lock, [&] { return stop_ || woken_; });
             if (stop_) return;
-            batch.swap(queue_);
+            woken_ = false;
         }
-        for (Entry& e : batch) {
-            const Identity& who = *e.who;
-            std::string url = VlGame::compose_url(who.base, "report", who.version, who.gid, who.gver, who.cid, who.uid,
-                                                  e.time_ms, e.message, who.secret);
-            auto counters = counters_;
-            auto id = http_.get(url, user_agent, timeout_, [counters](const eng::HttpResponse& r) {
-                counters->in_flight.fetch_sub(1, std::memory_order_relaxed);
-                if (!r.ok())
-                    eng::log::debug("VlGame: report failed: {}",
-                                    r.error.empty() ? "HTTP status " + std::to_string(r.status) : r.error);
-            });
-            if (id == 0) {
-                counters_->in_flight.fetch_sub(1, std::memory_order_relaxed);
-                counters_->dropped.fetch_add(1, std::memory_order_relaxed);
-                eng::log::debug("VlGame: report dropped, the network queue is full");
-            }
+        std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+        // Everything queued up to now, oldest first; the slot is handed back as soon as it is sent.
+        for (std::uint64_t head = head_.load(std::memory_order_acquire); tail != head;
+             head = head_.load(std::memory_order_acquire)) {
+            send_slot(tail, message, url);
+            tail_.store(++tail, std::memory_order_release);
         }
-        batch.clear();
     }
 }
 

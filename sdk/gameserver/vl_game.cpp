@@ -100,7 +100,7 @@ void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatc
     prefs_ = prefs;
     dispatcher_ = dispatcher;
     frame_time_ = std::move(frame_time);
-    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_);
+    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_, report_ring_slots_);
 }
 
 void VlGame::detach() {
@@ -114,6 +114,7 @@ void VlGame::detach() {
     // Jobs already on the dispatcher belong to the old attachment.
     life_ = std::make_shared<int>(0);
     poll_scheduled_ = false;
+    report_wake_posted_ = false;
     http_ = nullptr;
     prefs_ = nullptr;
     dispatcher_ = nullptr;
@@ -140,7 +141,9 @@ std::string VlGame::_decrypt(const std::string& text, const std::string& key) {
     return *plain;
 }
 
-std::string VlGame::_md5(const std::string& text) { return eng::crypto::md5_hex(text); }
+std::string VlGame::_md5(const std::string& text) {
+    return eng::crypto::md5_hex(text);
+}
 
 std::string VlGame::_makesign(const std::string& str, const std::string& secret) {
     // Every report is signed on the main thread: the pieces of a usual query fit on the stack.
@@ -181,10 +184,10 @@ std::string VlGame::_url(const std::string& action, const std::string& ext) cons
     return compose_url(base, action, _version, _gameId, _gameVersion, _channelId, _userId, ms, ext, _secret);
 }
 
-std::string VlGame::compose_url(const std::string& base, const std::string& action, const std::string& version,
-                                const std::string& gid, const std::string& gver, const std::string& cid,
-                                const std::string& uid, long long time_ms, const std::string& ext,
-                                const std::string& secret) {
+std::string VlGame::compose_url(const std::string& base, const std::string& action,
+                                const std::string& version, const std::string& gid, const std::string& gver,
+                                const std::string& cid, const std::string& uid, long long time_ms,
+                                const std::string& ext, const std::string& secret) {
     std::string url;
     url.reserve(base.size() + ext.size() + 140);
     url += base;
@@ -235,7 +238,8 @@ void VlGame::init(const std::string& gameId, const std::string& gameVersion, con
         _hrefLog = _origin + "/log";
     } else {
         // Nothing goes to an origin that is neither HTTPS nor loopback.
-        eng::log::warn("VlGame: refusing server origin \"{}\" (https:// required except on loopback)", domain);
+        eng::log::warn("VlGame: refusing server origin \"{}\" (https:// required except on loopback)",
+                       domain);
         _origin.clear();
         _href.clear();
         _hrefDev.clear();
@@ -324,8 +328,10 @@ void VlGame::poll_timeouts() {
                 if (p.error) p.error();
                 break;
             case Kind::Async:
-                if (p.timed_out) p.timed_out();
-                else if (p.error) p.error();
+                if (p.timed_out)
+                    p.timed_out();
+                else if (p.error)
+                    p.error();
                 break;
         }
     }
@@ -341,9 +347,10 @@ void VlGame::send_timed(Kind kind, const std::string& url, OkCallback ok, ErrorC
     std::uint64_t token = next_token_++;
     std::weak_ptr<int> life = life_;
     double transfer_timeout = std::max(frame_timeout, kMinTransferTimeout) + kTransferGrace;
-    eng::HttpRequestId id = http_->get(url, user_agent(), transfer_timeout, [this, life, token](const eng::HttpResponse& r) {
-        if (!life.expired()) on_reply(token, r);
-    });
+    eng::HttpRequestId id =
+        http_->get(url, user_agent(), transfer_timeout, [this, life, token](const eng::HttpResponse& r) {
+            if (!life.expired()) on_reply(token, r);
+        });
     if (id == 0) {
         eng::log::debug("VlGame: request refused, the network queue is full");
         if (error) error();
@@ -410,8 +417,8 @@ void VlGame::login(OkCallback cbOk, ErrorCallback cbError) {
     send_timed(Kind::Login, _url("login"), std::move(cbOk), std::move(cbError), nullptr, kLoginTimeout);
 }
 
-void VlGame::reqAsync(const std::string& action, const std::string& ext, OkCallback cbOk, ErrorCallback cbError,
-                      ErrorCallback cbTimeOut, int timeout) {
+void VlGame::reqAsync(const std::string& action, const std::string& ext, OkCallback cbOk,
+                      ErrorCallback cbError, ErrorCallback cbTimeOut, int timeout) {
     if (!ready_to_send("request")) {
         if (cbError) cbError();
         return;
@@ -424,18 +431,13 @@ void VlGame::reqAsync(const std::string& action, const std::string& ext) {
     reqAsync(action, ext, nullptr, nullptr, nullptr, 5);
 }
 
-void VlGame::report(const std::string& ext, const std::string& evt) { report(ext, evt, ""); }
+void VlGame::report(const std::string& ext, const std::string& evt) {
+    report(ext, evt, "");
+}
 
 void VlGame::report(const std::string& ext, const std::string& evt, const std::string& datas) {
     if (evt.empty()) return;
-    std::string message;
-    message.reserve(ext.size() + evt.size() + datas.size() + 14);
-    message += ext;
-    message += "&event=";
-    message += evt;
-    message += "&data=";
-    message += datas;
-    eng::log::debug("VlGame report {}", message);
+    eng::log::debug("VlGame report {}&event={}&data={}", ext, evt, datas);
     if (!reports_ || !dispatcher_) {
         eng::log::debug("VlGame: report before attach; nothing sent");
         return;
@@ -447,12 +449,32 @@ void VlGame::report(const std::string& ext, const std::string& evt, const std::s
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch())
                   .count();
-    if (!reports_->send(identity_, ms, std::move(message), max_reports_)) {
+    if (!reports_->send(identity_, ms, ext, evt, datas, max_reports_)) {
         auto dropped = reports_->counters().dropped.load();
         // One line per hundred drops keeps a flood from flooding the log too.
         if (dropped % 100 == 1)
-            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", max_reports_, dropped);
+            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", max_reports_,
+                            dropped);
+        return;
     }
+    schedule_report_wake();
+}
+
+void VlGame::schedule_report_wake() {
+    // A frame loop that flushes wakes the report thread itself; otherwise one job per frame that reported.
+    if (frame_flushes_ || report_wake_posted_) return;
+    report_wake_posted_ = true;
+    std::weak_ptr<int> life = life_;
+    dispatcher_->post([this, life] {
+        if (life.expired()) return;
+        report_wake_posted_ = false;
+        if (reports_) reports_->wake();
+    });
+}
+
+void VlGame::flush_reports() {
+    frame_flushes_ = true;
+    if (reports_ && reports_->queued() > 0) reports_->wake();
 }
 
 // ---- resumable requests ------------------------------------------------------------------------------
@@ -481,18 +503,20 @@ eng::Routine VlGame::req(std::string action, std::string ext) {
 eng::Routine VlGame::req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError) {
     return run_request(std::move(action), std::move(ext), "", false, std::move(cbOk), std::move(cbError), 0);
 }
-eng::Routine VlGame::req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError, int timeout) {
-    return run_request(std::move(action), std::move(ext), "", false, std::move(cbOk), std::move(cbError), timeout);
+eng::Routine VlGame::req(std::string action, std::string ext, OkCallback cbOk, ErrorCallback cbError,
+                         int timeout) {
+    return run_request(std::move(action), std::move(ext), "", false, std::move(cbOk), std::move(cbError),
+                       timeout);
 }
 eng::Routine VlGame::post(std::string action, std::string ext, std::string json, OkCallback cbOk,
                           ErrorCallback cbError) {
-    return run_request(std::move(action), std::move(ext), std::move(json), true, std::move(cbOk), std::move(cbError),
-                       0);
+    return run_request(std::move(action), std::move(ext), std::move(json), true, std::move(cbOk),
+                       std::move(cbError), 0);
 }
 eng::Routine VlGame::post(std::string action, std::string ext, std::string json, OkCallback cbOk,
                           ErrorCallback cbError, int timeout) {
-    return run_request(std::move(action), std::move(ext), std::move(json), true, std::move(cbOk), std::move(cbError),
-                       timeout);
+    return run_request(std::move(action), std::move(ext), std::move(json), true, std::move(cbOk),
+                       std::move(cbError), timeout);
 }
 
 eng::Routine VlGame::run_request(std::string action, std::string ext, std::string body, bool is_post,

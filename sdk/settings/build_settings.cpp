@@ -50,7 +50,8 @@ std::string get_text(const json& j, const char* key, const std::string& where) {
     return it->get<std::string>();
 }
 
-std::string get_text_or(const json& j, const char* key, const std::string& fallback, const std::string& where) {
+std::string get_text_or(const json& j, const char* key, const std::string& fallback,
+                        const std::string& where) {
     if (!j.contains(key)) return fallback;
     return get_text(j, key, where);
 }
@@ -62,8 +63,8 @@ double get_number_or(const json& j, const char* key, double fallback, double lo,
     if (!it->is_number()) fail(where, std::string("\"") + key + "\" must be a number");
     double v = it->get<double>();
     if (!(v >= lo && v <= hi))
-        fail(where, std::string("\"") + key + "\" must lie in [" + std::to_string(lo) + ", " + std::to_string(hi) +
-                        "]");
+        fail(where, std::string("\"") + key + "\" must lie in [" + std::to_string(lo) + ", " +
+                        std::to_string(hi) + "]");
     return v;
 }
 
@@ -81,11 +82,13 @@ void check_secret(const std::string& value, const char* key, size_t length, cons
 
 void check_origin(const std::string& value, const char* key, const std::string& where) {
     if (!eng::origin_allowed(value))
-        fail(where, std::string("\"") + key + "\" must be an https:// origin (http:// only on loopback), got \"" +
-                        value + "\"");
+        fail(where, std::string("\"") + key +
+                        "\" must be an https:// origin (http:// only on loopback), got \"" + value + "\"");
 }
 
-std::string loopback_origin(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+std::string loopback_origin(int port) {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
 
 }  // namespace
 
@@ -105,7 +108,8 @@ std::string encipher_sdk_config(const std::string& json_text, const std::string&
     std::string key = key_text;
     while (key.size() < 16) key.push_back('0');
     auto cipher = eng::crypto::aes_ecb_encrypt(key, json_text);
-    if (!cipher) throw std::runtime_error("settings: the SDK configuration key must be at most 16 ASCII characters");
+    if (!cipher)
+        throw std::runtime_error("settings: the SDK configuration key must be at most 16 ASCII characters");
     return eng::crypto::base64_encode(*cipher);
 }
 
@@ -156,7 +160,8 @@ BuildSettings BuildSettings::from_json(const json& j, const std::string& where) 
     s.ads_fill = get_number_or(j, "ads_fill", s.ads_fill, 0, 1, where);
     s.ads_latency_seconds = get_number_or(j, "ads_latency_seconds", s.ads_latency_seconds, 0, 3600, where);
     s.ads_fail_rate = get_number_or(j, "ads_fail_rate", s.ads_fail_rate, 0, 1, where);
-    s.ads_countdown_seconds = get_number_or(j, "ads_countdown_seconds", s.ads_countdown_seconds, 0, 3600, where);
+    s.ads_countdown_seconds =
+        get_number_or(j, "ads_countdown_seconds", s.ads_countdown_seconds, 0, 3600, where);
     s.attribution_file = get_text_or(j, "attribution_file", s.attribution_file, where);
     return s;
 }
@@ -227,7 +232,7 @@ BuildSettings BuildSettings::load_or_create(const std::string& path, int dev_por
 }
 
 BuildSettings BuildSettings::load_over_defaults(const std::string& path, const std::optional<json>& defaults,
-                                            int dev_port) {
+                                                int dev_port) {
     const std::string where = defaults ? path + " over the build's defaults" : path;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -250,7 +255,7 @@ BuildSettings BuildSettings::load_over_defaults(const std::string& path, const s
         eng::log::info("settings: wrote {} with the keys the build's defaults lack", path);
         return effective;
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
         eng::log::warn("settings: {} is readable by other users; it holds secrets (chmod 600)", path);
     std::stringstream buf;

@@ -1,8 +1,7 @@
 #pragma once
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace fog {
 
@@ -17,9 +16,9 @@ struct BuildSettings {
     std::string secret;              // 24 characters: signs every request
     std::string secret_local;        // 16 characters: AES-128 key and IV of the stored user id
     std::string secret_server;       // 16 characters: AES-128 key and IV of server replies
-    std::string log_origin;          // the log service's origin (batches go to <origin>/logstores/sdklog/track)
-    std::string sdk_config_text;     // SDK configuration JSON, AES-ECB under the padded key, Base64
-    std::string sdk_config_key;      // key text of sdk_config_text, up to 16 ASCII characters
+    std::string log_origin;       // the log service's origin (batches go to <origin>/logstores/sdklog/track)
+    std::string sdk_config_text;  // SDK configuration JSON, AES-ECB under the padded key, Base64
+    std::string sdk_config_key;   // key text of sdk_config_text, up to 16 ASCII characters
 
     double ads_fill = 1.0;               // chance that an advert load fills, 0..1
     double ads_latency_seconds = 1.0;    // time from load request to loaded or failed
@@ -36,8 +35,9 @@ struct BuildSettings {
     // As above over the settings a build ships (an object of the same keys): the file at `path` overrides
     // them key by key. A fresh file gets only the keys the defaults lack, so the build's values stay in
     // force until the user sets their own.
-    static BuildSettings load_over_defaults(const std::string& path, const std::optional<nlohmann::json>& defaults,
-                                        int dev_port = kDefaultDevPort);
+    static BuildSettings load_over_defaults(const std::string& path,
+                                            const std::optional<nlohmann::json>& defaults,
+                                            int dev_port = kDefaultDevPort);
 
     // Fresh random secrets and configuration key, both origins on http://127.0.0.1:<dev_port>.
     static BuildSettings generate(int dev_port = kDefaultDevPort);

@@ -19,7 +19,9 @@ namespace {
 constexpr const char* kVillager = "10050111505102";
 constexpr const char* kTent = "60021200000001";
 
-float apart(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float apart(eng::Vec3 a, eng::Vec3 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 class AdvertFreezeTest : public fogtest::GameFixture {
   protected:

@@ -64,9 +64,11 @@ struct Size {
 
 class LayoutTest : public ::testing::TestWithParam<Size> {};
 
-// Opens the starter pack, opens and closes the book, and plays a day to its end, dumping at each point.
+// Opens the starter pack (a task banner shows), picks the first berry (a tip shows), opens and closes the
+// book, and plays a day to its end, dumping at each point.
 constexpr const char* kPlay = R"([
   {"scene": "Game"}, {"frames": 5}, {"tap_pack": 7}, {"seconds": 2}, {"dump": "pack.json"},
+  {"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"seconds": 12}, {"dump": "tip.json"},
   {"click": "Click_Task_Show"}, {"seconds": 1}, {"dump": "book.json"},
   {"click": "Click_Task_Hide"}, {"seconds": 1},
   {"seconds": 125}, {"dump": "day_end.json"}, {"click": "Human_Eat"}, {"seconds": 3}, {"dump": "fed.json"}
@@ -83,7 +85,7 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
         0)
         << run.read("err.txt");
 
-    for (const char* point : {"pack.json", "book.json", "day_end.json", "fed.json"}) {
+    for (const char* point : {"pack.json", "tip.json", "book.json", "day_end.json", "fed.json"}) {
         SCOPED_TRACE(point);
         const json d = run.dump(point);
         const json& screen = d["screen"];
@@ -101,8 +103,10 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
         std::vector<Box> strip;
         for (const auto& [name, b] : shown) {
             EXPECT_TRUE(inside(safe, b)) << name << " runs past the safe area";
+            // Counters and the tip strip and banner are read, not pressed.
             const bool counter = name.size() > 5 && name.substr(name.size() - 5) == "_Chip";
-            if (!counter) {
+            const bool coach = name == "Tip_Strip" || name == "Task_Banner";
+            if (!counter && !coach) {
                 EXPECT_TRUE(b.w >= target && b.h >= target) << name << " is " << b.w << "x" << b.h;
             }
             if (name.rfind("Buy_Btn_", 0) == 0 || name == "Sell_Area") strip.push_back(b);
@@ -124,6 +128,17 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
             for (const Box& b : strip) EXPECT_FALSE(overlap(r, b)) << c["id"] << " lies under the strip";
         }
     }
+    // The banner, the tip and the book's rows were on screen where they were checked.
+    auto shown_in = [&](const char* point, const std::string& prefix) {
+        int n = 0;
+        const json d = run.dump(point);
+        for (const json& c : d["controls"])
+            n += c["name"].get<std::string>().rfind(prefix, 0) == 0 && c["shown"].get<bool>();
+        return n;
+    };
+    EXPECT_EQ(shown_in("pack.json", "Task_Banner"), 1);
+    EXPECT_EQ(shown_in("tip.json", "Tip_Strip"), 1);
+    EXPECT_GE(shown_in("book.json", "Task_Row_"), 4);
     // The whole play happened: the book opened and the day ended.
     EXPECT_TRUE(run.dump("day_end.json")["notices"]["notice_day_end"].get<bool>());
     const json book = run.dump("book.json");

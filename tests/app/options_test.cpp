@@ -1,7 +1,8 @@
+#include "app/options.h"
+
 #include <gtest/gtest.h>
 
 #include "app/frame_times.h"
-#include "app/options.h"
 
 namespace {
 
@@ -11,10 +12,11 @@ app::ParseResult parse(std::vector<const char*> args) {
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
-    auto r = parse({"--headless", "--script", "s.json", "--dump", "d.json", "--seed", "42", "--data-dir", "dd",
-                    "--settings", "st.json", "--content", "c", "--screenshot", "p.png", "--frames", "120",
-                    "--realtime", "--record", "r.json", "--scene", "Game", "--dev", "--window", "1080x2400",
-                    "--density", "2.625", "--frame-times", "ft.txt"});
+    auto r = parse({"--headless", "--script",     "s.json",  "--dump",        "d.json",  "--seed",
+                    "42",         "--data-dir",   "dd",      "--settings",    "st.json", "--content",
+                    "c",          "--screenshot", "p.png",   "--frames",      "120",     "--realtime",
+                    "--record",   "r.json",       "--scene", "Game",          "--dev",   "--window",
+                    "1080x2400",  "--density",    "2.625",   "--frame-times", "ft.txt"});
     ASSERT_TRUE(r.options) << r.error;
     const app::Options& o = *r.options;
     EXPECT_TRUE(o.headless);
@@ -37,12 +39,25 @@ TEST(OptionsTest, ReadsEveryOption) {
 }
 
 TEST(OptionsTest, RejectsWhatItCannotUse) {
-    for (auto args : std::vector<std::vector<const char*>>{
-             {"--seed", "x12"}, {"--frames", "-3"}, {"--script"}, {"--bogus"}, {"--scene", "Other"},
-             {"--window", "0x720"}, {"--window", "-640x480"}, {"--window", "640"}, {"--window", "640x"},
-             {"--window", "axb"}, {"--window", "319x800"}, {"--window", "800x319"}, {"--window", "800x600x2"},
-             {"--density", "0"}, {"--density", "-1"}, {"--density", "two"}, {"--density", "nan"},
-             {"--density", "1.5x"}, {"--density"}}) {
+    for (auto args : std::vector<std::vector<const char*>>{{"--seed", "x12"},
+                                                           {"--frames", "-3"},
+                                                           {"--script"},
+                                                           {"--bogus"},
+                                                           {"--scene", "Other"},
+                                                           {"--window", "0x720"},
+                                                           {"--window", "-640x480"},
+                                                           {"--window", "640"},
+                                                           {"--window", "640x"},
+                                                           {"--window", "axb"},
+                                                           {"--window", "319x800"},
+                                                           {"--window", "800x319"},
+                                                           {"--window", "800x600x2"},
+                                                           {"--density", "0"},
+                                                           {"--density", "-1"},
+                                                           {"--density", "two"},
+                                                           {"--density", "nan"},
+                                                           {"--density", "1.5x"},
+                                                           {"--density"}}) {
         auto r = parse(args);
         EXPECT_FALSE(r.options) << args[0];
         EXPECT_FALSE(r.error.empty()) << args[0];
@@ -62,12 +77,9 @@ TEST(FrameTimesTest, ReadsPositiveSecondsAndNamesTheFirstBadLine) {
     EXPECT_FLOAT_EQ(ft->take(), 0.1f);
     EXPECT_FLOAT_EQ(ft->take(), 0.00694f);  // the sequence repeats
 
-    const std::pair<const char*, const char*> bad[] = {{"0.016\n0\n", "line 2"},
-                                                       {"0.016\n-0.01\n", "line 2"},
-                                                       {"\n0.016x\n", "line 2"},
-                                                       {"fast\n", "line 1"},
-                                                       {"0.016\nnan\n", "line 2"},
-                                                       {"# nothing\n", "no frame times"}};
+    const std::pair<const char*, const char*> bad[] = {
+        {"0.016\n0\n", "line 2"}, {"0.016\n-0.01\n", "line 2"}, {"\n0.016x\n", "line 2"},
+        {"fast\n", "line 1"},     {"0.016\nnan\n", "line 2"},   {"# nothing\n", "no frame times"}};
     for (auto [text, says] : bad) {
         EXPECT_FALSE(app::parse_frame_times(text, &error)) << text;
         EXPECT_NE(error.find(says), std::string::npos) << text << " gave: " << error;

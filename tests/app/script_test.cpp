@@ -1,10 +1,10 @@
 #include "app/script.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -234,12 +234,14 @@ TEST_F(ScriptRunTest, CardsKeepTheirSerialAndTheDescribePanelShowsOnlyWhenUp) {
         serials.insert(c["serial"].get<std::uint64_t>());
     }
     EXPECT_EQ(serials.size(), d["cards"].size()) << "no two cards share a serial";
-    auto after = run(R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
+    auto after = run(
+        R"([{"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"frames": 5}, {"dump": "-"}])");
     EXPECT_FALSE(after["notices"]["Describle_Notice"].get<bool>()) << "a drop hides the describe panel";
     const auto& bush = *std::find_if(after["cards"].begin(), after["cards"].end(),
                                      [](const auto& c) { return c["id"] == "43010000000003"; });
     const std::string tap = "[{\"press\": [" + std::to_string(bush["x"].get<double>()) + ", " +
-                            std::to_string(bush["y"].get<double>()) + "]}, {\"frames\": 2}, {\"dump\": \"-\"}, {\"release\": [0, 0]}]";
+                            std::to_string(bush["y"].get<double>()) +
+                            "]}, {\"frames\": 2}, {\"dump\": \"-\"}, {\"release\": [0, 0]}]";
     EXPECT_TRUE(run(tap)["notices"]["Describle_Notice"].get<bool>()) << "pressing a card shows it";
     for (const auto& c : after["cards"])
         if (serial_of.count(c["id"])) {
@@ -263,10 +265,14 @@ TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
         const char* banner;
         int badge;
     };
-    const Expect table[] = {{"opened", "", "task_1", 1},         {"berry", "", "task_2", 2},
-                            {"cook_tip", "tips_desc_4", "", 2}, {"sell_tip", "tips_desc_5", "", 3},
-                            {"sold", "", "task_4", 4},          {"buy_tip", "tips_desc_6", "", 4},
-                            {"bought", "", "", 5},              {"night", "tips_desc_7", "", 5},
+    const Expect table[] = {{"opened", "", "task_1", 1},
+                            {"berry", "", "task_2", 2},
+                            {"cook_tip", "tips_desc_4", "", 2},
+                            {"sell_tip", "tips_desc_5", "", 3},
+                            {"sold", "", "task_4", 4},
+                            {"buy_tip", "tips_desc_6", "", 4},
+                            {"bought", "", "", 5},
+                            {"night", "tips_desc_7", "", 5},
                             {"fed", "", "", 5}};
     for (const Expect& e : table) {
         SCOPED_TRACE(e.dump);

@@ -43,7 +43,9 @@ TEST_F(SettingsTest, EachSettingIsStoredAppliedAtOnceAndAfterARestart) {
     EXPECT_TRUE(fullscreen);
     EXPECT_FLOAT_EQ(renderer.text_scale(), 1.25f);
     EXPECT_TRUE(renderer.reduced_motion());
-    auto value = [&](const char* control) { return scene().find(control)->get_in_children<eng::TextLabel>()->text(); };
+    auto value = [&](const char* control) {
+        return scene().find(control)->get_in_children<eng::TextLabel>()->text();
+    };
     EXPECT_EQ(value("Settings_Master"), "75 %");
     EXPECT_EQ(value("Settings_Shake"), "Off");
     EXPECT_EQ(value("Settings_Text"), "125 %");

@@ -29,16 +29,18 @@ namespace fogtest {
 inline constexpr float kFrame = 1.0f / 60.0f;
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string tag = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : tag)
             if (c == '/') c = '_';
-        data_dir = std::filesystem::temp_directory_path() / ("fogbound_test_" + tag + "_" + std::to_string(::getpid()));
+        data_dir = std::filesystem::temp_directory_path() /
+                   ("fogbound_test_" + tag + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(data_dir);
         std::filesystem::create_directories(data_dir);
-        assets = std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", data_dir.string());
+        assets =
+            std::make_unique<eng::Assets>(std::string(FOGBOUND_SOURCE_DIR) + "/content", data_dir.string());
         prefs = std::make_unique<eng::Prefs>((data_dir / "prefs.sqlite").string());
     }
 
@@ -163,7 +165,7 @@ protected:
     std::unique_ptr<eng::Engine> engine;
     fog::SceneOptions options;
 
-private:
+  private:
     std::optional<fog::SceneValues> values_;
     std::optional<fog::ContentTables> content_;  // the shipped tables, as the app loads them
     std::optional<eng::Vec2> last_touch_;

@@ -11,11 +11,13 @@
 namespace fogtest {
 
 class LineSink : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     std::vector<std::string> lines;
 
-protected:
-    void sink_it_(const spdlog::details::log_msg& m) override { lines.emplace_back(m.payload.data(), m.payload.size()); }
+  protected:
+    void sink_it_(const spdlog::details::log_msg& m) override {
+        lines.emplace_back(m.payload.data(), m.payload.size());
+    }
     void flush_() override {}
 };
 

@@ -16,7 +16,7 @@ namespace test {
 // An in-process HTTP server on 127.0.0.1 with a free port. Handlers that must never answer call
 // block_forever(), which returns only when the server is torn down.
 class LoopbackServer {
-public:
+  public:
     httplib::Server server;
 
     LoopbackServer() {
@@ -30,7 +30,8 @@ public:
         port_ = server.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
         thread_ = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     void stop() {
         {
@@ -49,7 +50,7 @@ public:
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::string url(const std::string& path) const { return origin() + path; }
 
-private:
+  private:
     std::thread thread_;
     int port_ = 0;
     std::mutex mutex_;

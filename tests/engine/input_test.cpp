@@ -197,10 +197,9 @@ TEST_F(InputTest, ScreenLayoutScalesUniformlyAndAnchorsFollowTheEdges) {
         Vec2 child_px;
     };
     const Case cases[] = {
-        {{1280, 720}, 1, {1180, 670}, {1180, 620}},
-        {{2560, 1440}, 1, {2360, 1340}, {2360, 1240}},
-        {{2560, 720}, 1, {2460, 670}, {2460, 620}},  // wider window: scale stays 1, the corner moves
-        {{640, 720}, 1, {540, 670}, {540, 620}},     // narrower: still one pixel per unit
+        {{1280, 720}, 1, {1180, 670}, {1180, 620}},     {{2560, 1440}, 1, {2360, 1340}, {2360, 1240}},
+        {{2560, 720}, 1, {2460, 670}, {2460, 620}},      // wider window: scale stays 1, the corner moves
+        {{640, 720}, 1, {540, 670}, {540, 620}},         // narrower: still one pixel per unit
         {{1080, 2400}, 2.5f, {830, 2275}, {830, 2150}},  // a dense phone: 2.5 pixels per unit
     };
     for (const auto& c : cases) {

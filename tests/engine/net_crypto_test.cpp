@@ -12,7 +12,8 @@ using nlohmann::json;
 
 std::string unhex(const std::string& h) {
     std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 std::string hex(const std::string& b) {
@@ -85,7 +86,8 @@ TEST(Crypto, AesRefusesBadKeysAndBrokenCiphertext) {
 }
 
 TEST(Crypto, Md5MatchesRfc1321) {
-    for (const auto& v : vectors()["md5"]) EXPECT_EQ(md5_hex(v[0].get<std::string>()), v[1].get<std::string>());
+    for (const auto& v : vectors()["md5"])
+        EXPECT_EQ(md5_hex(v[0].get<std::string>()), v[1].get<std::string>());
 }
 
 TEST(Crypto, Base64MatchesRfc4648BothWays) {
@@ -99,8 +101,8 @@ TEST(Crypto, Base64MatchesRfc4648BothWays) {
 }
 
 TEST(Crypto, Base64DecodeIsStrict) {
-    for (const char* bad : {"Zg=", "Zg", "Z===", "Zh==", "Zm9=", "Zm9v\n", " Zm9v", "Zm=v", "====", "Zg==Zg==",
-                            "Zm9v!A==", "Zm-_"}) {
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zh==", "Zm9=", "Zm9v\n", " Zm9v", "Zm=v",
+                            "====", "Zg==Zg==", "Zm9v!A==", "Zm-_"}) {
         EXPECT_FALSE(base64_decode(bad)) << bad;
     }
 }

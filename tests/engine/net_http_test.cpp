@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class HttpTest : public ::testing::Test {
-protected:
+  protected:
     test::LoopbackServer srv;
     eng::Dispatcher dispatcher;
     std::mutex seen_mutex;
@@ -36,7 +36,8 @@ protected:
         srv.server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(3 * 1024 * 1024, 'x'), "text/plain");
         });
-        srv.server.Get("/never", [this](const httplib::Request&, httplib::Response&) { srv.block_forever(); });
+        srv.server.Get("/never",
+                       [this](const httplib::Request&, httplib::Response&) { srv.block_forever(); });
         srv.start();
     }
     void remember(const httplib::Request& req) {
@@ -45,7 +46,9 @@ protected:
     }
     std::optional<eng::HttpResponse> get(eng::Http& http, const std::string& path, double timeout = 5) {
         std::optional<eng::HttpResponse> out;
-        EXPECT_NE(http.get(srv.url(path), {{"X-Probe", "1"}}, timeout, [&](const eng::HttpResponse& r) { out = r; }), 0u);
+        EXPECT_NE(http.get(srv.url(path), {{"X-Probe", "1"}}, timeout,
+                           [&](const eng::HttpResponse& r) { out = r; }),
+                  0u);
         test::pump_until(dispatcher, [&] { return out.has_value(); });
         return out;
     }
@@ -89,8 +92,8 @@ TEST_F(HttpTest, PostSendsTheBodyRawWithOnlyTheCallersContentType) {
         EXPECT_FALSE(req.has_header("Expect"));
         if (req.body == "{}") {
             EXPECT_EQ(req.get_header_value("Content-Type"), "application/json;charset=utf-8");
-        }
-        else EXPECT_FALSE(req.has_header("Content-Type"));
+        } else
+            EXPECT_FALSE(req.has_header("Content-Type"));
     }
 }
 
@@ -139,12 +142,16 @@ TEST_F(HttpTest, RequestsBeyondTheRunningTransfersWaitTheirTurn) {
     eng::Http http(dispatcher);
     int ok = 0;
     for (int i = 0; i < 300; ++i)
-        http.get(srv.url("/echo"), {}, 10, [&](const eng::HttpResponse& r) { ok += r.ok() && r.body == "hello"; });
-    ASSERT_TRUE(test::pump_until(dispatcher, [&] { return ok == 300; }, std::chrono::milliseconds(20000))) << ok;
+        http.get(srv.url("/echo"), {}, 10,
+                 [&](const eng::HttpResponse& r) { ok += r.ok() && r.body == "hello"; });
+    ASSERT_TRUE(test::pump_until(
+        dispatcher, [&] { return ok == 300; }, std::chrono::milliseconds(20000)))
+        << ok;
 
     int silenced = 0;
     std::vector<eng::HttpRequestId> ids;
-    for (int i = 0; i < 80; ++i) ids.push_back(http.get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++silenced; }));
+    for (int i = 0; i < 80; ++i)
+        ids.push_back(http.get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++silenced; }));
     for (auto id : ids) http.cancel(id);
     ASSERT_TRUE(test::pump_until(dispatcher, [&] { return http.in_flight() == 0; }));
     dispatcher.run_pending();
@@ -193,7 +200,8 @@ TEST_F(HttpTest, DestructorStopsPromptlyAndDropsUndeliveredCallbacks) {
     http->get(srv.url("/echo"), {}, 5, [&](const eng::HttpResponse&) { ++calls; });
     for (int i = 0; i < 400 && dispatcher.pending() == 0; ++i) std::this_thread::sleep_for(5ms);
     ASSERT_EQ(dispatcher.pending(), 1u);
-    for (int i = 0; i < 20; ++i) http->get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++calls; });
+    for (int i = 0; i < 20; ++i)
+        http->get(srv.url("/never"), {}, 60, [&](const eng::HttpResponse&) { ++calls; });
     ASSERT_TRUE(test::pump_until(dispatcher, [&] { return http->in_flight() == 20; }));
     auto t0 = std::chrono::steady_clock::now();
     http.reset();
@@ -211,24 +219,17 @@ class OriginAllowed : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(OriginAllowed, HttpsEverywhereHttpOnlyOnLoopback) {
     EXPECT_EQ(eng::origin_allowed(GetParam().origin), GetParam().allowed) << GetParam().origin;
 }
-INSTANTIATE_TEST_SUITE_P(Origins, OriginAllowed,
-                         ::testing::Values(OriginCase{"https://games.example.org", true},
-                                           OriginCase{"https://games.example.org:8443", true},
-                                           OriginCase{"HTTPS://games.example.org", true},
-                                           OriginCase{"http://127.0.0.1:8765", true},
-                                           OriginCase{"http://127.9.3.1", true},
-                                           OriginCase{"http://localhost:8765", true},
-                                           OriginCase{"http://[::1]:8765", true},
-                                           OriginCase{"http://games.example.org", false},
-                                           OriginCase{"http://127.0.0.1.example.org", false},
-                                           OriginCase{"http://localhost.example.org", false},
-                                           OriginCase{"http://128.0.0.1", false},
-                                           OriginCase{"http://127.0.0.1@evil.example", false},
-                                           OriginCase{"https://games.example.org/", false},
-                                           OriginCase{"https://games.example.org/path", false},
-                                           OriginCase{"https://host:99999", false},
-                                           OriginCase{"ftp://127.0.0.1", false},
-                                           OriginCase{"127.0.0.1:8765", false},
-                                           OriginCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Origins, OriginAllowed,
+    ::testing::Values(
+        OriginCase{"https://games.example.org", true}, OriginCase{"https://games.example.org:8443", true},
+        OriginCase{"HTTPS://games.example.org", true}, OriginCase{"http://127.0.0.1:8765", true},
+        OriginCase{"http://127.9.3.1", true}, OriginCase{"http://localhost:8765", true},
+        OriginCase{"http://[::1]:8765", true}, OriginCase{"http://games.example.org", false},
+        OriginCase{"http://127.0.0.1.example.org", false}, OriginCase{"http://localhost.example.org", false},
+        OriginCase{"http://128.0.0.1", false}, OriginCase{"http://127.0.0.1@evil.example", false},
+        OriginCase{"https://games.example.org/", false}, OriginCase{"https://games.example.org/path", false},
+        OriginCase{"https://host:99999", false}, OriginCase{"ftp://127.0.0.1", false},
+        OriginCase{"127.0.0.1:8765", false}, OriginCase{"", false}));
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -9,10 +8,11 @@
 namespace {
 
 class PrefsTest : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("fogbound_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("fogbound_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path() const { return (dir / "prefs.sqlite").string(); }
     void SetUp() override {
         std::filesystem::remove_all(dir);

@@ -104,7 +104,7 @@ TEST_F(ObjectTest, DeepStackSeesChangesMadeWhileStale) {
     Transform& top = chain.back()->transform();
     EXPECT_FLOAT_EQ(top.position().y, -149.5f);
     chain[150]->transform().set_local_position({1, -0.5f, 0});  // the upper half goes stale...
-    chain[0]->transform().set_position({0, 10, 0});           // ...and then the whole chain
+    chain[0]->transform().set_position({0, 10, 0});             // ...and then the whole chain
     EXPECT_FLOAT_EQ(chain[149]->transform().position().y, 10 - 74.5f);
     EXPECT_FLOAT_EQ(top.position().x, 1);
     EXPECT_FLOAT_EQ(top.position().y, 10 - 149.5f);

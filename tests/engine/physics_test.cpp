@@ -134,8 +134,8 @@ TEST_F(PhysicsTest, BoxesTouchWithinTheSkinDistance) {
         bool touch;
     };
     const Case cases[] = {
-        {{1.015f, 0, 0}, true},   {{1.025f, 0, 0}, false},
-        {{0, -1.015f, 0}, true},  {{0, -1.025f, 0}, false},
+        {{1.015f, 0, 0}, true},      {{1.025f, 0, 0}, false},
+        {{0, -1.015f, 0}, true},     {{0, -1.025f, 0}, false},
         {{1.007f, 1.007f, 0}, true}, {{1.015f, 1.015f, 0}, false},  // corners are rounded by the skin
     };
     card("a", {0, 0, 0});
@@ -170,7 +170,8 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
         for (int k = 0; k < 15; ++k) {  // a few move, a few switch off or on
             GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 120))];
             Vec3 p = o.transform().position();
-            o.transform().set_position({p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
+            o.transform().set_position(
+                {p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
             if (k == 0) o.get<Area>()->enabled = !o.get<Area>()->enabled;
         }
         seen.clear();

@@ -27,7 +27,6 @@ class BoardFixture : public fogtest::GameFixture {
         start_game();
     }
 
-
     // A recipe tried before every recipe of the table.
     void put_recipe(const std::string& key, const std::string& value) {
         gc().need_list.insert(gc().need_list.begin(), key);
@@ -36,7 +35,6 @@ class BoardFixture : public fogtest::GameFixture {
 
     fog::ProgressBar& bar(fog::Card& c) { return *c.progress_bar->get<fog::ProgressBar>(); }
     bool bar_running(fog::Card& c) { return c.bar_shown() && bar(c).running(); }
-
 
     // The title strip of a stacked card: the part no card above it covers.
     static eng::Vec3 strip(fog::Card& c) { return c.transform().position() + eng::Vec3{0, 0.6f, 0}; }

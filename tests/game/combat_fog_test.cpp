@@ -16,7 +16,7 @@ using fog::Fog;
 struct GroupCase {
     const char* name;
     int day_num;
-    int group;  // index into the scene's groups; -1: none
+    int group;      // index into the scene's groups; -1: none
     int extra = 0;  // more of the group's last enemy, past the blood moon
 };
 

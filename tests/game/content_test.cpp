@@ -323,8 +323,9 @@ TEST(BoundedProblemsTest, AMegabyteRuleValueGivesAFewLinesAndACount) {
     auto shown = fog::bounded_problems(all);
     EXPECT_LE(shown.size(), 40u + 3u);
     EXPECT_TRUE(has_line(shown, "Rule.json: 10050111505102,43010000000003: mode '9' is not 0 to 4"));
-    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                            [](const std::string& l) { return l.find("'x' is not a card id") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  shown.begin(), shown.end(),
+                  [](const std::string& l) { return l.find("'x' is not a card id") != std::string::npos; }),
               5);
     const std::string huge_key = "Rule.json: " + ingredients.substr(0, 60) + "...";
     EXPECT_TRUE(has_line(shown, huge_key + ": " + std::to_string(all.size() - 6) + " more problems"));

@@ -8,7 +8,7 @@ using fog::Card;
 using fogtest::GameFixture;
 
 class ControllerTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         start_game();

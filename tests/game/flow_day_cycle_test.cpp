@@ -47,7 +47,8 @@ TEST_P(DayLengthTest, BarFillsAtTheGameSpeedAndStandsStillWhilePaused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, DayLengthTest,
-                         ::testing::Values(LengthCase{1, 0, 120}, LengthCase{2, 0, 60}, LengthCase{1, 10, 120}));
+                         ::testing::Values(LengthCase{1, 0, 120}, LengthCase{2, 0, 60},
+                                           LengthCase{1, 10, 120}));
 
 TEST_F(FlowDayFixture, RunningOutRaisesTheDayBeforeTheNoticeAndLeavesTheBarFull) {
     gc().day_num = 5;
@@ -111,7 +112,8 @@ TEST_F(FlowDayFixture, FogComesOnItsDaysOnlyWhenAsked) {
     for (auto& c : gc().all_card_list) {
         if (!c || c->game_object().tag != "Fog") continue;
         eng::Vec3 p = c->spawn_pos;
-        EXPECT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y && p.z == 0);
+        EXPECT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y &&
+                    p.z == 0);
     }
 }
 
@@ -130,7 +132,8 @@ TEST_P(TaskHookTest, Day24CompletesTask26UnlessItsRewardWasTaken) {
     EXPECT_EQ(prefs->get_int("task_26", -1), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, TaskHookTest, ::testing::Values(TaskCase{0, 2}, TaskCase{1, 2}, TaskCase{3, 3}));
+INSTANTIATE_TEST_SUITE_P(States, TaskHookTest,
+                         ::testing::Values(TaskCase{0, 2}, TaskCase{1, 2}, TaskCase{3, 3}));
 
 struct NoticeCase {
     int ending_day;
@@ -213,8 +216,9 @@ TEST_P(SoldDownTest, SellingDownOpensTheComingDaysNotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, SoldDownTest,
-                         ::testing::Values(SoldDownCase{12, false}, SoldDownCase{31, true}, SoldDownCase{33, true},
-                                           SoldDownCase{34, false}, SoldDownCase{41, false}));
+                         ::testing::Values(SoldDownCase{12, false}, SoldDownCase{31, true},
+                                           SoldDownCase{33, true}, SoldDownCase{34, false},
+                                           SoldDownCase{41, false}));
 
 TEST_F(FlowDayFixture, AdvertSkipKeepsTheExcessCardsAndOpensTheNextDay) {
     spawn(kFood1, {-1, 0, 0}, false);

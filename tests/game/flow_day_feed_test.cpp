@@ -13,7 +13,7 @@ using flowtest::kVillager;
 using flowtest::kWood;
 
 TEST_F(FlowDayFixture, FoodFliesToTheEaterOneCardAtATimeAndLeftoversKeepTheirFood) {
-    spawn(flowtest::kTent, {0, 2, 0}, false);  // room for what is left
+    spawn(flowtest::kTent, {0, 2, 0}, false);           // room for what is left
     fog::Card& h = spawn(kSpearman, {0, 0, 0}, false);  // needs 2
     fog::Card& one = spawn(kFood1, {-3, 0, 0}, false);
     fog::Card& three = spawn(kFood3, {3, 0, 0});

@@ -11,9 +11,9 @@
 
 #include "common/game_fixture.h"
 #include "common/log_capture.h"
+#include "game/board/card_template.h"
 #include "game/core/scene_values.h"
 #include "game/flow/day_steps.h"
-#include "game/board/card_template.h"
 #include "game/ui/ui.h"
 
 namespace flowtest {
@@ -35,7 +35,7 @@ inline float apart(eng::Vec3 a, eng::Vec3 b) {
 using LineSink = fogtest::LineSink;
 
 class FlowDayFixture : public fogtest::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         previous = fogtest::capture_log(sink, "flow_day_test");
@@ -71,20 +71,23 @@ protected:
         control->on_click();
     }
 
-    static bool open(const eng::Ref<eng::GameObject>& notice) { return fog::day_steps::notice_open(notice.get()); }
+    static bool open(const eng::Ref<eng::GameObject>& notice) {
+        return fog::day_steps::notice_open(notice.get());
+    }
 
     // Runs a day of max_load_value seconds to its end.
     void run_day(bool spawn_fog = false) {
         gc().Click_Day_Load(spawn_fog);
-        ASSERT_TRUE(run_until(static_cast<int>(gc().max_load_value * 60) + 120, [&] { return open(gc().notice_day_end); }));
+        ASSERT_TRUE(run_until(static_cast<int>(gc().max_load_value * 60) + 120,
+                              [&] { return open(gc().notice_day_end); }));
     }
 
     // Presses the day-end control and lets the food fly until the next notice (or the death prompt) is up.
     void feed() {
         click("Human_Eat");
         run_until(60 * 30, [&] {
-            return open(gc().notice_feed_end) || open(gc().notice_blood_moon) || open(gc().notice_card_beyond) ||
-                   open(gc().notice_one_die);
+            return open(gc().notice_feed_end) || open(gc().notice_blood_moon) ||
+                   open(gc().notice_card_beyond) || open(gc().notice_one_die);
         });
     }
 

@@ -15,10 +15,12 @@ using flowtest::kVillager;
 
 const eng::Color kRed{1, 0, 0, 1};
 
-void kill(fog::Card& h) { h.Destroy_Card(h.transform(), true, true); }
+void kill(fog::Card& h) {
+    h.Destroy_Card(h.transform(), true, true);
+}
 
 class GameOverTest : public FlowDayFixture {
-protected:
+  protected:
     std::filesystem::path save() const { return data_dir / "my.xml"; }
     std::filesystem::path backup() const { return data_dir / "my.xml.bak"; }
     void write_saves() {
@@ -91,7 +93,7 @@ TEST_F(GameOverTest, NoAdvertReadyKeepsThePromptOpen) {
 
 // The rewarded advert as the game shows it: the viewer closes it or watches it to the end.
 class AdvertTest : public GameOverTest {
-protected:
+  protected:
     void SetUp() override {
         GameOverTest::SetUp();
         publisher.advert_ready = true;
@@ -181,13 +183,12 @@ TEST_P(RefusalTest, RefusingResumesTheDayOrGoesOnOrEndsTheGame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusalTest,
-    ::testing::Values(RefusalCase{"SurvivorDuringTheDay", true, false, false, true},
-                      RefusalCase{"LastHumanDuringTheDay", false, false, true, false},
-                      RefusalCase{"SurvivorAtTheDayEnd", true, true, false, false},
-                      RefusalCase{"LastHumanAtTheDayEnd", false, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest,
+                         ::testing::Values(RefusalCase{"SurvivorDuringTheDay", true, false, false, true},
+                                           RefusalCase{"LastHumanDuringTheDay", false, false, true, false},
+                                           RefusalCase{"SurvivorAtTheDayEnd", true, true, false, false},
+                                           RefusalCase{"LastHumanAtTheDayEnd", false, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The game-over notice sums the game up and offers a new game at once or the title screen.
 TEST_F(GameOverTest, TheEndSumsUpTheGameAndOffersANewOneOrTheTitle) {
@@ -202,7 +203,8 @@ TEST_F(GameOverTest, TheEndSumsUpTheGameAndOffersANewOneOrTheTitle) {
     frames(2);
     click("No_Reborn");
     ASSERT_TRUE(open(gc().notice_die));
-    EXPECT_EQ(gc().game_over_summary->text(), "Days survived: 3   Villagers: 2\nCards made: 7   Tasks done: 2");
+    EXPECT_EQ(gc().game_over_summary->text(),
+              "Days survived: 3   Villagers: 2\nCards made: 7   Tasks done: 2");
 
     click("Game_New");
     frames(2);
@@ -263,7 +265,8 @@ TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, BloodMoonTest,
-                         ::testing::Values(MoonCase{31, 3}, MoonCase{32, 2}, MoonCase{33, 1}, MoonCase{35, 0}));
+                         ::testing::Values(MoonCase{31, 3}, MoonCase{32, 2}, MoonCase{33, 1},
+                                           MoonCase{35, 0}));
 
 TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
     fog::Card& running = spawn(kVillager, {-3, 0, 0}, false);
@@ -292,4 +295,3 @@ TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
 }
 
 }  // namespace
-

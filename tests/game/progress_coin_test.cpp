@@ -11,7 +11,7 @@ using fog::Card;
 using namespace progresstest;
 
 class CoinTest : public ProgressFixture {
-protected:
+  protected:
     void SetUp() override {
         ProgressFixture::SetUp();
         clear_board();
@@ -58,8 +58,9 @@ TEST_P(PayTest, CoinsDroppedOnAShopButtonPayFromTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prices, PayTest,
-                         ::testing::Values(PayCase{7, 5, 2, true}, PayCase{5, 5, 0, true}, PayCase{3, 5, 3, false},
-                                           PayCase{25, 25, 0, true}, PayCase{30, 12, 18, true}));
+                         ::testing::Values(PayCase{7, 5, 2, true}, PayCase{5, 5, 0, true},
+                                           PayCase{3, 5, 3, false}, PayCase{25, 25, 0, true},
+                                           PayCase{30, 12, 18, true}));
 
 TEST_F(CoinTest, AShopWithoutAValidPackTakesNoCoins) {
     fog::Table broken;

@@ -21,15 +21,15 @@ namespace progresstest {
 inline constexpr const char* kCoin = "01000000000001";
 inline constexpr const char* kChest = "60010000000005";
 inline constexpr const char* kVillager = "10050111505102";  // human, no price
-inline constexpr const char* kBush = "43010000000003";     // basic, price 1
-inline constexpr const char* kWood = "71010000000001";     // material, price 1
-inline constexpr const char* kTent = "60021200000001";     // building, price 2
+inline constexpr const char* kBush = "43010000000003";      // basic, price 1
+inline constexpr const char* kWood = "71010000000001";      // material, price 1
+inline constexpr const char* kTent = "60021200000001";      // building, price 2
 inline constexpr const char* kEnemy = "30040011404101";
 
 using LogLines = fogtest::LineSink;
 
 class ProgressFixture : public fogtest::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         GameFixture::SetUp();
         previous = fogtest::capture_log(sink, "progress_test");
@@ -100,7 +100,9 @@ protected:
     }
     eng::Vec3 sell_area() { return scene().find("Sell_Area")->transform().position(); }
 
-    std::vector<fog::Card*> coins(int n, eng::Vec3 at) { return make_stack(std::vector<std::string>(n, kCoin), at); }
+    std::vector<fog::Card*> coins(int n, eng::Vec3 at) {
+        return make_stack(std::vector<std::string>(n, kCoin), at);
+    }
 
     // The title strip of a card: the part no card above it covers.
     static eng::Vec3 strip(fog::Card& c) { return c.transform().position() + eng::Vec3{0, 0.6f, 0}; }

@@ -23,7 +23,9 @@ struct EntryCase {
     int cost;
 };
 
-EntryCase rejected(const char* value) { return {value, false, 0, {}, {}, 0}; }
+EntryCase rejected(const char* value) {
+    return {value, false, 0, {}, {}, 0};
+}
 
 class PackEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
@@ -42,17 +44,17 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, PackEntryTest,
     ::testing::Values(EntryCase{"3,A,25,B,50,C,100,4", true, 3, {"A", "B", "C"}, {25, 50, 100}, 4},
                       // An odd middle leaves the last id without a bound.
-                      EntryCase{"2,A,40,B,7", true, 2, {"A", "B"}, {40}, 7},
-                      rejected("x,A,100,3"), rejected("3,A,1o0,3"), rejected("3,A,100,3.5"),
-                      rejected("3,A,100,"), rejected("3, A,100 ,3"),
+                      EntryCase{"2,A,40,B,7", true, 2, {"A", "B"}, {40}, 7}, rejected("x,A,100,3"),
+                      rejected("3,A,1o0,3"), rejected("3,A,100,3.5"), rejected("3,A,100,"),
+                      rejected("3, A,100 ,3"),
                       // A pack that could only take coins: no cards, no candidate, a negative price.
-                      rejected("0,A,100,3"), rejected("3,5"), rejected("3,A,100,-1"),
-                      rejected("")));
+                      rejected("0,A,100,3"), rejected("3,5"), rejected("3,A,100,-1"), rejected("")));
 
 TEST(PackDraw, TakesTheFirstBoundAtLeastTheRoll) {
     std::vector<std::string> ids{"A", "B", "C"};
     std::vector<int> bounds{40, 70, 100};
-    for (auto [roll, id] : std::vector<std::pair<int, std::string>>{{1, "A"}, {40, "A"}, {41, "B"}, {70, "B"}, {71, "C"}, {100, "C"}})
+    for (auto [roll, id] : std::vector<std::pair<int, std::string>>{
+             {1, "A"}, {40, "A"}, {41, "B"}, {70, "B"}, {71, "C"}, {100, "C"}})
         EXPECT_EQ(fog::draw_pack_id(ids, bounds, roll), id) << roll;
     EXPECT_EQ(fog::draw_pack_id(ids, {40, 70}, 71), "");  // no bound reaches the roll: the empty id
 }
@@ -134,7 +136,8 @@ TEST_P(PackTapTest, ShortMovesTapLongerOnesDrag) {
     EXPECT_EQ(pack.card_num, 3 - GetParam().released);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, PackTapTest, ::testing::Values(TapCase{0.0f, 1}, TapCase{0.1f, 1}, TapCase{0.11f, 0}));
+INSTANTIATE_TEST_SUITE_P(Moves, PackTapTest,
+                         ::testing::Values(TapCase{0.0f, 1}, TapCase{0.1f, 1}, TapCase{0.11f, 0}));
 
 TEST_F(PackTest, DragsOnlyWhileTheDayRuns) {
     clear_board();
@@ -256,7 +259,8 @@ TEST_F(PackTest, APileTallerThanTheBoardKeepsItsRootOnTheBoard) {
     EXPECT_LE(y, gc().max_y + 1e-4);
     EXPECT_GE(y, gc().min_y);
     for (size_t k = 1; k < pile.size(); ++k)
-        EXPECT_NEAR(pile[k]->transform().position().y, y - 0.3f * static_cast<float>(k), 0.02f) << "card " << k;
+        EXPECT_NEAR(pile[k]->transform().position().y, y - 0.3f * static_cast<float>(k), 0.02f)
+            << "card " << k;
 }
 
 TEST_F(PackTest, FreeSpotsStayOnTheBoardAndAwayFromThePack) {
@@ -268,7 +272,8 @@ TEST_F(PackTest, FreeSpotsStayOnTheBoardAndAwayFromThePack) {
         eng::Vec3 p = pack.Find_Pos(kWood, here, false);
         ASSERT_FALSE(pack.find_child);
         ASSERT_GT(eng::distance(p, here), 2.0f);
-        ASSERT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y) << p.x << "," << p.y;
+        ASSERT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y)
+            << p.x << "," << p.y;
     }
 }
 

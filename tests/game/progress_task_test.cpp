@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "game/progress/ad_text.h"
 #include "engine/render/screen.h"
+#include "game/progress/ad_text.h"
 #include "game/progress/formula_item.h"
 #include "game/progress/list_scroll.h"
 #include "game/progress_fixture.h"
@@ -18,7 +18,7 @@ using namespace progresstest;
 constexpr const char* kIdea = "90010000000001";
 
 class TaskTest : public ProgressFixture {
-protected:
+  protected:
     void set_task(int n, int state) {
         std::string key = "task_" + std::to_string(n);
         gc().task_prefs[key] = state;
@@ -48,8 +48,8 @@ TEST_P(UpgradeTest, CompletingNeverLowersAStateAndIsAlwaysReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, UpgradeTest,
-                         ::testing::Values(UpgradeCase{0, 0, 2, 1}, UpgradeCase{1, 0, 2, 1}, UpgradeCase{3, 0, 3, 1},
-                                           UpgradeCase{2, 3, 2, 3}));
+                         ::testing::Values(UpgradeCase{0, 0, 2, 1}, UpgradeCase{1, 0, 2, 1},
+                                           UpgradeCase{3, 0, 3, 1}, UpgradeCase{2, 3, 2, 3}));
 
 TEST_F(TaskTest, ATaskTheBookDoesNotListReadsAsNotYetOpen) {
     gc().task_prefs.erase("task_26");
@@ -60,7 +60,7 @@ TEST_F(TaskTest, ATaskTheBookDoesNotListReadsAsNotYetOpen) {
 
 // Stored states from an earlier run, read when the scene loads.
 class StoredTaskTest : public TaskTest {
-protected:
+  protected:
     void before_start() override {
         prefs->set_int("task_2", 3);
         prefs->set_int("51030500000005", 1);
@@ -69,7 +69,8 @@ protected:
 
 TEST_F(StoredTaskTest, ListsFollowTheTextTableAndTheStoredSettings) {
     ASSERT_GE(gc().task_list.size(), 26u);
-    for (int n = 1; n <= 26; ++n) EXPECT_EQ(gc().task_list[static_cast<size_t>(n - 1)], "task_" + std::to_string(n));
+    for (int n = 1; n <= 26; ++n)
+        EXPECT_EQ(gc().task_list[static_cast<size_t>(n - 1)], "task_" + std::to_string(n));
     EXPECT_EQ(gc().formula_list.front(), "51020300000003");
     for (const auto& id : gc().formula_list) EXPECT_TRUE(gc().textStr->contains(id + "_idea")) << id;
     EXPECT_EQ(task(2), 3);
@@ -80,7 +81,7 @@ TEST_F(StoredTaskTest, ListsFollowTheTextTableAndTheStoredSettings) {
 }
 
 class BookTest : public TaskTest {
-protected:
+  protected:
     TaskWindow& open_book() {
         gc().task_page->set_active(true);
         frames(1);
@@ -195,7 +196,8 @@ TEST_P(BrokenRewardTest, GivesNoCardButIsClaimed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, BrokenRewardTest,
-                         ::testing::Values(BrokenReward{"Missing", std::nullopt}, BrokenReward{"Short", "01000000000001"},
+                         ::testing::Values(BrokenReward{"Missing", std::nullopt},
+                                           BrokenReward{"Short", "01000000000001"},
                                            BrokenReward{"UnknownCard", "01999999999999,0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -212,7 +214,8 @@ TEST_F(BookTest, ReopeningShowsTheTaskPageWithTheLastSelection) {
     EXPECT_EQ(w.task_id, "task_6");
     EXPECT_TRUE(row(w.task_item, 5).highlight()->active_self());
     EXPECT_FALSE(row(w.task_item, 0).highlight()->active_self());
-    EXPECT_EQ(rows(w.task_item).child_count(), static_cast<int>(gc().task_list.size()) + 1);  // rows made once
+    EXPECT_EQ(rows(w.task_item).child_count(),
+              static_cast<int>(gc().task_list.size()) + 1);  // rows made once
 }
 
 TEST(TaskScroll, MovesTheListSoTheRowShows) {

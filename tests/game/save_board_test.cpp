@@ -7,12 +7,12 @@
 
 #include "common/game_fixture.h"
 #include "game/board/progress_bar.h"
-#include "game/flow/export_scene_info.h"
-#include "game/flow/save_file.h"
-#include "game/progress/card_array.h"
 #include "game/combat/fog.h"
 #include "game/combat/fog_placement.h"
+#include "game/flow/export_scene_info.h"
+#include "game/flow/save_file.h"
 #include "game/progress/buy_btn.h"
+#include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
 
 namespace {
@@ -163,7 +163,8 @@ TEST_F(SaveBoardTest, FogsAndUnopenedPacksComeBackWithWhatTheyHadLeft) {
 
     // The restored fog still releases its group when its time runs out.
     gc().is_day_start = true;
-    EXPECT_TRUE(run_until(static_cast<int>((fog_left + 2) * 60), [&] { return !fog::enemies_on_board(scene()).empty(); }));
+    EXPECT_TRUE(run_until(static_cast<int>((fog_left + 2) * 60),
+                          [&] { return !fog::enemies_on_board(scene()).empty(); }));
 }
 
 TEST_F(SaveBoardTest, AFileWithoutFogsOrPacksLoadsAsBefore) {

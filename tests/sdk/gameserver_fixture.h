@@ -30,7 +30,7 @@ inline const std::string kServerKey = "ServerKeyTest016";
 // A client attached to a real HTTP client, stored settings in a temporary folder and a frame clock that
 // the test steps by 1/60 s.
 class ClientFixture : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path dir;
     eng::Dispatcher dispatcher;
     std::unique_ptr<eng::Http> http;
@@ -69,7 +69,9 @@ protected:
     }
     // Waits for the network without moving the frame clock, so no frame-time time-out can fire meanwhile;
     // bounded in wall time.
-    bool settle(const std::function<bool()>& pred) { return test::pump_until(dispatcher, pred, std::chrono::seconds(10)); }
+    bool settle(const std::function<bool()>& pred) {
+        return test::pump_until(dispatcher, pred, std::chrono::seconds(10));
+    }
     void run_seconds(double s) {
         double end = now + s;
         while (now + 1e-9 < end) step();

@@ -10,10 +10,10 @@
 
 namespace {
 
-using Vorlin::VlGame;
 using test::kLocalKey;
 using test::kSecret;
 using test::kServerKey;
+using Vorlin::VlGame;
 
 std::vector<std::pair<std::string, std::string>> split_query(const std::string& url) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -31,7 +31,7 @@ std::vector<std::pair<std::string, std::string>> split_query(const std::string& 
 }
 
 class Protocol : public test::ClientFixture {
-protected:
+  protected:
     void SetUp() override {
         ClientFixture::SetUp();
         vl.init("20007", "1", "1", "https://games.example.org");
@@ -44,8 +44,8 @@ TEST_F(Protocol, UrlHasTheFixedParameterOrderAndSignsTheRawQuery) {
     auto params = split_query(url);
     std::vector<std::string> keys;
     for (auto& [k, v] : params) keys.push_back(k);
-    EXPECT_THAT(keys, ::testing::ElementsAre("action", "ver", "gid", "gver", "cid", "uid", "time", "event", "data",
-                                             "sign"));
+    EXPECT_THAT(keys, ::testing::ElementsAre("action", "ver", "gid", "gver", "cid", "uid", "time", "event",
+                                             "data", "sign"));
     EXPECT_EQ(params[0].second, "report");
     EXPECT_EQ(params[1].second, "1");
     EXPECT_EQ(params[2].second, "20007");
@@ -68,10 +68,11 @@ TEST_P(UrlBase, DebugMovesEveryActionButReport) {
     std::string url = vl._url(GetParam().action);
     EXPECT_EQ(url.substr(0, url.find('?')), std::string("https://games.example.org") + GetParam().path);
 }
-INSTANTIATE_TEST_SUITE_P(Actions, UrlBase,
-                         ::testing::Values(BaseCase{"login", false, "/game"}, BaseCase{"login", true, "/game_dev"},
-                                           BaseCase{"report", false, "/log"}, BaseCase{"report", true, "/log"},
-                                           BaseCase{"shop", true, "/game_dev"}, BaseCase{"reporting", true, "/game_dev"}));
+INSTANTIATE_TEST_SUITE_P(
+    Actions, UrlBase,
+    ::testing::Values(BaseCase{"login", false, "/game"}, BaseCase{"login", true, "/game_dev"},
+                      BaseCase{"report", false, "/log"}, BaseCase{"report", true, "/log"},
+                      BaseCase{"shop", true, "/game_dev"}, BaseCase{"reporting", true, "/game_dev"}));
 
 TEST(Signature, MatchesIndependentlyComputedValues) {
     for (const auto& v : test::net_vectors()["signature"])
@@ -80,8 +81,9 @@ TEST(Signature, MatchesIndependentlyComputedValues) {
 }
 
 TEST(Signature, DoesNotDependOnTheOrderOfThePieces) {
-    std::vector<std::string> pieces{"action=report", "ver=1", "gid=20007", "gver=1", "cid=1", "uid=-1",
-                                    "time=1767225600000", "event=Day_Start", "data=3", ""};
+    std::vector<std::string> pieces{"action=report", "ver=1",  "gid=20007",          "gver=1",
+                                    "cid=1",         "uid=-1", "time=1767225600000", "event=Day_Start",
+                                    "data=3",        ""};
     auto join = [&] {
         std::string s;
         for (size_t i = 0; i < pieces.size(); ++i) s += (i ? "&" : "") + pieces[i];
@@ -112,8 +114,10 @@ TEST_F(Protocol, TimeIsUtcMillisecondsInAnyZone) {
         EXPECT_LT(t, after) << zone;
         EXPECT_EQ(params[6].second, std::to_string(t));  // no leading zeros or fraction
     }
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -2,18 +2,20 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "gameserver_fixture.h"
 #include "tools/devserver/dev_server.h"
 
 namespace {
 
-using Vorlin::VlGame;
 using test::kServerKey;
+using Vorlin::VlGame;
 
 // A scripted game server: every path answers with what the test put in `reply`.
 class Requests : public test::ClientFixture {
-protected:
+  protected:
     test::LoopbackServer srv;
     test::LoopbackServer silent;  // accepts connections and never answers
     std::mutex m;
@@ -34,7 +36,8 @@ protected:
             srv.server.Post(path, answer);
         }
         srv.start();
-        silent.server.Get(R"(/.*)", [this](const httplib::Request&, httplib::Response&) { silent.block_forever(); });
+        silent.server.Get(R"(/.*)",
+                          [this](const httplib::Request&, httplib::Response&) { silent.block_forever(); });
         silent.start();
         vl.init("20007", "1", "1", srv.origin());
     }
@@ -169,8 +172,8 @@ TEST_F(Requests, GeneralRequestsPassRawTextWhenTheReplyDoesNotDecipher) {
         std::string body;
         std::string expected;
     };
-    for (const Case& c : {Case{VlGame::_encrypt("plain", kServerKey), "plain"}, Case{"raw text", "raw text"},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{VlGame::_encrypt("plain", kServerKey), "plain"}, Case{"raw text", "raw text"}, Case{"", ""}}) {
         serve(200, c.body);
         Outcome a, r, p;
         vl.reqAsync("shop", "", a.on_ok(), a.on_error(), nullptr, 5);
@@ -265,6 +268,45 @@ TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
     EXPECT_EQ(http->in_flight(), 0u);
     vl.report("", "Day_Start", "2");
     EXPECT_EQ(vl.reports_in_flight(), 1u);
+}
+
+// Reports stay queued until the frame wakes the report thread: its dispatcher work at first, the frame
+// loop's flush once it calls one. A frame with more reports than the ring holds waits for free slots
+// instead of dropping, and long messages go through intact.
+TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
+    serve(200, "");
+    vl.set_report_ring_slots(8);
+    vl.attach(http.get(), prefs.get(), &dispatcher, [this] { return now; });
+    vl.init("20007", "1", "1", srv.origin());
+    auto data_of = [](int i) {
+        return i % 7 == 3 ? std::string(300, 'x') + std::to_string(i) : std::to_string(i);
+    };
+    for (int i = 0; i < 5; ++i) vl.report("", "Add_Card", data_of(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(vl.reports_queued(), 5u);
+    EXPECT_EQ(seen_count(), 0u);
+    step();
+    ASSERT_TRUE(settle([&] { return seen_count() == 5; }));
+
+    vl.flush_reports();  // from now on the frame loop wakes the thread, not the dispatcher
+    for (int i = 5; i < 10; ++i) vl.report("", "Add_Card", data_of(i));
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(vl.reports_queued(), 5u);
+    EXPECT_EQ(seen_count(), 5u);
+    vl.flush_reports();
+    ASSERT_TRUE(settle([&] { return seen_count() == 10; }));
+
+    for (int i = 10; i < 70; ++i) vl.report("", "Add_Card", data_of(i));
+    vl.flush_reports();
+    ASSERT_TRUE(settle([&] { return seen_count() == 70 && vl.reports_in_flight() == 0; }));
+    EXPECT_EQ(vl.reports_dropped(), 0u);
+    std::lock_guard lock(m);
+    std::multiset<std::string> got;
+    for (const auto& req : seen) got.insert(req.get_param_value("data"));
+    std::multiset<std::string> want;
+    for (int i = 0; i < 70; ++i) want.insert(data_of(i));
+    EXPECT_EQ(got, want);
 }
 
 // Quitting with a login and reports waiting on a silent server: detach, then the client goes away at once,

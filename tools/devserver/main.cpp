@@ -1,10 +1,11 @@
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 
 #include "tools/devserver/dev_server.h"
@@ -12,15 +13,16 @@
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: fogbound-devserver [--settings FILE] [--port N] [--events FILE] [--batches FILE] [--down]\n"
-                 "                          [--web DIR]\n"
-                 "  --settings FILE  the game's settings file (default: the game's default; created if absent)\n"
-                 "  --port N         port on 127.0.0.1 (default 8765; 0 picks a free one)\n"
-                 "  --events FILE    append one JSON line per verified report\n"
-                 "  --batches FILE   append one JSON line per analytics post\n"
-                 "  --down           login replies tell the game to quit\n"
-                 "  --web DIR        also serve the web build in DIR at / (./dev web builds build/web)\n");
+    std::fprintf(
+        stderr,
+        "usage: fogbound-devserver [--settings FILE] [--port N] [--events FILE] [--batches FILE] [--down]\n"
+        "                          [--web DIR]\n"
+        "  --settings FILE  the game's settings file (default: the game's default; created if absent)\n"
+        "  --port N         port on 127.0.0.1 (default 8765; 0 picks a free one)\n"
+        "  --events FILE    append one JSON line per verified report\n"
+        "  --batches FILE   append one JSON line per analytics post\n"
+        "  --down           login replies tell the game to quit\n"
+        "  --web DIR        also serve the web build in DIR at / (./dev web builds build/web)\n");
 }
 
 }  // namespace
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--settings") settings_path = value();
+        if (a == "--settings")
+            settings_path = value();
         else if (a == "--port") {
             std::string v = value();
             char* end = nullptr;
@@ -48,10 +51,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
             port = static_cast<int>(p);
-        } else if (a == "--events") options.events_file = value();
-        else if (a == "--batches") options.batches_file = value();
-        else if (a == "--down") options.down = true;
-        else if (a == "--web") options.web_root = value();
+        } else if (a == "--events")
+            options.events_file = value();
+        else if (a == "--batches")
+            options.batches_file = value();
+        else if (a == "--down")
+            options.down = true;
+        else if (a == "--web")
+            options.web_root = value();
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;

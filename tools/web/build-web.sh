@@ -16,6 +16,7 @@ export NODE_PATH=$(dirname "$(dirname "$acorn_pkg")")${NODE_PATH:+:$NODE_PATH}
 # The libraries outlive a clone: every checkout on this machine shares one cache of them.
 DEPS=${FOGBOUND_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/fogbound/web-deps}
 tools/web/build-deps.sh "$DEPS"
+mkdir -p "$OUT"
 
 settings=${FOGBOUND_WEB_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/fogbound/settings.json}
 if [ ! -f "$settings" ]; then

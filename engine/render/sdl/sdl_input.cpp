@@ -202,7 +202,8 @@ void SdlInputTranslator::end() {
 }
 
 void SdlInputTranslator::apply(Input& input) const {
-    if (batch_.hover_changed) input.set_hover(batch_.hover_valid ? std::optional<Vec2>(batch_.hover) : std::nullopt);
+    if (batch_.hover_changed)
+        input.set_hover(batch_.hover_valid ? std::optional<Vec2>(batch_.hover) : std::nullopt);
     for (const Touch& t : batch_.touches) input.push_touch(t);
     if (batch_.wheel != 0) input.push_wheel(batch_.wheel);
     for (Key k : batch_.keys) input.push_key(k);

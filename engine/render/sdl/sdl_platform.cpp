@@ -76,7 +76,8 @@ float SdlPlatform::display_density() const {
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
     float ddpi = 0;
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi / 160;
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        return ddpi / 160;
 #endif
     // Desktop monitors report a dots-per-inch that says little about viewing distance: one pixel per unit.
     return 1;

@@ -7,9 +7,9 @@
 
 #include "engine/camera.h"
 #include "engine/log.h"
-#include "engine/render/sdl/sdl_files.h"
 #include "engine/render/png_writer.h"
 #include "engine/render/screen.h"
+#include "engine/render/sdl/sdl_files.h"
 #include "engine/scene.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include "engine/render/components.h"
 #include "engine/render/sdl/sdl_platform.h"
 #include "engine/scene.h"
-
-#include <png.h>
 
 namespace {
 
