@@ -48,6 +48,15 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     eng::GameObject& left =
         child(scene, "Left", visual.transform(), {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f});
     auto& left_text = text(left, 0.19f, eng::TextAlign::Center, true);
+    // Marks sit inward of their numbers, under the picture, so one or two digits never reach them.
+    eng::GameObject& right_mark =
+        child(scene, "RightMark", visual.transform(), {w / 2 - 0.39f, -h / 2 + 0.16f, -0.001f});
+    auto& right_mark_sprite = sprite(right_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    right_mark.set_active(false);
+    eng::GameObject& left_mark =
+        child(scene, "LeftMark", visual.transform(), {-w / 2 + 0.39f, -h / 2 + 0.16f, -0.001f});
+    auto& left_mark_sprite = sprite(left_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    left_mark.set_active(false);
     eng::GameObject& frame = child(scene, "Frame", visual.transform(), {0, 0, -0.0015f});
     auto& frame_sprite =
         sprite(frame, "shape:frame", {w + 0.1f, h + 0.1f}, eng::Color::rgb255(200, 200, 200));
@@ -82,6 +91,8 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     card.name_text = &name_text;
     card.right_text = &right_text;
     card.left_text = &left_text;
+    card.right_mark = &right_mark_sprite;
+    card.left_mark = &left_mark_sprite;
     card.white = &white;
     card.battle_icon = &battle;
     card.frame_sp = &frame_sprite;

@@ -18,21 +18,33 @@ struct KindLook {
     eng::Color left_color;
 };
 
+// Name colours keep 4.5:1 against their kind's background (scene card_bg); the card test checks it.
 const KindLook& look_of(int kind) {
     using C = eng::Color;
     static const KindLook looks[10] = {
         {C::rgb255(71, 55, 24), false, {}, false, {}},
         {C::rgb255(0, 0, 0), true, C::rgb255(209, 201, 175), false, {}},
         {C::rgb255(46, 39, 32), true, C::rgb255(83, 67, 54), false, {}},
-        {C::rgb255(166, 141, 141), true, C::rgb255(49, 16, 16), false, {}},
-        {C::rgb255(203, 203, 203), false, {}, true, C::rgb255(41, 41, 41)},
-        {C::rgb255(235, 199, 164), true, C::rgb255(95, 57, 22), true, C::rgb255(95, 57, 22)},
+        {C::rgb255(215, 204, 204), true, C::rgb255(49, 16, 16), false, {}},
+        {C::rgb255(226, 226, 226), false, {}, true, C::rgb255(41, 41, 41)},
+        {C::rgb255(20, 10, 0), true, C::rgb255(95, 57, 22), true, C::rgb255(95, 57, 22)},
         {C::rgb255(183, 204, 158), false, {}, true, C::rgb255(172, 193, 147)},
         {C::rgb255(0, 0, 0), false, {}, true, C::rgb255(166, 166, 166)},
         {C::rgb255(198, 172, 219), false, {}, false, {}},
         {C::rgb255(179, 222, 230), false, {}, true, C::rgb255(154, 201, 208)},
     };
     return looks[kind < 0 || kind > 9 ? 0 : kind];
+}
+
+// What the corner numbers count: price in coins, food it gives, health.
+constexpr const char* kPriceMark = "emoji:1FA99";
+constexpr const char* kFoodMark = "emoji:1F374";
+constexpr const char* kHealthMark = "emoji:2764-FE0F";
+
+void show_mark(eng::SpriteRenderer* mark, const char* picture) {
+    if (!mark) return;
+    if (picture) mark->picture = picture;
+    mark->game_object().set_active(picture != nullptr);
 }
 
 }  // namespace
@@ -138,6 +150,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
             right_text->color = look.right_color;
         }
     }
+    show_mark(right_mark.get(), look.right ? (flag == 5 ? kFoodMark : kHealthMark) : nullptr);
+    show_mark(left_mark.get(), look.left ? kPriceMark : nullptr);
     if (left_text) {
         left_text->set_text("");
         if (look.left) {

@@ -56,6 +56,9 @@ class Card : public eng::Behaviour {
     eng::Ref<eng::TextLabel> name_text;
     eng::Ref<eng::TextLabel> right_text;
     eng::Ref<eng::TextLabel> left_text;
+    // Small pictures beside the corner numbers saying what they count; shown only with their number.
+    eng::Ref<eng::SpriteRenderer> right_mark;
+    eng::Ref<eng::SpriteRenderer> left_mark;
     eng::Ref<eng::GameObject> cover_card;
     eng::Ref<eng::GameObject> last_cover_card;
     eng::Ref<eng::GameObject> fight_target;

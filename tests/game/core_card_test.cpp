@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/game_fixture.h"
 #include "game/combat/monster.h"
 
@@ -126,3 +129,65 @@ TEST_F(CardTest, RestoredIdeaCardHasNoIdea) {
 }
 
 }  // namespace
+
+namespace {
+
+double luminance(const eng::Color& c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double contrast(const eng::Color& a, const eng::Color& b) {
+    double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// One card of every kind, with what its corners count: "" = no number there.
+struct CornerCase {
+    const char* id;
+    const char* right_mark;
+    const char* left_mark;
+};
+
+const CornerCase kCorners[] = {
+    {"01000000000001", "", ""},
+    {"10050111505102", "emoji:2764-FE0F", ""},
+    {"20050012505102", "emoji:2764-FE0F", ""},
+    {"30040011404101", "emoji:2764-FE0F", ""},
+    {"43010000000002", "", "emoji:1FA99"},
+    {"51030400000008", "emoji:1F374", "emoji:1FA99"},
+    {"60021200000001", "", "emoji:1FA99"},
+    {"71010000000001", "", "emoji:1FA99"},
+    {"80000000000002", "", ""},
+    {"90010000000001", "", "emoji:1FA99"},
+};
+
+}  // namespace
+
+TEST_F(CardTest, EveryKindsNameReadsOnItsBackground) {
+    start_game();
+    for (const CornerCase& c : kCorners) {
+        Card& card = spawn(c.id, {0, 0, 0}, false);
+        ASSERT_NE(card.bg.get(), nullptr);
+        EXPECT_GE(contrast(card.name_text->color, card.bg->color), 4.5) << c.id;
+    }
+}
+
+TEST_F(CardTest, CornerMarksShowOnlyBesideTheirNumbers) {
+    start_game();
+    for (const CornerCase& c : kCorners) {
+        SCOPED_TRACE(c.id);
+        Card& card = spawn(c.id, {0, 0, 0}, false);
+        // A third child would read as a card stacked on this one.
+        EXPECT_EQ(card.game_object().transform().child_count(), 2);
+        auto check = [](eng::SpriteRenderer* mark, eng::TextLabel* number, const char* want) {
+            ASSERT_NE(mark, nullptr);
+            bool shown = *want != '\0';
+            EXPECT_EQ(mark->game_object().active_self(), shown);
+            EXPECT_EQ(number->text().empty(), !shown);
+            if (shown) EXPECT_EQ(mark->picture, want);
+        };
+        check(card.right_mark.get(), card.right_text.get(), c.right_mark);
+        check(card.left_mark.get(), card.left_text.get(), c.left_mark);
+    }
+}
