@@ -197,7 +197,9 @@ TEST(RoutineTick, KeepsItsScheduleAtAnyFrameRate) {
         for (size_t i = 0; s.time() < 60.0; ++i) s.frame(c.dts[i % c.dts.size()]);
         const int due = static_cast<int>(std::floor(s.time() / 0.05 + 1e-6));
         EXPECT_EQ(t.ticks, due);
-        if (std::string(c.name) != "60 Hz") EXPECT_LT(w.ticks, due * 0.95);  // what the game had
+        if (std::string(c.name) != "60 Hz") {
+            EXPECT_LT(w.ticks, due * 0.95);  // what the game had
+        }
     }
 }
 

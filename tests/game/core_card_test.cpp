@@ -185,7 +185,9 @@ TEST_F(CardTest, CornerMarksShowOnlyBesideTheirNumbers) {
             bool shown = *want != '\0';
             EXPECT_EQ(mark->game_object().active_self(), shown);
             EXPECT_EQ(number->text().empty(), !shown);
-            if (shown) EXPECT_EQ(mark->picture, want);
+            if (shown) {
+                EXPECT_EQ(mark->picture, want);
+            }
         };
         check(card.right_mark.get(), card.right_text.get(), c.right_mark);
         check(card.left_mark.get(), card.left_text.get(), c.left_mark);

@@ -44,8 +44,9 @@ class DevServerWebTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::unique_ptr<fog::DevServer> start(const std::string& web_root) {
-        auto s = std::make_unique<fog::DevServer>(fog::BuildSettings::generate(0),
-                                                  fog::DevServer::Options{.web_root = web_root});
+        fog::DevServer::Options options;
+        options.web_root = web_root;
+        auto s = std::make_unique<fog::DevServer>(fog::BuildSettings::generate(0), options);
         s->start(0);
         return s;
     }

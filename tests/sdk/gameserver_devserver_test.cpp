@@ -28,9 +28,10 @@ class DevServerTest : public ::testing::Test {
 
     void SetUp() override {
         std::filesystem::create_directories(dir);
-        server = std::make_unique<fog::DevServer>(
-            settings, fog::DevServer::Options{.events_file = (dir / "events.jsonl").string(),
-                                              .batches_file = (dir / "batches.jsonl").string()});
+        fog::DevServer::Options options;
+        options.events_file = (dir / "events.jsonl").string();
+        options.batches_file = (dir / "batches.jsonl").string();
+        server = std::make_unique<fog::DevServer>(settings, options);
         server->start(0);
         signer.configure(settings);
         signer.init("20007", "1", "1", server->origin());
