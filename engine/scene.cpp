@@ -187,6 +187,16 @@ GameObject& Scene::instantiate(std::string_view template_name, Vec3 world_pos, T
     return root;
 }
 
+void Scene::start_now(Behaviour& b) {
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        b.awake();
+        b.on_enable();
+    }
+    b.started_ = true;
+    b.start();
+}
+
 void Scene::awake_tree(GameObject& root) {
     // Index loops: awake() may add components and children, which are awoken too.
     const auto& list = root.behaviours_;
@@ -338,15 +348,7 @@ void Scene::frozen_frame(float dt) {
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = m.walk[i];
         if (!b->runs_while_frozen() || !b->game_object().active_in_hierarchy()) continue;
-        if (!b->started_) {
-            if (!b->awoken_) {
-                b->awoken_ = true;
-                b->awake();
-                b->on_enable();
-            }
-            b->started_ = true;
-            b->start();
-        }
+        if (!b->started_) start_now(*b);
         b->update(dt);
     }
     if (!m.pending_destroy.empty()) destroy_pending_objects();
@@ -385,13 +387,7 @@ void Scene::frame(float dt) {
             Behaviour* b = m.to_start[i];
             b->start_queued_ = false;
             if (b->started_ || !b->game_object().active_in_hierarchy()) continue;
-            if (!b->awoken_) {
-                b->awoken_ = true;
-                b->awake();
-                b->on_enable();
-            }
-            b->started_ = true;
-            b->start();
+            start_now(*b);
         }
         m.to_start.clear();
     }

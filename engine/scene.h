@@ -120,6 +120,9 @@ class Scene {
     friend class Transform;
     friend class Input;
     friend class Engine;
+
+    // awake() and on_enable() if they have not run, then start(): a behaviour's first frame.
+    static void start_now(Behaviour& b);
     void on_component_added(GameObject& obj, Component& c);
     void on_parent_changed(GameObject& obj, Transform* old_parent, bool was_active);
     void on_active_changed(GameObject& obj, bool was_active);

@@ -8,26 +8,15 @@
 #include "game/board/jump_text.h"
 #include "game/board/vanish_puff.h"
 #include "game/core/game_controller.h"
+#include "game/ui/object_builders.h"
 #include "game/ui/ui.h"
 
 namespace fog {
 
 namespace {
 
-eng::GameObject& child(eng::Scene& scene, const std::string& name, eng::GameObject& parent, eng::Vec3 local) {
-    eng::GameObject& obj = scene.create(name, &parent.transform());
-    obj.transform().set_local_position(local);
-    return obj;
-}
-
-eng::SpriteRenderer& sprite(eng::GameObject& obj, const std::string& picture, eng::Vec2 size,
-                            eng::Color color) {
-    auto& s = obj.add<eng::SpriteRenderer>();
-    s.picture = picture;
-    s.size = size;
-    s.color = color;
-    return s;
-}
+using build::child;
+using build::sprite;
 
 // Children in the order the tip code relies on: 0 marker, 1 pointer, 2 tip text. They sit nearer the
 // viewer than the card the pointer rests on.
