@@ -70,9 +70,13 @@ void Card::Sell_Card() {
             Destroy_Card(cd->transform(), true, true);
             gc.Task_upgrade(4);
         } else {
-            // Unsellable: it stays on the board, pushed below the sell area.
+            // Unsellable: it stays on the board, pushed below the sell area, and is put down with the
+            // drop (the drop's own clean-up only reaches the cards still above the dragged one).
             if (Card* below = cd->parent_card()) cd->Dis_Card(below->transform());
             cd->transform().set_parent(nullptr);
+            cd->isClick = false;
+            cd->game_object().layer = "Card";
+            if (cd->shadow) cd->shadow->set_active(false);
             float a = sc.random().real_range(-1, 1);
             float b = sc.random().real_range(2, 4);
             sc.tweens().move(cd->game_object(), {area_pos.x - a, area_pos.y - b, area_pos.z}, 0.5f);

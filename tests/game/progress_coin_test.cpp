@@ -142,6 +142,23 @@ TEST_F(CoinTest, SellingTurnsPricedCardsIntoCoinsAndPushesTheRestAway) {
     EXPECT_GE(p.y, area.y - 4 - 0.01f);
 }
 
+TEST_F(CoinTest, AnUnsellableCardRidingOnASoldOneCanBeTakenAgain) {
+    auto stack = make_stack({kWood, kVillager}, {0, -1, 0});
+    Card& villager = *stack[1];
+    drop_on(*stack[0], sell_area());
+    frames(40);
+    ASSERT_EQ(count_of(kWood), 0);
+    ASSERT_EQ(count_of(kVillager), 1);
+    // Put down with the rest of the drop, not left held: it takes part in stacks again.
+    EXPECT_FALSE(villager.isClick);
+    EXPECT_EQ(villager.game_object().layer, "Card");
+    Card& tent = spawn(kTent, {-3, -1, 0});
+    frames(40);
+    drag(strip(villager), strip(tent));
+    frames(40);
+    EXPECT_EQ(tent.cards.size(), 2u);
+}
+
 TEST_F(CoinTest, FreeCoinWithoutAnAdvertShowsTheNote) {
     eng::GameObject* btn = scene().find("Ad_Coin");
     ASSERT_NE(btn, nullptr);
