@@ -28,6 +28,7 @@ std::vector<Recipe> read_recipes(const fog::GameController& gc) {
             below = bound;
         }
         r.seconds = v.seconds;
+        r.mode = v.mode;
         out.push_back(std::move(r));
     }
     return out;
@@ -54,10 +55,14 @@ Board read_board(Player& p) {
         // Places cannot be picked up, but free ones are where workers go.
         if (!busy(*c) && !c->isClick && p.age(*c) >= kLanding && (c->movable() || c->flag == 8))
             b.free.push_back(c);
-        // The top card of a pile of one id can be taken off on its own.
-        if (c->cards.size() > 1 && c->is_same && c->flag != 0 && !c->bar_shown() && !c->fight_target &&
-            !c->isClick)
-            if (fog::Card* top = c->cards.back().get(); top && p.age(*top) >= kLanding) b.free.push_back(top);
+        // The top card of a pile of one id can be taken off on its own. A pile of places stays a pile:
+        // nothing dropped on it lands on the bottom one.
+        if (c->cards.size() > 1 && c->is_same && c->flag != 0 && c->flag != 8 && !c->bar_shown() &&
+            !c->fight_target && !c->isClick)
+            if (fog::Card* top = c->cards.back().get(); top && p.age(*top) >= kLanding) {
+                b.free.push_back(top);
+                b.piles.push_back(c);
+            }
         if (c->flag == 0 && c->is_same && !c->fight_target) b.coin_piles.push_back(c);
     }
     std::stable_sort(b.coin_piles.begin(), b.coin_piles.end(), [](const fog::Card* x, const fog::Card* y) {

@@ -17,6 +17,7 @@ struct Recipe {
     std::vector<std::string> ids;                         // ingredients, as the table lists them
     std::vector<std::pair<std::string, double>> results;  // result ids with their chances (0..1)
     int seconds = 0;
+    int mode = 0;  // what completion uses up (1 and 3 take the humans too)
 };
 
 // The recipes of the content, read from the controller's tables once per game.
@@ -28,6 +29,7 @@ struct Board {
     std::vector<fog::Card*> humans;      // eating humans, free or not
     std::vector<fog::Card*> enemies;     // released enemies on the board
     std::vector<fog::Card*> coin_piles;  // roots of piles of coins only, largest first
+    std::vector<fog::Card*> piles;       // idle roots of piles of one id (not coins, not places): each top in turn
     bool fighting = false;               // some card is in a fight
 };
 

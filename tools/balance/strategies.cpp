@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "game/board/recipe_book.h"
 #include "game/core/board_limits.h"
@@ -10,6 +11,7 @@
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/progress_lookup.h"
+#include "game/progress/task_window.h"
 #include "tools/balance/player.h"
 #include "tools/balance/strategy.h"
 
@@ -18,6 +20,16 @@ namespace balance {
 namespace {
 
 constexpr const char* kCampfire = "70010000000011";
+constexpr const char* kVillager = "10050111505102";
+constexpr const char* kChild = "10010000000001";
+constexpr const char* kWarrior = "10080222507103";
+constexpr const char* kKnight = "10120223508111";
+constexpr const char* kWorkbench = "60050000000008";
+constexpr const char* kHouse = "60040800000003";
+constexpr const char* kShed = "60031000000002";
+constexpr const char* kForge = "60050000000007";
+constexpr const char* kGarden = "60050000000006";
+constexpr const char* kPickaxe = "74030000000016";
 constexpr size_t kPileCap = fog::kMaxStackHeight;
 
 int food_of(const std::string& id) {
@@ -29,6 +41,11 @@ int storage_of(const std::string& id) {
 // Digits 7 and 8: the least and the most of a blow.
 int attack_of(const std::string& id) {
     return (id[6] - '0') + (id[7] - '0');
+}
+// A card that serves more than once (tools, places, buildings, the campfire) is wanted once, however
+// many of its products are.
+bool serves_again(const std::string& id) {
+    return id.size() > 1 && id[1] != '1';
 }
 
 int count_id(const Board& b, const std::string& id) {
@@ -44,17 +61,34 @@ bool in_recipe_food(const Recipe& r) {
     return false;
 }
 
-// A sensible player, shaped by what it values: makes the recipe worth most per second with the cards at
-// hand, cooks, keeps its coins in one pile and spends them on packs, and sells what it has too much of.
+bool takes_humans(const Recipe& r) {
+    return r.mode == 1 || r.mode == 3;
+}
+
+// A sensible player, shaped by what it values: keeps food ahead of the mouths, works toward the buildings,
+// people and fighters it has set itself as goals, makes the recipe worth most per second with the cards
+// at hand, keeps its coins in one pile and spends them on packs, claims what the task book owes it and
+// sells what it has too much of.
 class Planner : public Strategy {
   public:
     bool act(Player& p, const std::vector<Recipe>& recipes) override {
+        fog::GameController& gc = p.gc();
+        if (gc.day_num != day_) {
+            day_ = gc.day_num;
+            tries_.clear();
+        }
+        if (claims && claim_rewards(p)) return true;
         Board b = read_board(p);
         if (std::getenv("FOGBOUND_BALANCE_TRACE")) {
-            std::fprintf(stderr, "act day %d: free", p.gc().day_num);
+            std::fprintf(stderr, "act day %d: free", gc.day_num);
             for (fog::Card* c : b.free) std::fprintf(stderr, " %s", c->objectID.c_str());
             std::fprintf(stderr, " enemies %zu piles %zu\n", b.enemies.size(), b.coin_piles.size());
+            for (fog::Card* h : b.humans) {
+                auto at = h->transform().position();
+                std::fprintf(stderr, "  human %s at (%.2f,%.2f) click %d movable %d bar %d n %zu parent %d age %llu\n", h->objectID.c_str(), at.x, at.y, h->isClick, h->movable(), h->bar_shown(), h->cards.size(), h->parent_card() != nullptr, (unsigned long long)p.age(*h));
+            }
         }
+        plan(b, gc, recipes);
         if (fight(p, b)) return true;
         if (buy(p, b)) return true;
         if (merge_coins(p, b)) return true;
@@ -65,7 +99,35 @@ class Planner : public Strategy {
     }
 
   protected:
-    // What a card is worth to this player now; food and storage grow dear as they run short.
+    // What the player sets out to have, in order: (card id, how many).
+    virtual std::vector<std::pair<std::string, int>> goals(const Board& b, fog::GameController& gc) const {
+        std::vector<std::pair<std::string, int>> g = {{kCampfire, 1}};
+        if (gc.day_num >= 2) g.push_back({kWorkbench, 1});
+        if (b.humans.size() >= 2) g.push_back({kHouse, 1});
+        // Every person takes room too: storage grows ahead of the people.
+        if (gc.had_card_value + 6 >= gc.all_card_value) g.push_back({kShed, count_id(b, kShed) + 1});
+        const int fighters = fighters_wanted(b, gc);
+        if (fighters > 0) g.push_back({kWarrior, fighters});
+        const int knights = knights_wanted(b, gc);
+        if (knights > 0) {
+            g.push_back({kForge, 1});
+            g.push_back({kPickaxe, 1});
+            g.push_back({kKnight, knights});
+        }
+        if (gc.day_num >= 10) g.push_back({kGarden, 1});
+        return g;
+    }
+    // Warriors and knights together, by the day.
+    virtual int fighters_wanted(const Board& b, fog::GameController& gc) const {
+        if (gc.day_num < 5) return 0;
+        return std::min(static_cast<int>(b.humans.size()) / 3, 1 + gc.day_num / 6);
+    }
+    virtual int knights_wanted(const Board&, fog::GameController& gc) const { return gc.day_num >= 16 ? 2 : 0; }
+    // The people it wants by the day: each more mouth needs more food work.
+    virtual int population_wanted(fog::GameController& gc) const { return std::min(12, 3 + gc.day_num / 2); }
+
+    // What a card is worth to this player now; food and storage grow dear as they run short, and what a
+    // goal needs is worth the goal.
     virtual double value(const std::string& id, const Board& b, fog::GameController& gc) const {
         const int need = std::max(1, gc.all_food_value);
         const double food_short = gc.had_food_value < 2 * need   ? 3.0
@@ -73,11 +135,18 @@ class Planner : public Strategy {
                                   : gc.had_food_value < 6 * need ? 0.2
                                                                  : 0.0;
         const double room_short = gc.had_card_value + 3 >= gc.all_card_value ? 2.0 : 0.3;
+        const double wanted = wants_.count(id) ? goal_weight : 0.0;
         switch (kind_of(id)) {
             case 0:
                 return coin_weight;
-            case 1:
-                return id == "10010000000001" ? 1.0 : 4.0 + fighter_weight * attack_of(id);
+            case 1: {
+                if (id == kChild) {
+                    // A child is a mouth to come: worth it while the food keeps ahead.
+                    const bool fed = gc.had_food_value >= 2 * need + 2;
+                    return static_cast<int>(b.humans.size()) < population_wanted(gc) && fed ? grow_weight : 0.2;
+                }
+                return 4.0 + fighter_weight * attack_of(id) + wanted;
+            }
             case 2:
                 return -3;
             case 3:
@@ -85,13 +154,13 @@ class Planner : public Strategy {
             case 5:
                 return food_weight * food_short * food_of(id);
             case 6:
-                return 1.0 + room_short * storage_of(id) * 0.3 + (count_id(b, id) > 0 ? -1.5 : 1.0);
+                return 1.0 + room_short * storage_of(id) * 0.3 + (count_id(b, id) > 0 ? -1.5 : 1.0) + wanted;
             case 8:
                 return count_id(b, id) > 0 ? 0.5 : 6.0;
             case 9:
                 return 0.3;
             default:
-                return count_id(b, id) >= 3 ? 0.05 : 0.6;
+                return (count_id(b, id) >= 3 ? 0.05 : 0.6) + wanted;
         }
     }
     virtual bool allowed(const Recipe&) const { return true; }
@@ -106,9 +175,77 @@ class Planner : public Strategy {
     double food_weight = 1.0;
     double coin_weight = 0.8;
     double fighter_weight = 0.3;
+    double goal_weight = 3.0;
+    double grow_weight = 8.0;
     bool buys = true;
+    bool claims = true;
+    bool plans = true;
     double sell_below = 0.3;  // loose cards worth less than this to the player go to the sell area
     bool keeps_sources = false;
+
+    // What the goals still lack, down to the raw materials: each missing card by the recipe that makes it
+    // most surely and soonest.
+    void plan(const Board& b, fog::GameController& gc, const std::vector<Recipe>& recipes) {
+        wants_.clear();
+        if (!plans) return;
+        for (const auto& [id, n] : goals(b, gc)) want(id, n, b, recipes, 0);
+    }
+    void want(const std::string& id, int n, const Board& b, const std::vector<Recipe>& recipes, int depth) {
+        const int missing = n - count_id(b, id);
+        if (missing <= 0 || depth > 6) return;
+        wants_[id] += missing;
+        const Recipe* best = nullptr;
+        double best_rate = 0;
+        for (const Recipe& r : recipes) {
+            if (!allowed(r)) continue;
+            double chance = 0;
+            for (const auto& [res, c] : r.results) chance += res == id ? c : 0.0;
+            bool loops = std::find(r.ids.begin(), r.ids.end(), id) != r.ids.end();
+            if (chance <= 0 || loops) continue;
+            // A recipe that needs a place the board lacks is a long way round.
+            bool reachable = true;
+            for (const std::string& ing : r.ids)
+                if (kind_of(ing) == 8 && count_id(b, ing) == 0) reachable = false;
+            double rate = chance / std::max(1, r.seconds) * (reachable ? 1.0 : 0.1);
+            if (rate > best_rate) {
+                best_rate = rate;
+                best = &r;
+            }
+        }
+        if (!best) return;
+        std::map<std::string, int> parts;
+        for (const std::string& ing : best->ids)
+            if (kind_of(ing) != 1) ++parts[ing];
+        for (const auto& [ing, m] : parts) want(ing, serves_again(ing) ? 1 : m * missing, b, recipes, depth + 1);
+    }
+
+    // Opens the task book, claims every reward that waits and closes it again.
+    bool claim_rewards(Player& p) {
+        fog::GameController& gc = p.gc();
+        std::vector<std::string> waiting;
+        for (const std::string& key : gc.task_list)
+            if (gc.task_prefs[key] == 2 && !unclaimable_.count(key)) waiting.push_back(key);
+        if (waiting.empty() || !p.click("Click_Task_Show")) return false;
+        p.wait(20);
+        for (const std::string& key : waiting) {
+            fog::TaskWindow* w = fog::TaskWindow::instance;
+            bool claimed = false;
+            if (w && p.click(key)) {
+                p.wait(10);
+                if (w->task_id == key && w->get_btn && w->get_btn->active_self() && p.click("Click_Get_Rewards")) {
+                    p.wait(10);
+                    claimed = gc.task_prefs[key] == 3;
+                }
+            }
+            if (!claimed) unclaimable_.insert(key);
+        }
+        p.click("Click_Task_Hide");
+        p.wait(40);
+        return true;
+    }
+
+    // The same move tried again and again without effect is given up for the day.
+    bool fresh(const std::string& key) { return ++tries_[key] <= 4; }
 
     // Enemies first; else a wild animal, which takes room on the board that nothing but a fight frees.
     bool fight(Player& p, const Board& b) {
@@ -122,12 +259,21 @@ class Planner : public Strategy {
                     target = c;
         if (!target) return false;
         fog::Card* best = nullptr;
+        int strength = 0;
         for (fog::Card* h : b.free)
-            if (is_human(*h) && h->min_attack_value > 0 &&
-                (!best || h->max_attack_value > best->max_attack_value))
-                best = h;
-        if (best && target->flag == 2 && best->health <= target->health / 2) return false;
-        return best && p.stack(*best, *target);
+            if (is_human(*h) && h->min_attack_value > 0) {
+                strength += h->health;
+                if (!best || h->max_attack_value > best->max_attack_value) best = h;
+            }
+        if (!best) return false;
+        // A wild animal only waits: it is taken on with clearly more health than it has, counting the
+        // fighters already at it.
+        if (target->flag == 2) {
+            for (fog::Card* h : b.humans)
+                if (h->fight_target.get() == &target->game_object()) strength += h->health;
+            if (strength * 2 < target->health * 3) return false;
+        }
+        return p.stack(*best, *target);
     }
 
     bool buy(Player& p, const Board& b) {
@@ -184,7 +330,8 @@ class Planner : public Strategy {
             fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
             bool food = std::any_of(v.results.begin(), v.results.end(),
                                     [](const auto& x) { return kind_of(x.first) == 5; });
-            if (!food) return p.move_to(*top, spot_near(p, *r));
+            if (!food && fresh("recall " + std::to_string(top->game_object().serial())))
+                return p.move_to(*top, spot_near(p, *r));
         }
         return false;
     }
@@ -195,7 +342,8 @@ class Planner : public Strategy {
             if (r->cards.size() < 2 || r->bar_shown() || r->is_same || r->fight_target || p.age(*r) < 60)
                 continue;
             fog::Card* top = r->cards.back().get();
-            if (top && !top->fight_target) return p.move_to(*top, spot_near(p, *r));
+            if (top && !top->fight_target && fresh("tidy " + std::to_string(top->game_object().serial())))
+                return p.move_to(*top, spot_near(p, *r));
         }
         return false;
     }
@@ -208,49 +356,94 @@ class Planner : public Strategy {
         return {std::clamp(x, gc.min_x, gc.max_x), y, 0};
     }
 
+    // Where each copy of an ingredient comes from: a free card of its own, or the top of an idle pile of
+    // that id (the whole pile counts, a card at a time).
+    struct Take {
+        fog::Card* card = nullptr;  // a lone free card
+        fog::Card* pile = nullptr;  // or the pile whose top it is
+    };
+    static bool gather(const Board& b, const Recipe& r, std::vector<Take>& out) {
+        std::map<const fog::Card*, int> left;
+        for (fog::Card* pile : b.piles) left[pile] = static_cast<int>(pile->cards.size());
+        std::vector<const fog::Card*> used;
+        out.clear();
+        for (const std::string& id : r.ids) {
+            Take t;
+            for (fog::Card* c : b.free)
+                if (c->objectID == id && !c->parent_card() &&
+                    std::find(used.begin(), used.end(), c) == used.end()) {
+                    t.card = c;
+                    used.push_back(c);
+                    break;
+                }
+            if (!t.card)
+                for (fog::Card* pile : b.piles)
+                    if (pile->objectID == id && left[pile] > 0) {
+                        --left[pile];
+                        t.pile = pile;
+                        break;
+                    }
+            if (!t.card && !t.pile) return false;
+            out.push_back(t);
+        }
+        return true;
+    }
+
     // The best recipe the free cards can make, built card by card: the place (or the first thing that
     // stays) at the bottom, the workers last so that no part of the stack starts a recipe of its own.
     bool work(Player& p, const Board& b, const std::vector<Recipe>& recipes) {
         fog::GameController& gc = p.gc();
         double best_score = 0;
-        std::vector<fog::Card*> best;
+        std::vector<Take> best;
+        const Recipe* chosen = nullptr;
+        std::vector<Take> takes;
         for (const Recipe& r : recipes) {
-            if (!allowed(r)) continue;
-            std::vector<fog::Card*> used;
-            bool ok = true;
-            for (const std::string& id : r.ids) {
-                fog::Card* found = nullptr;
-                for (fog::Card* c : b.free)
-                    if (c->objectID == id && std::find(used.begin(), used.end(), c) == used.end()) {
-                        found = c;
-                        break;
-                    }
-                if (!found) {
-                    ok = false;
-                    break;
-                }
-                used.push_back(found);
-            }
-            if (!ok) continue;
+            if (!allowed(r) || !gather(b, r, takes)) continue;
             double v = 0;
             for (const auto& [id, chance] : r.results) v += chance * value(id, b, gc);
+            if (takes_humans(r))
+                for (const std::string& id : r.ids)
+                    if (kind_of(id) == 1 && id != kChild) v -= value(id, b, gc);
             double score = v / std::max(1, r.seconds);
-            if (score > best_score) {
+            if (score > best_score && !failed(r)) {
                 best_score = score;
-                best = used;
+                best = takes;
+                chosen = &r;
             }
         }
-        if (best.size() < 2) return false;
-        std::stable_sort(best.begin(), best.end(), [](fog::Card* x, fog::Card* y) {
-            auto rank = [](fog::Card* c) { return c->flag == 8 ? 0 : is_human(*c) ? 2 : 1; };
-            return rank(x) < rank(y);
-        });
-        fog::Card* root = best[0];
-        for (size_t k = 1; k < best.size(); ++k) {
-            if (!p.stack(*best[k], *root)) return false;
+        if (best.size() < 2 || !chosen) return false;
+        auto id_of = [](const Take& t) { return t.card ? t.card->objectID : t.pile->objectID; };
+        auto rank = [&](const Take& t) {
+            const std::string id = id_of(t);
+            return kind_of(id) == 8 ? 0 : kind_of(id) == 1 ? 3 : t.card ? 1 : 2;
+        };
+        std::stable_sort(best.begin(), best.end(), [&](const Take& x, const Take& y) { return rank(x) < rank(y); });
+        auto top_of = [](const Take& t) { return t.card ? t.card : t.pile->cards.back().get(); };
+        fog::Card* root = top_of(best[0]);
+        if (!root) return false;
+        if (best[0].pile) {
+            // All of it sits in piles: the first card comes off its pile to carry the others.
+            if (!p.move_to(*root, spot_near(p, *best[0].pile))) return false;
             p.wait(6);
         }
+        bool built = true;
+        for (size_t k = 1; k < best.size() && built; ++k) {
+            fog::Card* c = top_of(best[k]);
+            built = c && c != root && p.stack(*c, *root);
+            p.wait(6);
+        }
+        if (!built || !root->bar_shown()) ++tries_[work_key(*chosen)];
         return true;
+    }
+    // A recipe whose stack would not come together three times is given up for the day.
+    static std::string work_key(const Recipe& r) {
+        std::string key = "work";
+        for (const std::string& id : r.ids) key += " " + id;
+        return key;
+    }
+    bool failed(const Recipe& r) const {
+        auto it = tries_.find(work_key(r));
+        return it != tries_.end() && it->second >= 3;
     }
 
     bool sell_surplus(Player& p, const Board& b) {
@@ -269,6 +462,12 @@ class Planner : public Strategy {
         }
         return false;
     }
+
+  private:
+    std::map<std::string, int> wants_;
+    std::map<std::string, int> tries_;
+    std::set<std::string> unclaimable_;
+    int day_ = -1;
 };
 
 class Tips : public Planner {
@@ -374,6 +573,8 @@ bool Strategy::sell_down(Player& p) {
     Board b = read_board(p);
     // Loose materials first, then food beyond three days' need, then buildings; storage last.
     auto rank = [&](fog::Card* c) {
+        // A working stack goes last and whole; its workers stay on the board.
+        if (c->cards.size() > 1 && !c->is_same) return 6;
         if (c->flag == 6) return fog::Card::Get_AddValue(c->objectID) > 0 ? 5 : 3;
         if (c->flag == 5)
             return gc.had_food_value - c->food_value >= 3 * std::max(1, gc.all_food_value) ? 2 : 4;
@@ -383,6 +584,7 @@ bool Strategy::sell_down(Player& p) {
     for (fog::Card* c : b.roots) {
         if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
             continue;
+
         // Selling storage only ever widens the gap.
         if (c->flag == 6 && fog::Card::Get_AddValue(c->objectID) > 1) continue;
         if (!best || rank(c) < rank(best) || (rank(c) == rank(best) && c->price < best->price)) best = c;
