@@ -152,11 +152,11 @@ TEST_F(CoinTest, AnUnsellableCardRidingOnASoldOneCanBeTakenAgain) {
     // Put down with the rest of the drop, not left held: it takes part in stacks again.
     EXPECT_FALSE(villager.isClick);
     EXPECT_EQ(villager.game_object().layer, "Card");
-    Card& tent = spawn(kTent, {-3, -1, 0});
+    Card& wood = spawn(kWood, villager.transform().position() + eng::Vec3{-2.5f, 0, 0});
     frames(40);
-    drag(strip(villager), strip(tent));
+    drag(strip(villager), strip(wood));
     frames(40);
-    EXPECT_EQ(tent.cards.size(), 2u);
+    EXPECT_EQ(wood.cards.size(), 2u);
 }
 
 TEST_F(CoinTest, FreeCoinWithoutAnAdvertShowsTheNote) {
