@@ -6,6 +6,7 @@
 #include <set>
 
 #include "game/board/recipe_book.h"
+#include "game/combat/fog_placement.h"
 #include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
@@ -84,8 +85,11 @@ class Planner : public Strategy {
             for (fog::Card* c : b.free) std::fprintf(stderr, " %s", c->objectID.c_str());
             std::fprintf(stderr, " enemies %zu piles %zu\n", b.enemies.size(), b.coin_piles.size());
             for (fog::Card* h : b.humans) {
+                fog::Card* below = h->parent_card();
                 auto at = h->transform().position();
-                std::fprintf(stderr, "  human %s at (%.2f,%.2f) click %d movable %d bar %d n %zu parent %d age %llu\n", h->objectID.c_str(), at.x, at.y, h->isClick, h->movable(), h->bar_shown(), h->cards.size(), h->parent_card() != nullptr, (unsigned long long)p.age(*h));
+                std::fprintf(stderr, "  %s at (%.2f,%.2f) on %s, carries %zu, held %d, fighting %d\n",
+                             gc.Get(h->objectID).c_str(), at.x, at.y, below ? below->objectID.c_str() : "-",
+                             h->cards.size(), h->isClick, h->fight_target ? 1 : 0);
             }
         }
         plan(b, gc, recipes);
@@ -348,12 +352,31 @@ class Planner : public Strategy {
         return false;
     }
 
+    // The nearest spot of the board where a card put down lands on nothing: clear of every root and of
+    // the cards hanging below it.
     eng::Vec3 spot_near(Player& p, fog::Card& c) {
         fog::GameController& gc = p.gc();
-        eng::Vec3 at = c.transform().position();
-        float x = at.x + (at.x > 0 ? -2.2f : 2.2f);
-        float y = std::clamp(at.y, gc.min_y + 0.5f, gc.max_y - 0.5f);
-        return {std::clamp(x, gc.min_x, gc.max_x), y, 0};
+        const eng::Vec3 at = c.transform().position();
+        std::vector<std::pair<eng::Vec3, float>> taken;  // a root's position and how far its pile hangs
+        for (auto& ref : gc.all_card_list)
+            if (fog::Card* r = ref.get(); r && !r->parent_card() && r != &c)
+                taken.push_back({r->transform().position(), 0.3f * static_cast<float>(r->cards.size() - 1)});
+        for (fog::Card* e : fog::enemies_on_board(gc.scene())) taken.push_back({e->transform().position(), 0});
+        eng::Vec3 best{std::clamp(at.x + (at.x > 0 ? -2.2f : 2.2f), gc.min_x, gc.max_x),
+                       std::clamp(at.y, gc.min_y + 0.5f, gc.max_y - 0.5f), 0};
+        float best_d = 1e9f;
+        for (float x = gc.min_x + 0.6f; x <= gc.max_x - 0.6f; x += 0.5f)
+            for (float y = gc.min_y + 0.8f; y <= gc.max_y - 0.2f; y += 0.5f) {
+                bool clear = std::all_of(taken.begin(), taken.end(), [&](const auto& t) {
+                    return std::abs(t.first.x - x) > 1.3f || y > t.first.y + 1.7f || y < t.first.y - t.second - 1.7f;
+                });
+                float d = (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y);
+                if (clear && d > 1.0f && d < best_d) {
+                    best_d = d;
+                    best = {x, y, 0};
+                }
+            }
+        return best;
     }
 
     // Where each copy of an ingredient comes from: a free card of its own, or the top of an idle pile of
@@ -595,6 +618,11 @@ bool Strategy::sell_down(Player& p) {
             if (r->cards.size() > 1)
                 if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
                     best = top;
+    if (best && std::getenv("FOGBOUND_BALANCE_TRACE")) {
+        auto at = best->transform().position();
+        std::fprintf(stderr, "sell_down %s[%zu] at (%.2f,%.2f) cards %d/%d\n", best->objectID.c_str(),
+                     best->cards.size(), at.x, at.y, gc.had_card_value, gc.all_card_value);
+    }
     return best && p.sell(*best);
 }
 
