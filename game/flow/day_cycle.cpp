@@ -72,6 +72,8 @@ eng::Routine GameController::Day_Load() {
                                                          : 1.0f);
     }
     // The bar stays full until the next day's first step: that is how the day-end steps know where they are.
+    // A day that ended a hair short shows full too.
+    if (Load_bar) Load_bar->set_fill_amount(1.0f);
     current_load_value = 0;
     day_num += 1;
     if (notice_day_end) open_notice(*notice_day_end);

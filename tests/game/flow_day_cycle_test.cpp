@@ -69,6 +69,26 @@ TEST_F(FlowDayFixture, RunningOutRaisesTheDayBeforeTheNoticeAndLeavesTheBarFull)
     EXPECT_FALSE(gc().is_day_start);
 }
 
+// Float steps can end a day a hair short of the bar's end; the day-end steps must still see it as over,
+// or selling down never opens the next day.
+TEST_F(FlowDayFixture, ADayEndingAHairShortLeavesTheBarFullAndSellingDownStillEndsIt) {
+    fog::Card& a = spawn(kFood1, {-1, 0, 0}, false);
+    fog::Card& b = spawn(kFood1, {1, 0, 0});
+    gc().max_load_value = 120;
+    gc().Click_Day_Load(false);
+    frames(1);
+    gc().current_load_value = 119.93f;
+    ASSERT_TRUE(run_until(30, [&] { return open(gc().notice_day_end); }));
+    EXPECT_EQ(gc().Load_bar->fill_amount(), 1.0f);
+    EXPECT_TRUE(gc().Day_Run_Out());
+    feed();
+    ASSERT_TRUE(open(gc().notice_card_beyond));
+    click("To_Sell_Card");
+    a.Destroy_Card(a.transform(), true, true);
+    b.Destroy_Card(b.transform(), true, true);
+    EXPECT_TRUE(open(gc().notice_feed_end));
+}
+
 TEST_F(FlowDayFixture, ASecondStartReplacesTheRunningDay) {
     gc().max_load_value = 10;
     gc().Click_Day_Load(false);
