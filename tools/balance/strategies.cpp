@@ -32,6 +32,7 @@ constexpr const char* kForge = "60050000000007";
 constexpr const char* kGarden = "60050000000006";
 constexpr const char* kPickaxe = "74030000000016";
 constexpr size_t kPileCap = fog::kMaxStackHeight;
+constexpr int kFoodDays = 4;  // days of food in stock past which making more is worth nothing
 
 int food_of(const std::string& id) {
     return std::atoi(id.substr(4, 2).c_str());
@@ -98,6 +99,7 @@ class Planner : public Strategy {
         if (merge_coins(p, b)) return true;
         if (tidy(p, b)) return true;
         if (recall_for_food(p, b, recipes)) return true;
+        if (rest_from_food(p, b)) return true;
         if (work(p, b, recipes)) return true;
         return sell_surplus(p, b);
     }
@@ -135,8 +137,8 @@ class Planner : public Strategy {
     virtual double value(const std::string& id, const Board& b, fog::GameController& gc) const {
         const int need = std::max(1, gc.all_food_value);
         const double food_short = gc.had_food_value < 2 * need   ? 3.0
-                                  : gc.had_food_value < 4 * need ? 1.0
-                                  : gc.had_food_value < 6 * need ? 0.2
+                                  : gc.had_food_value < 3 * need ? 1.0
+                                  : gc.had_food_value < kFoodDays * need ? 0.2
                                                                  : 0.0;
         const double room_short = gc.had_card_value + 3 >= gc.all_card_value ? 2.0 : 0.3;
         const double wanted = wants_.count(id) ? goal_weight : 0.0;
@@ -168,6 +170,7 @@ class Planner : public Strategy {
         }
     }
     virtual bool allowed(const Recipe&) const { return true; }
+    virtual bool wants_pack(const Board&, fog::GameController&) const { return true; }
     virtual std::string shop_for(const Board& b, fog::GameController& gc) const {
         bool place = false;
         for (fog::Card* c : b.roots) place |= c->flag == 8;
@@ -281,8 +284,8 @@ class Planner : public Strategy {
     }
 
     bool buy(Player& p, const Board& b) {
-        if (!buys || b.coin_piles.empty()) return false;
         fog::GameController& gc = p.gc();
+        if (!buys || b.coin_piles.empty() || !wants_pack(b, gc)) return false;
         std::string flag = shop_for(b, gc);
         auto cost_of = [&](const std::string& f) {
             for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
@@ -335,6 +338,25 @@ class Planner : public Strategy {
             bool food = std::any_of(v.results.begin(), v.results.end(),
                                     [](const auto& x) { return kind_of(x.first) == 5; });
             if (!food && fresh("recall " + std::to_string(top->game_object().serial())))
+                return p.move_to(*top, spot_near(p, *r));
+        }
+        return false;
+    }
+
+    // With days of food in stock, a worker on a food job comes off it for other work.
+    bool rest_from_food(Player& p, const Board& b) {
+        fog::GameController& gc = p.gc();
+        if (gc.had_food_value < kFoodDays * std::max(1, gc.all_food_value)) return false;
+        for (fog::Card* r : b.roots) {
+            if (r->cards.size() < 2 || !r->bar_shown() || r->fight_target) continue;
+            fog::Card* top = r->cards.back().get();
+            if (!top || !is_human(*top)) continue;
+            int i = fog::find_recipe(gc, r->cards_id);
+            if (i < 0) continue;
+            fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
+            bool food = std::any_of(v.results.begin(), v.results.end(),
+                                    [](const auto& x) { return kind_of(x.first) == 5; });
+            if (food && fresh("rest " + std::to_string(top->game_object().serial())))
                 return p.move_to(*top, spot_near(p, *r));
         }
         return false;
@@ -475,9 +497,9 @@ class Planner : public Strategy {
             if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 6 || c->flag == 8) continue;
             // Sources (bushes, trees, rocks) and the campfire make more than they sell for.
             if (keeps_sources && (c->flag == 4 || c->objectID == kCampfire)) continue;
-            // Food beyond four days' need buys packs; short of that it stays.
+            // Food beyond the stock it keeps buys packs; short of that it stays.
             if (c->flag == 5) {
-                if (gc.had_food_value - c->food_value < 4 * std::max(1, gc.all_food_value)) continue;
+                if (gc.had_food_value - c->food_value < (kFoodDays + 1) * std::max(1, gc.all_food_value)) continue;
                 return p.sell(*c);
             }
             if (value(c->objectID, b, gc) > sell_below) continue;
@@ -504,9 +526,17 @@ class Greedy : public Planner {
         coin_weight = 3.0;
         sell_below = 0.5;
         keeps_sources = true;
-        buys = false;
+        plans = false;
     }
     std::string name() const override { return "greedy"; }
+
+  protected:
+    // Coins stay in the pile unless the food would run out: then a lasting source is worth its price.
+    bool wants_pack(const Board& b, fog::GameController&) const override {
+        int sources = 0;
+        for (fog::Card* c : b.roots) sources += c->flag == 8 ? 3 : c->flag == 4 ? 1 : 0;
+        return sources < 2;
+    }
 };
 
 // The control that must lose: never works for food and never cooks.
@@ -522,10 +552,17 @@ class Starve : public Planner {
 // Prepares fighters for the blood moon: weapons and the men to carry them come first from the first fog.
 class Bloodmoon : public Planner {
   public:
-    Bloodmoon() { fighter_weight = 2.5; }
     std::string name() const override { return "bloodmoon"; }
 
   protected:
+    int fighters_wanted(const Board& b, fog::GameController& gc) const override {
+        if (gc.day_num < 6) return 0;
+        return std::min(static_cast<int>(b.humans.size()) / 2, 2 + gc.day_num / 3);
+    }
+    int knights_wanted(const Board&, fog::GameController& gc) const override {
+        return gc.day_num < 12 ? 0 : std::min(8, 1 + (gc.day_num - 12) / 3);
+    }
+    int population_wanted(fog::GameController& gc) const override { return std::min(18, 3 + gc.day_num / 2); }
     std::string shop_for(const Board& b, fog::GameController& gc) const override {
         if (gc.day_num >= 12 && gc.day_num % 3 == 0) return "4";
         return Planner::shop_for(b, gc);
