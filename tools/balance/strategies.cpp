@@ -101,7 +101,9 @@ class Planner : public Strategy {
         if (recall_for_food(p, b, recipes)) return true;
         if (rest_from_food(p, b)) return true;
         if (work(p, b, recipes)) return true;
-        return sell_surplus(p, b);
+        if (sell_surplus(p, b)) return true;
+        // Nothing to work on: the cheapest pack brings something.
+        return buy(p, b, "1");
     }
 
   protected:
@@ -283,10 +285,11 @@ class Planner : public Strategy {
         return p.stack(*best, *target);
     }
 
-    bool buy(Player& p, const Board& b) {
+    bool buy(Player& p, const Board& b, const std::string& only = "") {
         fog::GameController& gc = p.gc();
-        if (!buys || b.coin_piles.empty() || !wants_pack(b, gc)) return false;
-        std::string flag = shop_for(b, gc);
+        if (!buys || b.coin_piles.empty() || (only.empty() && !wants_pack(b, gc))) return false;
+        if (!only.empty() && gc.had_card_value + 3 > gc.all_card_value) return false;
+        std::string flag = only.empty() ? shop_for(b, gc) : only;
         auto cost_of = [&](const std::string& f) {
             for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
                 if (btn->flag == f) return btn->cost_value;
