@@ -558,14 +558,17 @@ class Bloodmoon : public Planner {
     std::string name() const override { return "bloodmoon"; }
 
   protected:
+    // Fighters do no work: the village grows first, and arms most of itself in the last days before the
+    // moon.
     int fighters_wanted(const Board& b, fog::GameController& gc) const override {
+        const int humans = static_cast<int>(b.humans.size());
         if (gc.day_num < 6) return 0;
-        return std::min(static_cast<int>(b.humans.size()) / 2, 2 + gc.day_num / 3);
+        return gc.day_num < 22 ? humans / 3 : humans * 2 / 3;
     }
     int knights_wanted(const Board&, fog::GameController& gc) const override {
-        return gc.day_num < 12 ? 0 : std::min(8, 1 + (gc.day_num - 12) / 3);
+        return gc.day_num < 14 ? 0 : std::min(8, 1 + (gc.day_num - 14) / 2);
     }
-    int population_wanted(fog::GameController& gc) const override { return std::min(18, 3 + gc.day_num / 2); }
+    int population_wanted(fog::GameController& gc) const override { return std::min(20, 3 + gc.day_num * 2 / 3); }
     std::string shop_for(const Board& b, fog::GameController& gc) const override {
         if (gc.day_num >= 12 && gc.day_num % 3 == 0) return "4";
         return Planner::shop_for(b, gc);
