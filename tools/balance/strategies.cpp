@@ -446,7 +446,7 @@ class Planner : public Strategy {
         const Recipe* chosen = nullptr;
         std::vector<Take> takes;
         for (const Recipe& r : recipes) {
-            if (!allowed(r) || !gather(b, r, takes)) continue;
+            if (!allowed(r) || !spares_workers(r, b, gc) || !gather(b, r, takes)) continue;
             double v = 0;
             for (const auto& [id, chance] : r.results) v += chance * value(id, b, gc);
             if (takes_humans(r))
@@ -483,6 +483,20 @@ class Planner : public Strategy {
         if (!built || !root->bar_shown()) ++tries_[work_key(*chosen)];
         return true;
     }
+    // Only villagers work: one is turned into something else only for a goal, and never below the
+    // workers the village needs.
+    bool spares_workers(const Recipe& r, const Board& b, fog::GameController& gc) const {
+        if (!takes_humans(r) || std::find(r.ids.begin(), r.ids.end(), kVillager) == r.ids.end()) return true;
+        bool wanted = false;
+        for (const auto& [id, chance] : r.results) wanted |= wants_.count(id) > 0;
+        int villagers = 0;
+        for (fog::Card* h : b.humans) villagers += h->objectID == kVillager;
+        return wanted && villagers - 1 >= workers_needed(b, gc);
+    }
+    virtual int workers_needed(const Board& b, fog::GameController&) const {
+        return std::max(2, static_cast<int>(b.humans.size()) / 2);
+    }
+
     // A recipe whose stack would not come together three times is given up for the day.
     static std::string work_key(const Recipe& r) {
         std::string key = "work";
@@ -569,6 +583,9 @@ class Bloodmoon : public Planner {
         return gc.day_num < 14 ? 0 : std::min(8, 1 + (gc.day_num - 14) / 2);
     }
     int population_wanted(fog::GameController& gc) const override { return std::min(20, 3 + gc.day_num * 2 / 3); }
+    int workers_needed(const Board& b, fog::GameController& gc) const override {
+        return std::max(2, static_cast<int>(b.humans.size()) / (gc.day_num < 22 ? 2 : 3));
+    }
     std::string shop_for(const Board& b, fog::GameController& gc) const override {
         if (gc.day_num >= 12 && gc.day_num % 3 == 0) return "4";
         return Planner::shop_for(b, gc);
