@@ -14,8 +14,9 @@ Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& 
     if (join) {
         for (const auto& ref : gc.all_card_list) {
             Card* c = ref.get();
-            if (!c || (c->flag == 3 && !rule.enemy_stacks) || c->objectID != id || !c->is_same ||
-                c->isClick || c->fight_target)
+            // A place never takes another on top: neither can be moved, so the pair would be lost to play.
+            if (!c || (c->flag == 3 && !rule.enemy_stacks) || c->flag == 8 || c->objectID != id ||
+                !c->is_same || c->isClick || c->fight_target)
                 continue;
             // The height is the whole pile's, counted from its root, wherever in it the registry found this
             // card; the new card goes above the pile's top.

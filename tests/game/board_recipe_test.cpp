@@ -222,6 +222,11 @@ TEST_F(RecipeTest, JoiningSkipsStacksThatCannotTakeTheCard) {
 
     searcher.Find_Pos(kEnemy, searcher.transform().position(), true);
     EXPECT_FALSE(searcher.find_child);
+    // Places cannot be moved: a second forest on the first would leave both out of play.
+    const char* forest = "80000000000002";
+    spawn(forest, {-5, -2, 0});
+    searcher.Find_Pos(forest, searcher.transform().position(), true);
+    EXPECT_FALSE(searcher.find_child);
     fighting.fight_target = nullptr;
     dragged.isClick = false;
 }
