@@ -174,11 +174,12 @@ class Planner : public Strategy {
     virtual bool allowed(const Recipe&) const { return true; }
     virtual bool wants_pack(const Board&, fog::GameController&) const { return true; }
     virtual std::string shop_for(const Board& b, fog::GameController& gc) const {
-        bool place = false;
-        for (fog::Card* c : b.roots) place |= c->flag == 8;
-        if (!place) return "2";
+        int places = 0;
+        for (fog::Card* c : b.roots) places += c->flag == 8;
+        if (places == 0) return "2";
         if (static_cast<int>(b.humans.size()) < 2 + gc.day_num / 4) return "3";
-        return gc.day_num % 2 ? "1" : "2";
+        // Places take no storage but crowd the board: a few, worked by everyone, are enough.
+        return gc.day_num % 2 || places >= 2 + static_cast<int>(b.humans.size()) / 3 ? "1" : "2";
     }
 
     double food_weight = 1.0;
