@@ -205,8 +205,12 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
     report("Dis_Card", cd.objectID + std::to_string(day_num));
 
     bool day_ran_out = Load_bar && Load_bar->fill_amount() == 1.0f;
+    // People and wild animals count but cannot be sold: once nothing that sells is left, the prompt could
+    // never be met, so the day goes on over capacity.
+    bool sells = std::any_of(all_card_list.begin(), all_card_list.end(),
+                             [](const eng::Ref<Card>& c) { return c && c->price > 0; });
     if (!is_day_start && day_ran_out && text_card_beyond && text_card_beyond->active_self() &&
-        all_card_value >= had_card_value) {
+        (all_card_value >= had_card_value || !sells)) {
         text_card_beyond->set_active(false);
         eng::GameObject* shown = nullptr;
         if (day_num <= 30) {

@@ -120,6 +120,10 @@ void GameController::Human_Hugry_Die() {
 void GameController::To_Sell_Card() {
     if (notice_card_beyond) close_notice(*notice_card_beyond);
     if (text_card_beyond) text_card_beyond->set_active(true);
+    // Over capacity with nothing that sells (people and wild animals only): there is nothing to do here.
+    bool sells = std::any_of(all_card_list.begin(), all_card_list.end(),
+                             [](const eng::Ref<Card>& c) { return c && c->price > 0; });
+    if (!sells) Open_Next_Day_Notice(true);
 }
 
 void GameController::Ad_Skip_Sell() {

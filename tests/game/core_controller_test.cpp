@@ -136,6 +136,7 @@ TEST_F(ControllerTest, DeathIsRecordedOnlyWhenAsked) {
 
 TEST_F(ControllerTest, SellingDownAfterTheDayOpensTheNextDayNoticeOnce) {
     ASSERT_TRUE(gc().text_card_beyond && gc().notice_feed_end && gc().notice_blood_moon);
+    spawn("43010000000003", {-2, 0, 0}, false);  // something that still sells stays on the board
     Card& extra = spawn("43010000000003", {0, 0, 0}, false);
     gc().is_day_start = false;
     gc().Load_bar->set_fill_amount(1.5f);  // clamps: the day has run out
