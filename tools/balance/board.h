@@ -29,8 +29,8 @@ struct Board {
     std::vector<fog::Card*> humans;      // eating humans, free or not
     std::vector<fog::Card*> enemies;     // released enemies on the board
     std::vector<fog::Card*> coin_piles;  // roots of piles of coins only, largest first
-    std::vector<fog::Card*> piles;       // idle roots of piles of one id (not coins, not places): each top in turn
-    bool fighting = false;               // some card is in a fight
+    std::vector<fog::Card*> piles;  // idle roots of piles of one id (not coins, not places): each top in turn
+    bool fighting = false;          // some card is in a fight
 };
 
 class Player;

@@ -130,7 +130,9 @@ class Planner : public Strategy {
         if (gc.day_num < 5) return 0;
         return std::min(static_cast<int>(b.humans.size()) / 3, 1 + gc.day_num / 6);
     }
-    virtual int knights_wanted(const Board&, fog::GameController& gc) const { return gc.day_num >= 16 ? 2 : 0; }
+    virtual int knights_wanted(const Board&, fog::GameController& gc) const {
+        return gc.day_num >= 16 ? 2 : 0;
+    }
     // The people it wants by the day: each more mouth needs more food work.
     virtual int population_wanted(fog::GameController& gc) const { return std::min(12, 3 + gc.day_num / 2); }
 
@@ -138,10 +140,10 @@ class Planner : public Strategy {
     // goal needs is worth the goal.
     virtual double value(const std::string& id, const Board& b, fog::GameController& gc) const {
         const int need = std::max(1, gc.all_food_value);
-        const double food_short = gc.had_food_value < 2 * need   ? 3.0
-                                  : gc.had_food_value < 3 * need ? 1.0
+        const double food_short = gc.had_food_value < 2 * need           ? 3.0
+                                  : gc.had_food_value < 3 * need         ? 1.0
                                   : gc.had_food_value < kFoodDays * need ? 0.2
-                                                                 : 0.0;
+                                                                         : 0.0;
         const double room_short = gc.had_card_value + 3 >= gc.all_card_value ? 2.0 : 0.3;
         const double wanted = wants_.count(id) ? goal_weight : 0.0;
         switch (kind_of(id)) {
@@ -151,7 +153,8 @@ class Planner : public Strategy {
                 if (id == kChild) {
                     // A child is a mouth to come: worth it while the food keeps ahead.
                     const bool fed = gc.had_food_value >= 2 * need + 2;
-                    return static_cast<int>(b.humans.size()) < population_wanted(gc) && fed ? grow_weight : 0.2;
+                    return static_cast<int>(b.humans.size()) < population_wanted(gc) && fed ? grow_weight
+                                                                                            : 0.2;
                 }
                 return 4.0 + fighter_weight * attack_of(id) + wanted;
             }
@@ -226,7 +229,8 @@ class Planner : public Strategy {
         std::map<std::string, int> parts;
         for (const std::string& ing : best->ids)
             if (kind_of(ing) != 1) ++parts[ing];
-        for (const auto& [ing, m] : parts) want(ing, serves_again(ing) ? 1 : m * missing, b, recipes, depth + 1);
+        for (const auto& [ing, m] : parts)
+            want(ing, serves_again(ing) ? 1 : m * missing, b, recipes, depth + 1);
     }
 
     // Opens the task book, claims every reward that waits and closes it again.
@@ -242,7 +246,8 @@ class Planner : public Strategy {
             bool claimed = false;
             if (w && p.click(key)) {
                 p.wait(10);
-                if (w->task_id == key && w->get_btn && w->get_btn->active_self() && p.click("Click_Get_Rewards")) {
+                if (w->task_id == key && w->get_btn && w->get_btn->active_self() &&
+                    p.click("Click_Get_Rewards")) {
                     p.wait(10);
                     claimed = gc.task_prefs[key] == 3;
                 }
@@ -387,14 +392,16 @@ class Planner : public Strategy {
         for (auto& ref : gc.all_card_list)
             if (fog::Card* r = ref.get(); r && !r->parent_card() && r != &c)
                 taken.push_back({r->transform().position(), 0.3f * static_cast<float>(r->cards.size() - 1)});
-        for (fog::Card* e : fog::enemies_on_board(gc.scene())) taken.push_back({e->transform().position(), 0});
+        for (fog::Card* e : fog::enemies_on_board(gc.scene()))
+            taken.push_back({e->transform().position(), 0});
         eng::Vec3 best{std::clamp(at.x + (at.x > 0 ? -2.2f : 2.2f), gc.min_x, gc.max_x),
                        std::clamp(at.y, gc.min_y + 0.5f, gc.max_y - 0.5f), 0};
         float best_d = 1e9f;
         for (float x = gc.min_x + 0.6f; x <= gc.max_x - 0.6f; x += 0.5f)
             for (float y = gc.min_y + 0.8f; y <= gc.max_y - 0.2f; y += 0.5f) {
                 bool clear = std::all_of(taken.begin(), taken.end(), [&](const auto& t) {
-                    return std::abs(t.first.x - x) > 1.3f || y > t.first.y + 1.7f || y < t.first.y - t.second - 1.7f;
+                    return std::abs(t.first.x - x) > 1.3f || y > t.first.y + 1.7f ||
+                           y < t.first.y - t.second - 1.7f;
                 });
                 float d = (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y);
                 if (clear && d > 1.0f && d < best_d) {
@@ -466,7 +473,8 @@ class Planner : public Strategy {
             const std::string id = id_of(t);
             return kind_of(id) == 8 ? 0 : kind_of(id) == 1 ? 3 : t.card ? 1 : 2;
         };
-        std::stable_sort(best.begin(), best.end(), [&](const Take& x, const Take& y) { return rank(x) < rank(y); });
+        std::stable_sort(best.begin(), best.end(),
+                         [&](const Take& x, const Take& y) { return rank(x) < rank(y); });
         auto top_of = [](const Take& t) { return t.card ? t.card : t.pile->cards.back().get(); };
         fog::Card* root = top_of(best[0]);
         if (!root) return false;
@@ -517,7 +525,8 @@ class Planner : public Strategy {
             if (keeps_sources && (c->flag == 4 || c->objectID == kCampfire)) continue;
             // Food beyond the stock it keeps buys packs; short of that it stays.
             if (c->flag == 5) {
-                if (gc.had_food_value - c->food_value < (kFoodDays + 1) * std::max(1, gc.all_food_value)) continue;
+                if (gc.had_food_value - c->food_value < (kFoodDays + 1) * std::max(1, gc.all_food_value))
+                    continue;
                 return p.sell(*c);
             }
             if (value(c->objectID, b, gc) > sell_below) continue;
@@ -583,7 +592,9 @@ class Bloodmoon : public Planner {
     int knights_wanted(const Board&, fog::GameController& gc) const override {
         return gc.day_num < 14 ? 0 : std::min(8, 1 + (gc.day_num - 14) / 2);
     }
-    int population_wanted(fog::GameController& gc) const override { return std::min(20, 3 + gc.day_num * 2 / 3); }
+    int population_wanted(fog::GameController& gc) const override {
+        return std::min(20, 3 + gc.day_num * 2 / 3);
+    }
     int workers_needed(const Board& b, fog::GameController& gc) const override {
         return std::max(2, static_cast<int>(b.humans.size()) / (gc.day_num < 22 ? 2 : 3));
     }
