@@ -171,7 +171,8 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
         EXPECT_DOUBLE_EQ(first["camera"]["size"].get<double>(), first["camera"]["widest"].get<double>());
     }
     // With the book open its button is covered, and so is the badge that marks it.
-    for (const json& c : run.dump("book.json")["controls"]) EXPECT_NE(c["name"], "Task_Badge");
+    const json book_open = run.dump("book.json");
+    for (const json& c : book_open["controls"]) EXPECT_NE(c["name"].get<std::string>(), "Task_Badge");
     // The banner, the tip and the book's rows were on screen where they were checked.
     auto shown_in = [&](const char* point, const std::string& prefix) {
         int n = 0;
