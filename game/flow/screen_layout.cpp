@@ -346,12 +346,19 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
         if (it.obj == task_btn && task_holder) {
             place_root(*task_holder, x, y);
             if (auto* r = task_holder->get<eng::ScreenRect>()) r->size = {it.w, it.h};
-            // The badge sits inside the button's top right corner, clear of its label and its neighbours.
+            // The badge sits inside the button's top right corner, clear of its neighbours; a button narrower
+            // than its own width moves its label aside, so the badge never sits on the text.
             if (eng::GameObject* badge = child_named(*task_holder, "Task_Badge")) {
                 const eng::Vec2 half = badge->get<eng::ScreenRect>()
                                            ? badge->get<eng::ScreenRect>()->size * 0.5f
                                            : eng::Vec2{15, 15};
                 badge->transform().set_local_position({it.w / 2 - half.x - 3, it.h / 2 - half.y - 3, 0});
+                const float aside = it.w < it.pref_w ? 2 * half.x + 3 : 0;
+                for (eng::Transform* c : task_btn->transform().children())
+                    if (auto* t = c->game_object().get<eng::TextLabel>()) {
+                        t->box.x = it.w - 16 - aside;
+                        move_local_x(&c->game_object(), -aside / 2);
+                    }
             }
         } else if (it.kind == Item::Button && it.obj->transform().parent()) {
             eng::Vec3 p = it.obj->transform().local_position();
