@@ -26,11 +26,12 @@ constexpr float kGap = 8;
 // Today's one-row look: the bottom buttons sit 20 units in from the right edge and 20 apart.
 constexpr float kButtonInset = 20;
 constexpr float kBandPad = 8;
-// The pause and speed controls' corner of the top band, and the tip strip's full width.
+// The pause and speed controls' corner of the top band, and the tip strip's widths.
 constexpr float kCornerHeight = 59;
 constexpr float kCornerWidth = 170;
-constexpr float kCornerMiddle = 34;  // from the top edge to the controls' middle
-constexpr float kTipWidth = 600;
+constexpr float kCornerMiddle = 34;      // from the top edge to the controls' middle
+constexpr float kTipWidth = 600;         // the least room beside the corner controls
+constexpr float kTipWideWidth = 800;     // the widest the strip grows
 constexpr float kTipRowMinHeight = 480;  // a shorter window keeps the tip beside the corner controls
 // The board's margin around the storage level's bounds, as the level's background draws it.
 constexpr float kBoardMarginX = 0.8f;
@@ -289,13 +290,12 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
 
     // The tip strip and the task banner share one place in the top band, so they never lie over the board
     // or a card on it: beside the corner controls where the window has room for the whole strip (or no height
-    // to spare for a row), else in a row of their own beneath them, as wide as the window allows and a line
-    // taller so a long tip can wrap.
+    // to spare for a row), two lines high; else in a row of their own beneath them, three lines high. Either
+    // is as wide as the room allows, so a long tip wraps in few lines.
     const float beside_room = u.width() - corner_w - kGap - 2 * kMargin;
     const bool beside = beside_room >= kTipWidth || u.height() < kTipRowMinHeight;
-    const float tip_w =
-        beside ? std::min(kTipWidth, beside_room) : std::min(kTipWidth, u.width() - 2 * kMargin);
-    const float tip_h = beside ? 44.0f : 60.0f;
+    const float tip_w = std::min(kTipWideWidth, beside ? beside_room : u.width() - 2 * kMargin);
+    const float tip_h = beside ? 50.0f : 72.0f;  // beside: as high as the corner controls
     float tip_x = u.left + u.width() / 2, tip_y = u.top - kCornerMiddle;
     if (beside) {
         // Centred on the window unless that would reach the corner controls.
