@@ -43,6 +43,8 @@ constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
 constexpr float kStripGap = 0.25f;
 constexpr size_t kRestSlices = 6;
+// Layout units per world unit of the desktop look (1280x720's whole board).
+constexpr float kDesktopUnitsPerWorld = 72;
 
 }  // namespace
 
@@ -206,16 +208,18 @@ float widest_size(const GameController& gc, eng::ScreenBox view, float viewport_
     return std::max(static_cast<float>(gc.storage_level) + 4, fit_size(board_extent(gc), view, viewport_h));
 }
 
-float first_view_size(const GameController& gc, eng::ScreenBox view, float viewport_h) {
-    const float widest = widest_size(gc, view, viewport_h);
+float first_view_size(const GameController& gc, eng::ScreenBox view, eng::Vec2 viewport) {
+    const float widest = widest_size(gc, view, viewport.y);
     if (view.w >= view.h) return widest;
     // Upright, the whole board fills only a band across the middle: start closer, with the board's whole
-    // height in view and the whole shop strip across it, so every drop target is in reach, and pan sideways.
+    // height in view and the whole shop strip across it, so every drop target is in reach, and pan sideways;
+    // but no closer than the desktop look, where cards are already big enough.
     const WorldBox b = board_extent(gc);
     const float strip_half_w = gc.strip_half_width * gc.strip_scale + 0.1f;
-    const float height = fit_size({0, b.min_y, 0, b.max_y}, view, viewport_h);
-    const float strip = fit_size({-strip_half_w, 0, strip_half_w, 0}, view, viewport_h);
-    return std::clamp(std::max(height, strip), std::min(kClosestSize, widest), widest);
+    const float height = fit_size({0, b.min_y, 0, b.max_y}, view, viewport.y);
+    const float strip = fit_size({-strip_half_w, 0, strip_half_w, 0}, view, viewport.y);
+    const float desktop = viewport.y / (2 * kDesktopUnitsPerWorld * eng::screen_scale(viewport));
+    return std::clamp(std::max({height, strip, desktop}), std::min(kClosestSize, widest), widest);
 }
 
 WorldBox board_extent(const GameController& gc) {
@@ -270,7 +274,7 @@ void ScreenLayout::apply(eng::Vec2 viewport, eng::ScreenBox safe) {
     eng::Camera* cam = scene().main_camera();
     if (gc && cam) {
         // The first layout, and every new window shape, starts from the first view of the board.
-        cam->ortho_size = first_view_size(*gc, board_view_, viewport.y);
+        cam->ortho_size = first_view_size(*gc, board_view_, viewport);
         centre_camera_on_board(*cam, *gc, board_view_);
     }
 }
@@ -611,7 +615,7 @@ void ScreenLayout::fit_strip(eng::Vec2 viewport) {
     float k = 1;
     for (int round = 0; round < 8; ++round) {
         gc->strip_scale = k;
-        const float first = first_view_size(*gc, board_view_, viewport.y);
+        const float first = first_view_size(*gc, board_view_, viewport);
         const float ppu = first > 0 ? viewport.y / (2 * first) : 0;
         if (ppu <= 0) break;
         const float need = kTouchTarget * px_per_unit / (2 * kStripBaseHalfHeight * ppu) * 1.04f;
