@@ -11,8 +11,8 @@ namespace fog {
 
 namespace {
 
-// The tip strip and the task banner share a band over the bottom counters, clear of every control; the
-// badge sits inside the book button's corner.
+// The tip strip and the task banner share one place in the top band, clear of every control and of the
+// board; the badge sits inside the book button's corner. The screen layout places and sizes all three.
 void build_coach(eng::Scene& scene, GameController& gc) {
     eng::GameObject& root = scene.create("Coach");
     Coach& coach = root.add<Coach>();
