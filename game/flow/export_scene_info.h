@@ -7,6 +7,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_snapshot.h"
 
 namespace fog {
 
@@ -38,8 +39,8 @@ class ExportSceneInfoToXML : public eng::Behaviour {
 
     // The board as it would be saved now.
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);
-    // The same into a kept buffer, reusing what it holds.
-    static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveFile& out);
+    // What a save copies on the main thread, into a kept buffer, reusing its room.
+    static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out);
     static std::string save_path(const eng::Scene& scene);
     int writes() const;  // successful file writes, for tests and benchmarks
 
@@ -50,7 +51,7 @@ class ExportSceneInfoToXML : public eng::Behaviour {
 
   private:
     eng::TweenHandle notice_hide_;
-    SaveFile next_;
+    SaveSnapshot next_;
     std::unique_ptr<SaveWorker> worker_;
     int own_writes_ = 0;
 };
