@@ -137,7 +137,8 @@ double median(std::vector<double> v) {
 // Physics steps at 50 Hz, so one 60 Hz frame in six runs no step and costs a fraction of the others: a
 // save every 180 frames (the routine's 3 s) would always land on the same one of the six and compare a
 // cheap frame with the median. 181 walks the saves through every phase, and each saving or writing frame
-// is compared with the median plain frame of its own phase; the ratios are the medians of those.
+// is compared with the median plain frame of its own phase; the ratios (and the extra microseconds) are
+// the medians of those. handover_us is the part of the saving frame spent in Save_Later.
 // With a save every frame (range 1) the worker never rests and every frame is a saving one: the worst
 // case, not the game's.
 void BM_SaveCadence2000Stacks(benchmark::State& state) {
@@ -193,6 +194,11 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
             if (base_of[t.phase] > 0) r.push_back(t.us / base_of[t.phase]);
         return median(r);
     };
+    auto extra = [&](const std::vector<Timed>& frames) {
+        std::vector<double> d;
+        for (const Timed& t : frames) d.push_back(t.us - base_of[t.phase]);
+        return median(d);
+    };
     auto times = [](const std::vector<Timed>& frames) {
         std::vector<double> us;
         for (const Timed& t : frames) us.push_back(t.us);
@@ -204,11 +210,13 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     state.counters["writing_frame_us"] = times(writing);
     state.counters["save_ratio"] = ratio(saving);
     state.counters["writing_ratio"] = ratio(writing);
+    state.counters["save_extra_us"] = extra(saving);
+    state.counters["writing_extra_us"] = extra(writing);
     state.counters["saves"] = static_cast<double>(saving.size());
     state.counters["writing_frames"] = static_cast<double>(writing.size());
     state.counters["cards"] = static_cast<double>(b.gc().all_card_list.size());
 }
-BENCHMARK(BM_SaveCadence2000Stacks)->Arg(181)->Iterations(181 * 36)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCadence2000Stacks)->Arg(181)->Iterations(181 * 60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCadence2000Stacks)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
