@@ -154,9 +154,6 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     b.frames(120);
     auto* writer = fog::ExportSceneInfoToXML::instance;
     writer->Wait_Saves();
-    // Saves are handed over only to an idle worker on the cadence, so each one is written: the worker is
-    // still busy while fewer writes have landed than were handed over.
-    int handed = writer->writes();
     struct Timed {
         int phase;
         double us;
@@ -167,7 +164,7 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     for (auto _ : state) {
         const int phase = static_cast<int>(frame % kPhases);
         const bool save = frame++ % every == 0;
-        const bool busy = writer->writes() < handed;
+        const bool busy = writer->saving();
         const auto t0 = clock::now();
         if (save) {
             writer->Save_Later();
@@ -177,7 +174,6 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
         const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
         if (save) {
             saving.push_back({phase, us});
-            ++handed;
         } else if (busy) {
             writing.push_back({phase, us});
         } else {

@@ -235,6 +235,10 @@ void ExportSceneInfoToXML::Wait_Saves() {
     if (worker_) worker_->wait_idle();
 }
 
+bool ExportSceneInfoToXML::saving() const {
+    return worker_ && worker_->pending();
+}
+
 int ExportSceneInfoToXML::writes() const {
     return own_writes_ + (worker_ ? worker_->writes() : 0);
 }

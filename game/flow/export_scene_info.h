@@ -36,6 +36,8 @@ class ExportSceneInfoToXML : public eng::Behaviour {
     // Returns once every save handed to the worker is on disk (before the file is deleted, or the app
     // quits or goes to the background).
     void Wait_Saves();
+    // A save handed to the worker is not on disk yet.
+    bool saving() const;
 
     // The board as it would be saved now.
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);

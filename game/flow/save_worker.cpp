@@ -31,7 +31,7 @@ void SaveWorker::wait_idle() {
     idle_.wait(lock, [this] { return !has_waiting_ && !busy_; });
 }
 
-bool SaveWorker::pending() {
+bool SaveWorker::pending() const {
     std::lock_guard lock(mutex_);
     return has_waiting_ || busy_;
 }

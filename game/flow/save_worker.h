@@ -27,14 +27,14 @@ class SaveWorker {
     // Returns once nothing is waiting or being written.
     void wait_idle();
     // A snapshot is waiting or being written.
-    bool pending();
+    bool pending() const;
     int writes() const { return writes_.load(); }
 
   private:
     void run();
 
     const std::string path_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     SaveSnapshot waiting_;
