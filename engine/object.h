@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/small_blocks.h"
 
 namespace eng {
 
 class GameObject;
 class Scene;
+
+// The short lists every object keeps (children, components, behaviours), in the engine's small blocks.
+template <class T>
+using SmallList = std::vector<T, blocks::Allocator<T>>;
 class Area;
 struct PointerEvent;
 
@@ -58,7 +63,7 @@ class Transform {
 
     int child_count() const { return static_cast<int>(children_.size()); }
     Transform* child(int i) const { return children_[static_cast<size_t>(i)]; }
-    const std::vector<Transform*>& children() const { return children_; }
+    const SmallList<Transform*>& children() const { return children_; }
     // Every child becomes a root, keeping its world position.
     void detach_children();
     // True when ancestor is this transform or one of its parents.
@@ -78,7 +83,7 @@ class Transform {
     mutable Vec3 world_scale_{1, 1, 1};
     mutable bool dirty_ = true;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    SmallList<Transform*> children_;
 };
 
 // Lives as long as its object; Ref<T> holds a weak pointer to it to detect destruction.
@@ -89,6 +94,9 @@ struct Lifetime {
 class Component {
   public:
     virtual ~Component() = default;
+    // From the engine's per-size block lists: a scene change makes and frees them by the hundred thousand.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
@@ -151,6 +159,8 @@ class GameObject {
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     Scene& scene() const { return scene_; }
     Transform& transform() { return transform_; }
@@ -189,13 +199,13 @@ class GameObject {
             if (auto* p = ch->game_object().template get_in_children<T>()) return p;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const SmallList<std::unique_ptr<Component>>& components() const { return components_; }
 
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 
     // The behaviours among components(), in the order they were added; kept so that per-frame calls need
     // no casts.
-    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    const SmallList<Behaviour*>& behaviours() const { return behaviours_; }
     // Creation order within the scene; later objects have larger serials.
     std::uint64_t serial() const { return serial_; }
 
@@ -204,8 +214,8 @@ class GameObject {
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
 
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Behaviour*> behaviours_;
+    SmallList<std::unique_ptr<Component>> components_;
+    SmallList<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
     std::uint64_t serial_ = 0;
     std::size_t slot_ = 0;  // index in the scene's object list

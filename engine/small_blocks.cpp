@@ -1,0 +1,102 @@
+#include "engine/small_blocks.h"
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FOG_PLAIN_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOG_PLAIN_BLOCKS 1
+#endif
+#endif
+
+namespace eng::blocks {
+
+#ifdef FOG_PLAIN_BLOCKS
+
+void* take(std::size_t bytes) {
+    return ::operator new(bytes);
+}
+void give(void* p, std::size_t) noexcept {
+    ::operator delete(p);
+}
+
+#else
+
+namespace {
+
+constexpr std::size_t kGrain = 16;  // every size class is aligned for any object
+constexpr std::size_t kLargest = 512;
+constexpr std::size_t kClasses = kLargest / kGrain;
+constexpr std::size_t kSlab = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Slabs live as long as the program: a block may be freed by another thread than the one that made it.
+struct Slabs {
+    std::mutex mutex;
+    std::vector<void*> all;
+    void* get() {
+        void* slab = ::operator new(kSlab);
+        std::lock_guard lock(mutex);
+        all.push_back(slab);
+        return slab;
+    }
+};
+
+Slabs& slabs() {
+    static Slabs* s = new Slabs;  // never destroyed: threads may free blocks during static teardown
+    return *s;
+}
+
+struct Lists {
+    FreeBlock* head[kClasses] = {};
+
+    // Cuts a fresh slab into blocks of one class, linked in address order.
+    FreeBlock* refill(std::size_t cls) {
+        const std::size_t size = (cls + 1) * kGrain;
+        auto* base = static_cast<unsigned char*>(slabs().get());
+        const std::size_t count = kSlab / size;
+        for (std::size_t i = 0; i + 1 < count; ++i)
+            reinterpret_cast<FreeBlock*>(base + i * size)->next =
+                reinterpret_cast<FreeBlock*>(base + (i + 1) * size);
+        reinterpret_cast<FreeBlock*>(base + (count - 1) * size)->next = nullptr;
+        return reinterpret_cast<FreeBlock*>(base);
+    }
+};
+
+thread_local Lists lists;
+
+}  // namespace
+
+void* take(std::size_t bytes) {
+    if (bytes == 0) bytes = 1;
+    if (bytes > kLargest) return ::operator new(bytes);
+    const std::size_t cls = (bytes - 1) / kGrain;
+    FreeBlock* b = lists.head[cls];
+    if (!b) b = lists.refill(cls);
+    lists.head[cls] = b->next;
+    return b;
+}
+
+void give(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes == 0) bytes = 1;
+    if (bytes > kLargest) {
+        ::operator delete(p);
+        return;
+    }
+    const std::size_t cls = (bytes - 1) / kGrain;
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = lists.head[cls];
+    lists.head[cls] = b;
+}
+
+#endif
+
+}  // namespace eng::blocks
