@@ -143,6 +143,30 @@ class Behaviour : public Component {
     int routine_count_ = 0;      // live routines owned, so stopping them skips the scan when there are none
 };
 
+// The T part of a component, or none: dynamic_cast, remembered per class of component, since a failed cast
+// compares class names and a board's load asks every card for its parts.
+template <class T>
+T* component_cast(Component& c) {
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // where the T part starts; `none` when the class is no T
+    };
+    constexpr std::ptrdiff_t none = PTRDIFF_MIN;
+    constexpr int room = 32;
+    thread_local Known known[room];
+    thread_local int count = 0;
+    const std::type_info* type = &typeid(c);
+    for (int i = 0; i < count; ++i)
+        if (known[i].type == type)
+            return known[i].offset == none
+                       ? nullptr
+                       : reinterpret_cast<T*>(reinterpret_cast<char*>(&c) + known[i].offset);
+    T* p = dynamic_cast<T*>(&c);
+    if (count < room)
+        known[count++] = {type, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(&c) : none};
+    return p;
+}
+
 class GameObject {
     // Read for every object in every frame (walk, physics sync), so kept together at the front.
     Scene& scene_;
@@ -188,7 +212,7 @@ class GameObject {
     template <class T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = component_cast<T>(*c)) return p;
         return nullptr;
     }
     // First component of T on this object or its descendants (depth first, in child order).

@@ -184,7 +184,14 @@ Scene::~Scene() {
     impl_->walk.clear();
     impl_->incoming.clear();
     impl_->to_start.clear();
-    while (!impl_->objects.empty()) impl_->objects.pop_back();
+    // Last made first, so children go before their parents. Each object is a cache miss on a large board:
+    // fetch a few ahead.
+    auto& objects = impl_->objects;
+    for (size_t i = objects.size(); i-- > 0;) {
+        if (i >= 4) __builtin_prefetch(objects[i - 4].get());
+        objects[i].reset();
+    }
+    objects.clear();
 }
 
 // ---- objects ----

@@ -28,8 +28,8 @@ void give(void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr std::size_t kGrain = 16;  // every size class is aligned for any object
-constexpr std::size_t kLargest = 512;
+constexpr std::size_t kGrain = 16;      // every size class is aligned for any object
+constexpr std::size_t kLargest = 2048;  // a card's behaviour is over 1 KB
 constexpr std::size_t kClasses = kLargest / kGrain;
 constexpr std::size_t kSlab = 64 * 1024;
 
@@ -81,6 +81,8 @@ void* take(std::size_t bytes) {
     FreeBlock* b = lists.head[cls];
     if (!b) b = lists.refill(cls);
     lists.head[cls] = b->next;
+    // Freed blocks are cold: fetch the next one now, as the caller is about to fill this one.
+    __builtin_prefetch(b->next, 1);
     return b;
 }
 

@@ -54,6 +54,20 @@ size_t entry_fields(std::string_view entry, std::string_view* out, size_t max) {
     return count;
 }
 
+// Whether the markup declares anything: "<!" followed by the word. A save has no '!' at all, so looking
+// for that alone is one fast pass, where a find of the whole word would stop at every '<'.
+bool declares(const std::string& text, std::string_view word) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '!', static_cast<size_t>(end - p))))) {
+        if (p > text.data() && p[-1] == '<' && static_cast<size_t>(end - p - 1) >= word.size() &&
+            std::memcmp(p + 1, word.data(), word.size()) == 0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
 // Nesting depth of the markup, found without building a tree: pugixml frees deep trees recursively.
 bool depth_within(const std::string& text, int max_depth) {
     int depth = 0;
@@ -250,8 +264,7 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
         return fail("UTF-16 text, not UTF-8");
     if (size_t nul = text.find('\0'); nul != std::string::npos)
         return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
-    if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
-        return fail("declares a document type");
+    if (declares(text, "DOCTYPE") || declares(text, "ENTITY")) return fail("declares a document type");
     if (!depth_within(text, kMaxSaveDepth))
         return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
 
