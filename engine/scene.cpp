@@ -188,7 +188,9 @@ Scene::~Scene() {
     // fetch a few ahead.
     auto& objects = impl_->objects;
     for (size_t i = objects.size(); i-- > 0;) {
-        if (i >= 4) __builtin_prefetch(objects[i - 4].get());
+        if (i >= 8) __builtin_prefetch(objects[i - 8].get());
+        if (i >= 4)
+            for (const auto& c : objects[i - 4]->components_) __builtin_prefetch(c.get());
         objects[i].reset();
     }
     objects.clear();

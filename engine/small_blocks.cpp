@@ -56,17 +56,19 @@ Slabs& slabs() {
 
 struct Lists {
     FreeBlock* head[kClasses] = {};
+    // The untouched rest of each class's newest slab, handed out in address order before a new slab.
+    unsigned char* fresh[kClasses] = {};
+    unsigned char* fresh_end[kClasses] = {};
 
-    // Cuts a fresh slab into blocks of one class, linked in address order.
-    FreeBlock* refill(std::size_t cls) {
+    void* carve(std::size_t cls) {
         const std::size_t size = (cls + 1) * kGrain;
-        auto* base = static_cast<unsigned char*>(slabs().get());
-        const std::size_t count = kSlab / size;
-        for (std::size_t i = 0; i + 1 < count; ++i)
-            reinterpret_cast<FreeBlock*>(base + i * size)->next =
-                reinterpret_cast<FreeBlock*>(base + (i + 1) * size);
-        reinterpret_cast<FreeBlock*>(base + (count - 1) * size)->next = nullptr;
-        return reinterpret_cast<FreeBlock*>(base);
+        if (static_cast<std::size_t>(fresh_end[cls] - fresh[cls]) < size) {
+            fresh[cls] = static_cast<unsigned char*>(slabs().get());
+            fresh_end[cls] = fresh[cls] + kSlab / size * size;
+        }
+        void* p = fresh[cls];
+        fresh[cls] += size;
+        return p;
     }
 };
 
@@ -79,7 +81,7 @@ void* take(std::size_t bytes) {
     if (bytes > kLargest) return ::operator new(bytes);
     const std::size_t cls = (bytes - 1) / kGrain;
     FreeBlock* b = lists.head[cls];
-    if (!b) b = lists.refill(cls);
+    if (!b) return lists.carve(cls);
     lists.head[cls] = b->next;
     // Freed blocks are cold: fetch the next one now, as the caller is about to fill this one.
     __builtin_prefetch(b->next, 1);
