@@ -189,6 +189,11 @@ Scene::~Scene() {
     auto& objects = impl_->objects;
     for (size_t i = objects.size(); i-- > 0;) {
         if (i >= 8) __builtin_prefetch(objects[i - 8].get());
+        if (i >= 6) {
+            const GameObject& o = *objects[i - 6];
+            __builtin_prefetch(o.components_.data());
+            __builtin_prefetch(o.lifetime_.get());
+        }
         if (i >= 4)
             for (const auto& c : objects[i - 4]->components_) __builtin_prefetch(c.get());
         objects[i].reset();
