@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -97,6 +98,13 @@ class Component {
     // From the engine's per-size block lists: a scene change makes and frees them by the hundred thousand.
     static void* operator new(std::size_t bytes);
     static void operator delete(void* p, std::size_t bytes) noexcept;
+    // A component aligned wider than the blocks are comes from the general heap.
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ::operator new(bytes, align);
+    }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
+    }
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
