@@ -139,6 +139,8 @@ class GameController : public eng::Behaviour {
     bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
     void Update_text();
+    // While a saved board is restored, the counters' texts are set once at the end, not for every card.
+    bool restoring_board = false;
     void Check_Storage_Level();
     void Shake_Camera();
     std::vector<std::string>* icon_set(int kind);

@@ -413,6 +413,50 @@ TEST(SaveFileTest, BrokenFilesAreRefusedWholeNeverHalfRead) {
     (void)parsed;
 }
 
+// How a stack entry and a number text read: the forms older files hold, and the refusals.
+TEST(SaveFileTest, StackEntriesAndNumbersReadAsTheyAlwaysHave) {
+    struct Case {
+        const char* entry;
+        const char* x;    // the position's x text
+        const char* why;  // "" when the file reads
+    };
+    const std::string long_one = "1.5" + std::string(60, '0');
+    const Case cases[] = {
+        {"51010100000002", "1.5", ""},
+        {"51010100000002,1,0,1", "1.5", ""},
+        {"51010100000002,1,0,1,", "1.5", ""},  // a last comma opens no empty field
+        {"51010100000002,", "1.5", ""},
+        {"51010100000002, 1 ,0,1", " 1 . 5 ", ""},  // spaces around numbers, even inside one, are dropped
+        {"51010100000002,1,0,1", long_one.c_str(), ""},
+        {"51010100000002,1,0", "1.5", "a stack entry without its three numbers"},
+        {"51010100000002,1,0,1,2", "1.5", "a stack entry without its three numbers"},
+        {"51010100000002,1,,1", "1.5", "a stack entry with a number that does not parse"},
+        {"51010100000002,1,x,1", "1.5", "a stack entry with a number that does not parse"},
+        {"", "1.5", "an unknown card id in \"\""},
+        {",1,0,1", "1.5", "an unknown card id in \",1,0,1\""},
+        {"5101010000000,1,0,1", "1.5", "an unknown card id in \"5101010000000,1,0,1\""},
+        {"51010100000002", "1.5.", "a card position is not three numbers"},
+        {"51010100000002", "", "a card position is not three numbers"},
+    };
+    fog::Table n = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " / " + c.x);
+        SaveFile s = sample();
+        s.cards[1].id_list[2] = c.entry;
+        std::string text = fog::write_save_text(s);
+        text.replace(text.find("<x>-3.25</x>"), 12, std::string("<x>") + c.x + "</x>");
+        std::string why;
+        auto back = fog::parse_save_text(text, &n, &why);
+        EXPECT_EQ(why, c.why);
+        if (back) {
+            EXPECT_EQ(back->cards[1].id_list[2], c.entry);
+            EXPECT_FLOAT_EQ(back->cards[1].position.x, 1.5f);
+        } else {
+            EXPECT_STRNE(c.why, "");
+        }
+    }
+}
+
 // A save of `stacks` stacks of `height` villagers each.
 std::string board_text(size_t stacks, size_t height) {
     SaveFile s;
