@@ -148,7 +148,35 @@ void PhysicsWorld::drop_awake(size_t slot) {
 
 void PhysicsWorld::put_in(Area& a) {
     a.proxy_ = broad_.CreateProxy(Placed(a.synced_center_, a.synced_half_).box(), &a);
+    keep_fat_box(a);
     new_records_ = true;
+}
+
+void PhysicsWorld::keep_fat_box(Area& a) {
+    const b2AABB& fat = broad_.GetFatAABB(a.proxy_);
+    a.fat_low_ = {fat.lowerBound.x, fat.lowerBound.y};
+    a.fat_high_ = {fat.upperBound.x, fat.upperBound.y};
+}
+
+bool PhysicsWorld::boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 half_b) {
+    // The gap between the boxes without their skins, in doubles so that its own rounding is negligible.
+    const double gx =
+        std::max(0.0, std::abs(double{center_a.x} - center_b.x) - (double{half_a.x} + half_b.x));
+    const double gy =
+        std::max(0.0, std::abs(double{center_a.y} - center_b.y) - (double{half_a.y} + half_b.y));
+    const double gap2 = gx * gx + gy * gy;
+    // Box2D measures the gap in floats (GJK on the corners placed in the world): near the skin distance its
+    // answer can differ from the exact one by a few units in the last place of the coordinates, and there
+    // its answer is the one that counts.
+    const double skin = 2.0 * b2_polygonRadius;
+    const double reach = std::max({std::abs(center_a.x), std::abs(center_a.y), std::abs(center_b.x),
+                                   std::abs(center_b.y), half_a.x + half_b.x, half_a.y + half_b.y});
+    const double band = 1e-4 + 1e-5 * reach;
+    if (band < skin && gap2 < (skin - band) * (skin - band)) return true;
+    if (gap2 > (skin + band) * (skin + band)) return false;
+    Placed pa(center_a, half_a);
+    Placed pb(center_b, half_b);
+    return b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
 }
 
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
@@ -157,7 +185,9 @@ void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     if (r.prev >= 0) records_[static_cast<size_t>(r.prev)].next = r.next;
     if (r.next >= 0) records_[static_cast<size_t>(r.next)].prev = r.prev;
     if (head_ == static_cast<std::int32_t>(i)) head_ = r.next;
-    for (Area* side : {r.a, r.b}) side->edges_.erase(std::find(side->edges_.begin(), side->edges_.end(), i));
+    for (Area* side : {r.a, r.b})
+        side->edges_.erase(std::find_if(side->edges_.begin(), side->edges_.end(),
+                                        [i](const Area::Edge& e) { return e.record == i; }));
     r = Record{};
     free_.push_back(i);
     --record_count_;
@@ -165,7 +195,7 @@ void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
 
 void PhysicsWorld::destroy_records(Area& a, bool report) {
     // Newest first, as a body walks its contacts.
-    while (!a.edges_.empty()) destroy_record(a.edges_.back(), report);
+    while (!a.edges_.empty()) destroy_record(a.edges_.back().record, report);
 }
 
 void PhysicsWorld::AddPair(void* pa, void* pb) {
@@ -174,10 +204,8 @@ void PhysicsWorld::AddPair(void* pa, void* pb) {
     if (a == b) return;
     const Area& fewer = a->edges_.size() <= b->edges_.size() ? *a : *b;
     const Area* other = &fewer == a ? b : a;
-    for (std::uint32_t i : fewer.edges_) {
-        const Record& r = records_[i];
-        if (r.a == other || r.b == other) return;
-    }
+    for (const Area::Edge& e : fewer.edges_)
+        if (e.other == other) return;
     std::uint32_t i;
     if (!free_.empty()) {
         i = free_.back();
@@ -190,8 +218,8 @@ void PhysicsWorld::AddPair(void* pa, void* pb) {
     r = Record{a, b, -1, head_, false};
     if (head_ >= 0) records_[static_cast<size_t>(head_)].prev = static_cast<std::int32_t>(i);
     head_ = static_cast<std::int32_t>(i);
-    a->edges_.push_back(i);
-    b->edges_.push_back(i);
+    a->edges_.push_back({b, i});
+    b->edges_.push_back({a, i});
     ++record_count_;
 }
 
@@ -241,6 +269,7 @@ void PhysicsWorld::sync_area(Area& a) {
     if (moved || !(center == a.synced_center_)) {
         a.synced_center_ = center;
         broad_.MoveProxy(a.proxy_, Placed(center, half).box(), b2Vec2(0, 0));
+        keep_fat_box(a);
         wake(a);
         new_records_ = true;
         changed_ = true;
@@ -256,26 +285,31 @@ void PhysicsWorld::sync() {
     }
 }
 
+// As b2TestOverlap on two fat boxes.
+bool PhysicsWorld::fat_boxes_meet(const Area& a, const Area& b) {
+    return !(b.fat_low_.x - a.fat_high_.x > 0 || b.fat_low_.y - a.fat_high_.y > 0 ||
+             a.fat_low_.x - b.fat_high_.x > 0 || a.fat_low_.y - b.fat_high_.y > 0);
+}
+
 // Records of resting areas are left alone: nothing about them can have changed.
 void PhysicsWorld::collide() {
+    touching_.clear();
     std::int32_t i = head_;
     while (i >= 0) {
         Record& r = records_[static_cast<size_t>(i)];
         std::int32_t next = r.next;
-        if (!r.a->awake_ && !r.b->awake_) {
-            i = next;
-            continue;
+        if (r.a->awake_ || r.b->awake_) {
+            if (!fat_boxes_meet(*r.a, *r.b)) {
+                destroy_record(static_cast<std::uint32_t>(i), !silent_);
+                i = next;
+                continue;
+            }
+            bool touching =
+                boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
+            if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
+            r.touching = touching;
         }
-        if (!broad_.TestOverlap(r.a->proxy_, r.b->proxy_)) {
-            destroy_record(static_cast<std::uint32_t>(i), !silent_);
-            i = next;
-            continue;
-        }
-        Placed pa(r.a->synced_center_, r.a->synced_half_);
-        Placed pb(r.b->synced_center_, r.b->synced_half_);
-        bool touching = b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
-        if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
-        r.touching = touching;
+        if (r.touching) touching_.push_back(static_cast<std::uint32_t>(i));
         i = next;
     }
 }
@@ -321,9 +355,9 @@ void PhysicsWorld::step() {
         changed_ = false;
     }
     ++steps_;
-    for (std::int32_t i = head_; i >= 0; i = records_[static_cast<size_t>(i)].next) {
+    for (size_t k = 0; k < touching_.size(); ++k) {
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
-        Record r = records_[static_cast<size_t>(i)];
+        Record r = records_[touching_[k]];
         if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
         report(*r.a, *r.b, true);
         report(*r.b, *r.a, true);

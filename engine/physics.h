@@ -27,6 +27,8 @@ class Area : public Component {
     // The box last put into the broad phase, kept here so the per-step sync reads one object.
     Vec2 synced_center_{};
     Vec2 synced_half_{};
+    Vec2 fat_low_{};  // its proxy's fattened box, as the broad phase last stored it
+    Vec2 fat_high_{};
     std::size_t slot_ = 0;
     std::size_t awake_slot_ = 0;
     int proxy_ = -1;        // in the broad phase while enabled
@@ -34,8 +36,12 @@ class Area : public Component {
     bool body_ = false;     // placed once it was first live; kept while switched off
     bool shaped_ = false;   // its box was put in at least once
     bool body_enabled_ = false;
-    bool awake_ = false;                // moved lately: its overlaps are looked at again each step
-    std::vector<std::uint32_t> edges_;  // its overlap records, oldest first
+    bool awake_ = false;  // moved lately: its overlaps are looked at again each step
+    struct Edge {
+        Area* other;  // kept beside the record so a new pair is checked without visiting the records
+        std::uint32_t record;
+    };
+    std::vector<Edge> edges_;  // its overlap records, oldest first
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -54,6 +54,10 @@ class PhysicsWorld {
     // Called by the broad phase for every new pair of fat boxes.
     void AddPair(void* a, void* b);
 
+    // Box2D's overlap test of two boxes with their polygon skins (b2TestOverlap), answered from the gap
+    // between the boxes wherever it is clearly inside or outside the skin distance.
+    static bool boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 half_b);
+
   private:
     struct Record {
         Area* a = nullptr;
@@ -73,9 +77,11 @@ class PhysicsWorld {
     void destroy_record(std::uint32_t i, bool report);
     void destroy_records(Area& a, bool report);
     void put_in(Area& a);
+    void keep_fat_box(Area& a);
     void wake(Area& a);
     void drop_awake(size_t slot);
     static bool live(const Area& a);
+    static bool fat_boxes_meet(const Area& a, const Area& b);
 
     b2BroadPhase broad_;
     std::vector<Area*> areas_;
@@ -84,6 +90,9 @@ class PhysicsWorld {
     std::vector<std::uint32_t> free_;
     std::int32_t head_ = -1;
     size_t record_count_ = 0;
+    // The touching records in list order, as the last collide() left them; a record ended since has its
+    // touching flag cleared, and only collide() makes records touch.
+    std::vector<std::uint32_t> touching_;
     std::vector<Exit> exits_;
     std::vector<Area*> awake_;  // every area with awake_ set, so resting ones are never visited
     double accumulator_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/physics.h"
 
+#include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +193,44 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
         std::sort(expect.begin(), expect.end());
         ASSERT_EQ(seen, expect) << "step " << step;
     }
+}
+
+// The quick answer is Box2D's own wherever it is asked: boxes of every size, near the origin and far out,
+// with gaps spread finely around the skin distance along an edge and at a corner.
+TEST(BoxesTouchTest, AnswersAsBox2dAroundTheSkinDistance) {
+    Random rnd(7);
+    const float skin = 2 * b2_polygonRadius;
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const float far = i % 3 == 0 ? 300.0f : 15.0f;
+        const Vec2 ca{rnd.real_range(-far, far), rnd.real_range(-far, far)};
+        const Vec2 ha{rnd.real_range(0.0005f, 1.5f), rnd.real_range(0.0005f, 1.5f)};
+        const Vec2 hb{rnd.real_range(0.0005f, 1.5f), rnd.real_range(0.0005f, 1.5f)};
+        // Mostly within a hair of the skin distance, some well inside or outside it.
+        const float spread = i % 5 == 0 ? 0.01f : 2e-5f;
+        const float gap = skin + rnd.real_range(-spread, spread);
+        Vec2 cb;
+        if (i % 2 == 0) {  // side by side, overlapping in y
+            cb = {ca.x + ha.x + hb.x + gap, ca.y + rnd.real_range(-(ha.y + hb.y), ha.y + hb.y)};
+        } else {  // corner to corner
+            const float g = gap / std::sqrt(2.0f);
+            cb = {ca.x - ha.x - hb.x - g, ca.y + ha.y + hb.y + g};
+        }
+        b2PolygonShape a, b;
+        a.SetAsBox(ha.x, ha.y);
+        b.SetAsBox(hb.x, hb.y);
+        b2Transform xa, xb;
+        xa.Set({ca.x, ca.y}, 0);
+        xb.Set({cb.x, cb.y}, 0);
+        const bool expect = b2TestOverlap(&a, 0, &b, 0, xa, xb);
+        ASSERT_EQ(PhysicsWorld::boxes_touch(ca, ha, cb, hb), expect)
+            << "case " << i << ": " << ca.x << "," << ca.y << " +" << ha.x << "," << ha.y << " / " << cb.x
+            << "," << cb.y << " +" << hb.x << "," << hb.y;
+        ++(expect ? touching : apart);
+    }
+    // Both answers came up often enough for the cases to mean something.
+    EXPECT_GT(touching, 20000);
+    EXPECT_GT(apart, 20000);
 }
 
 TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
