@@ -36,7 +36,7 @@ struct Game : fogbench::BenchGame {
     }
     bool moving() {
         for (const auto& c : gc().all_card_list)
-            if (c && c->rb && !(c->rb->velocity == eng::Vec2{})) return true;
+            if (c && c->rb && !(c->rb->velocity() == eng::Vec2{})) return true;
         return false;
     }
 };

@@ -66,8 +66,35 @@ Area::~Area() {
     if (world_) world_->remove_area(*this);
 }
 
+void Area::changed() {
+    if (world_) world_->queue(*this);
+}
+
+void Area::set_size(Vec2 s) {
+    if (s == size_) return;
+    size_ = s;
+    changed();
+}
+
+void Area::set_offset(Vec2 o) {
+    if (o == offset_) return;
+    offset_ = o;
+    changed();
+}
+
+void Area::set_enabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    changed();
+}
+
 Body::~Body() {
     if (world_) world_->remove_body(*this);
+}
+
+void Body::set_velocity(Vec2 v) {
+    velocity_ = v;
+    if (world_ && !(v == Vec2{})) world_->start_moving(*this);
 }
 
 Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
@@ -75,7 +102,10 @@ Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Area* a : areas_) a->world_ = nullptr;
+    for (Area* a : areas_) {
+        a->world_ = nullptr;
+        a->game_object().transform().areas_ = nullptr;
+    }
     for (Body* b : bodies_) b->world_ = nullptr;
 }
 
@@ -83,12 +113,36 @@ void PhysicsWorld::add_area(Area& a) {
     a.slot_ = areas_.size();
     a.world_ = this;
     areas_.push_back(&a);
+    stale_.push_back(1);
+    ++stale_count_;
+    Transform& t = a.game_object().transform();
+    a.next_on_object_ = t.areas_;
+    t.areas_ = &a;
 }
 
 void PhysicsWorld::add_body(Body& b) {
     b.world_ = this;
     b.slot_ = bodies_.size();
     bodies_.push_back(&b);
+    moving_.push_back(0);
+    if (!(b.velocity_ == Vec2{})) start_moving(b);
+}
+
+void PhysicsWorld::moved(Area& first) {
+    for (Area* a = &first; a; a = a->next_on_object_)
+        if (a->world_) a->world_->queue(*a);
+}
+
+void PhysicsWorld::queue(Area& a) {
+    if (stale_[a.slot_]) return;
+    stale_[a.slot_] = 1;
+    ++stale_count_;
+}
+
+void PhysicsWorld::start_moving(Body& b) {
+    if (moving_[b.slot_]) return;
+    moving_[b.slot_] = 1;
+    ++moving_count_;
 }
 
 void PhysicsWorld::remove_area(Area& a) {
@@ -99,21 +153,34 @@ void PhysicsWorld::remove_area(Area& a) {
     a.body_ = a.shaped_ = a.body_enabled_ = false;
     std::erase_if(exits_, [&](const Exit& e) { return e.a == &a || e.b == &a; });
     size_t slot = a.slot_;
+    if (stale_[slot]) --stale_count_;
     if (slot + 1 != areas_.size()) {
         areas_[slot] = areas_.back();
         areas_[slot]->slot_ = slot;
+        stale_[slot] = stale_.back();
     }
     areas_.pop_back();
+    stale_.pop_back();
+    for (Area** link = &a.game_object().transform().areas_; *link; link = &(*link)->next_on_object_) {
+        if (*link == &a) {
+            *link = a.next_on_object_;
+            break;
+        }
+    }
+    a.next_on_object_ = nullptr;
     a.world_ = nullptr;
 }
 
 void PhysicsWorld::remove_body(Body& b) {
     size_t slot = b.slot_;
+    if (moving_[slot]) --moving_count_;
     if (slot + 1 != bodies_.size()) {
         bodies_[slot] = bodies_.back();
         bodies_[slot]->slot_ = slot;
+        moving_[slot] = moving_.back();
     }
     bodies_.pop_back();
+    moving_.pop_back();
     b.world_ = nullptr;
 }
 
@@ -126,7 +193,7 @@ void PhysicsWorld::release_area(Area& a) {
 }
 
 bool PhysicsWorld::live(const Area& a) {
-    return a.enabled && a.game_object().active_in_hierarchy();
+    return a.enabled_ && a.game_object().active_in_hierarchy();
 }
 
 void PhysicsWorld::wake(Area& a) {
@@ -252,9 +319,9 @@ void PhysicsWorld::sync_area(Area& a) {
     const Transform& t = o.transform();
     Vec3 wp = t.position();
     Vec3 s = t.lossy_scale();
-    Vec2 center{wp.x + a.offset.x * s.x, wp.y + a.offset.y * s.y};
-    Vec2 half{std::max(min_half_extent, std::abs(a.size.x * s.x) / 2),
-              std::max(min_half_extent, std::abs(a.size.y * s.y) / 2)};
+    Vec2 center{wp.x + a.offset_.x * s.x, wp.y + a.offset_.y * s.y};
+    Vec2 half{std::max(min_half_extent, std::abs(a.size_.x * s.x) / 2),
+              std::max(min_half_extent, std::abs(a.size_.y * s.y) / 2)};
     bool moved = false;
     if (!a.shaped_) {
         a.shaped_ = true;
@@ -277,12 +344,23 @@ void PhysicsWorld::sync_area(Area& a) {
 }
 
 void PhysicsWorld::sync() {
+    // A change of parent or active flag may switch any area on or off: then every area is looked at.
+    const bool all = synced_version_ != *hierarchy_version_;
+    if (!all && stale_count_ == 0) return;
+    synced_version_ = *hierarchy_version_;
     const size_t n = areas_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + prefetch_ahead < n) __builtin_prefetch(areas_[i + prefetch_ahead]);
-        if (i + prefetch_ahead / 2 < n) __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
+        if (all) {
+            if (i + prefetch_ahead < n) __builtin_prefetch(areas_[i + prefetch_ahead]);
+            if (i + prefetch_ahead / 2 < n)
+                __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
+        } else if (!stale_[i]) {
+            continue;
+        }
+        stale_[i] = 0;
         sync_area(*areas_[i]);
     }
+    stale_count_ = 0;
 }
 
 // As b2TestOverlap on two fat boxes.
@@ -329,17 +407,24 @@ void PhysicsWorld::rest() {
 
 void PhysicsWorld::step() {
     const float h = static_cast<float>(Scene::fixed_step);
-    // Same integration as Box2D's solver: damping first, then position.
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        if (i + prefetch_ahead < bodies_.size()) __builtin_prefetch(bodies_[i + prefetch_ahead]);
+    // Same integration as Box2D's solver: damping first, then position. In list order: a body may carry
+    // others on its object's children.
+    for (size_t i = 0; moving_count_ > 0 && i < bodies_.size(); ++i) {
+        if (!moving_[i]) continue;
+        if (i + prefetch_ahead < bodies_.size() && moving_[i + prefetch_ahead])
+            __builtin_prefetch(bodies_[i + prefetch_ahead]);
         Body* b = bodies_[i];
-        if (b->velocity == Vec2{}) continue;
+        if (b->velocity_ == Vec2{}) {
+            moving_[i] = 0;
+            --moving_count_;
+            continue;
+        }
         GameObject& o = b->game_object();
         if (!o.active_in_hierarchy()) continue;
-        b->velocity = b->velocity * (1.0f / (1.0f + h * b->linear_damping));
+        b->velocity_ = b->velocity_ * (1.0f / (1.0f + h * b->linear_damping));
         Vec3 p = o.transform().position();
-        p.x += b->velocity.x * h;
-        p.y += b->velocity.y * h;
+        p.x += b->velocity_.x * h;
+        p.y += b->velocity_.y * h;
         o.transform().set_position(p);
     }
     sync();

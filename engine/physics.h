@@ -14,16 +14,28 @@ class PhysicsWorld;
 
 // Box-shaped sensor area on the object's layer. Overlaps are reported at every fixed step (0.02 s) to every
 // behaviour of both objects through on_overlap_stay, and once through on_overlap_exit when they end.
+// Size, offset and the switch go through setters so that the world looks again only at areas that changed.
 class Area : public Component {
   public:
-    Vec2 size{1, 1};
-    Vec2 offset{};
-    bool enabled = true;
+    Area() = default;
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
     ~Area() override;
+    Vec2 size() const { return size_; }
+    void set_size(Vec2 s);
+    Vec2 offset() const { return offset_; }
+    void set_offset(Vec2 o);
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
 
   private:
     friend class PhysicsWorld;
+    void changed();
+    Vec2 size_{1, 1};
+    Vec2 offset_{};
+    bool enabled_ = true;
     PhysicsWorld* world_ = nullptr;
+    Area* next_on_object_ = nullptr;  // the object's transform lists its areas
     // The box last put into the broad phase, kept here so the per-step sync reads one object.
     Vec2 synced_center_{};
     Vec2 synced_half_{};
@@ -45,15 +57,20 @@ class Area : public Component {
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of
-// the body's object. linear_damping slows it down (units of 1/s).
+// the body's object. linear_damping slows it down (units of 1/s). Only bodies given a velocity are visited.
 class Body : public Component {
   public:
-    Vec2 velocity{};
     float linear_damping = 0;
+    Body() = default;
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
     ~Body() override;
+    Vec2 velocity() const { return velocity_; }
+    void set_velocity(Vec2 v);
 
   private:
     friend class PhysicsWorld;
+    Vec2 velocity_{};
     PhysicsWorld* world_ = nullptr;
     std::size_t slot_ = 0;
 };

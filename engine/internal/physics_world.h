@@ -18,7 +18,9 @@ namespace eng {
 // integrated here into their objects' world positions.
 class PhysicsWorld {
   public:
-    PhysicsWorld() = default;
+    // hierarchy_version: the scene's count of parent and active changes; when it moves, any area may have
+    // been switched on or off, so the next sync looks at all of them.
+    explicit PhysicsWorld(const std::uint64_t& hierarchy_version) : hierarchy_version_(&hierarchy_version) {}
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -28,9 +30,13 @@ class PhysicsWorld {
     void remove_area(Area& a);
     void remove_body(Body& b);
 
-    // Puts every area's world box into the broad phase (cheap for areas that did not move). Runs every
-    // frame, so point tests see this frame's positions.
+    // Puts the world box of every area that moved or changed since the last sync into the broad phase, in
+    // the order of the area list. Runs every frame, so point tests see this frame's positions.
     void sync();
+    // The transform of an object with areas (first of its list) became stale: they are synced again.
+    static void moved(Area& first);
+    void queue(Area& a);
+    void start_moving(Body& b);
     // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, bring the records
     // of moved areas up to date, then overlap-stay for every touching pair and overlap-exit for every pair
     // that stopped touching.
@@ -85,7 +91,13 @@ class PhysicsWorld {
 
     b2BroadPhase broad_;
     std::vector<Area*> areas_;
+    std::vector<char> stale_;  // beside areas_: moved or changed since its last sync
+    size_t stale_count_ = 0;
+    const std::uint64_t* hierarchy_version_;
+    std::uint64_t synced_version_ = 0;
     std::vector<Body*> bodies_;
+    std::vector<char> moving_;  // beside bodies_: given a velocity, and not yet seen at rest
+    size_t moving_count_ = 0;
     std::vector<Record> records_;
     std::vector<std::uint32_t> free_;
     std::int32_t head_ = -1;

@@ -74,8 +74,8 @@ const Card::DragReach& dragged_reach(const Card& dragged, const GameController& 
         eng::Vec3 s = t.lossy_scale();
         eng::Vec2 half{kMargin, kMargin};
         if (const auto* area = c->game_object().get<eng::Area>()) {
-            half.x += std::abs(area->size.x * s.x) / 2 + std::abs(area->offset.x * s.x);
-            half.y += std::abs(area->size.y * s.y) / 2 + std::abs(area->offset.y * s.y);
+            half.x += std::abs(area->size().x * s.x) / 2 + std::abs(area->offset().x * s.x);
+            half.y += std::abs(area->size().y * s.y) / 2 + std::abs(area->offset().y * s.y);
         }
         reach.min_x = std::min(reach.min_x, p.x - half.x);
         reach.max_x = std::max(reach.max_x, p.x + half.x);
@@ -136,7 +136,7 @@ void Card::Set_Child(eng::Transform& parent) {
     if (&top == &transform() || top.is_child_of(transform())) return;  // a stack never carries itself
     transform().set_parent(&top);
     if (rb)
-        rb->velocity = {};  // a stacked card follows its root; a drift of its own would pull it off its slot
+        rb->set_velocity({});  // a stacked card follows its root; a drift of its own would pull it off its slot
     Add_Card(top);
 }
 
@@ -147,7 +147,7 @@ void Card::Stack_Card() {
     cover_card->layer = "Card";
     top.game_object().layer = "Card";
     transform().set_parent(&top);
-    if (rb) rb->velocity = {};
+    if (rb) rb->set_velocity({});
     scene().tweens().local_move(game_object(), kSlot, 0.2f);
     Add_Card(top);
 }
@@ -379,11 +379,11 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     v = len > 0.00001f ? v / len : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
     Card& root = transform().parent() ? root_card() : *this;
-    if (root.rb) root.rb->velocity = {2 * v.x / n, 2 * v.y / n};
+    if (root.rb) root.rb->set_velocity({2 * v.x / n, 2 * v.y / n});
 }
 
 void Card::on_overlap_exit(eng::Area&, eng::Area&) {
-    if (rb) rb->velocity = {};
+    if (rb) rb->set_velocity({});
 }
 
 }  // namespace fog

@@ -50,7 +50,7 @@ TEST_F(PhysicsTest, DisablingDeactivatingOrDestroyingEndsTheOverlap) {
     Recorder& c = card("c", {-0.5f, 0, 0});
     Recorder& d = card("d", {0, 0.5f, 0});
     frames(3);
-    b.game_object().get<Area>()->enabled = false;
+    b.game_object().get<Area>()->set_enabled(false);
     c.game_object().set_active(false);
     scene.destroy(d.game_object());
     frames(3);
@@ -89,7 +89,7 @@ TEST_F(PhysicsTest, ExitHandlersCannotHangOntoALeavingObject) {
 TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     Recorder& a = card("a", {0, 0, -2});
     Body& body = a.game_object().add<Body>();
-    body.velocity = {2, -1};
+    body.set_velocity({2, -1});
     frames(60);  // fifty steps of 0.02 s
     Vec3 p = a.game_object().transform().position();
     EXPECT_NEAR(p.x, 2.0f, 1e-4);
@@ -97,10 +97,10 @@ TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     EXPECT_EQ(p.z, -2);
 
     body.linear_damping = 5;
-    body.velocity = {1, 0};
+    body.set_velocity({1, 0});
     frames(1);
     frames(1);  // one step: damping first, then the move
-    EXPECT_NEAR(body.velocity.x, 1.0f / 1.1f, 1e-5);
+    EXPECT_NEAR(body.velocity().x, 1.0f / 1.1f, 1e-5);
 }
 
 TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
@@ -174,7 +174,7 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
             Vec3 p = o.transform().position();
             o.transform().set_position(
                 {p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
-            if (k == 0) o.get<Area>()->enabled = !o.get<Area>()->enabled;
+            if (k == 0) o.get<Area>()->set_enabled(!o.get<Area>()->enabled());
         }
         seen.clear();
         scene.frame(static_cast<float>(Scene::fixed_step));
@@ -183,7 +183,7 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
             for (GameObject* b : objs) {
                 const Area& aa = *a->get<Area>();
                 const Area& ba = *b->get<Area>();
-                if (a == b || !aa.enabled || !ba.enabled) continue;
+                if (a == b || !aa.enabled() || !ba.enabled()) continue;
                 Vec3 d = a->transform().position() - b->transform().position();
                 float gx = std::max(0.0f, std::abs(d.x) - 1), gy = std::max(0.0f, std::abs(d.y) - 1);
                 const float reach = 2 * b2_polygonRadius + 10 * b2_epsilon;
@@ -238,7 +238,7 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
     Recorder& dragged = card("dragged", {4, 0, 0});
     dragged.game_object().layer = "Click";
     Recorder& off = card("off", {8, 0, 0});
-    off.game_object().get<Area>()->enabled = false;
+    off.game_object().get<Area>()->set_enabled(false);
     frames(1);
     struct Case {
         Vec2 point;
