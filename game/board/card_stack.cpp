@@ -136,7 +136,8 @@ void Card::Set_Child(eng::Transform& parent) {
     if (&top == &transform() || top.is_child_of(transform())) return;  // a stack never carries itself
     transform().set_parent(&top);
     if (rb)
-        rb->set_velocity({});  // a stacked card follows its root; a drift of its own would pull it off its slot
+        rb->set_velocity(
+            {});  // a stacked card follows its root; a drift of its own would pull it off its slot
     Add_Card(top);
 }
 
