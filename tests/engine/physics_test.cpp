@@ -101,6 +101,17 @@ TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     frames(1);
     frames(1);  // one step: damping first, then the move
     EXPECT_NEAR(body.velocity().x, 1.0f / 1.1f, 1e-5);
+
+    // Stopped, it is left alone; given a velocity again, it moves again.
+    body.set_velocity({});
+    frames(6);
+    const Vec3 stopped = a.game_object().transform().position();
+    frames(6);
+    EXPECT_EQ(a.game_object().transform().position(), stopped);
+    body.linear_damping = 0;
+    body.set_velocity({0, 1});
+    frames(6);
+    EXPECT_GT(a.game_object().transform().position().y, stopped.y + 0.05f);
 }
 
 TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
@@ -114,6 +125,32 @@ TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
     frames(3);
     EXPECT_GT(other.stays, 0);
     EXPECT_NE(scene.physics().overlap_point({0.9f, 0}, "Card"), nullptr);
+}
+
+// On a board at rest nothing is looked at again unless it changed: each change must still be seen.
+TEST_F(PhysicsTest, ChangesToRestingAreasAreSeen) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {1.5f, 0, 0});
+    Area& second = a.game_object().add<Area>();  // two areas on one object
+    second.set_size({0.2f, 0.2f});
+    second.set_offset({0, 3});
+    Recorder& c = card("c", {0, 3.7f, 0});
+    frames(40);  // everything rests
+    EXPECT_EQ(b.stays + c.stays, 0);
+
+    a.game_object().get<Area>()->set_size({2.2f, 1});
+    frames(3);
+    EXPECT_GT(b.stays, 0);
+    second.set_offset({0, 3.15f});  // reaches c
+    frames(3);
+    EXPECT_GT(c.stays, 0);
+    a.game_object().get<Area>()->set_offset({-1, 0});
+    frames(3);
+    EXPECT_EQ(b.exits, 1);
+    a.game_object().transform().set_position({0, -2, 0});  // both areas go with their object
+    frames(3);
+    EXPECT_EQ(c.exits, 1);
+    EXPECT_NE(scene.physics().overlap_point({0, 1.15f}, "Card"), nullptr);  // the second area, moved
 }
 
 TEST_F(PhysicsTest, ScaledAreaGrowsWithoutRestartingItsOverlaps) {
