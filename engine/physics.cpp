@@ -249,9 +249,8 @@ bool PhysicsWorld::boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 h
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
     if (r.touching && report) exits_.push_back({r.a, r.b});
-    if (r.prev >= 0) records_[static_cast<size_t>(r.prev)].next = r.next;
-    if (r.next >= 0) records_[static_cast<size_t>(r.next)].prev = r.prev;
-    if (head_ == static_cast<std::int32_t>(i)) head_ = r.next;
+    order_[r.place] = gone;
+    ++gaps_;
     for (Area* side : {r.a, r.b})
         side->edges_.erase(std::find_if(side->edges_.begin(), side->edges_.end(),
                                         [i](const Area::Edge& e) { return e.record == i; }));
@@ -281,10 +280,8 @@ void PhysicsWorld::AddPair(void* pa, void* pb) {
         i = static_cast<std::uint32_t>(records_.size());
         records_.emplace_back();
     }
-    Record& r = records_[i];
-    r = Record{a, b, -1, head_, false};
-    if (head_ >= 0) records_[static_cast<size_t>(head_)].prev = static_cast<std::int32_t>(i);
-    head_ = static_cast<std::int32_t>(i);
+    records_[i] = Record{a, b, static_cast<std::uint32_t>(order_.size()), false};
+    order_.push_back(i);
     a->edges_.push_back({b, i});
     b->edges_.push_back({a, i});
     ++record_count_;
@@ -369,17 +366,35 @@ bool PhysicsWorld::fat_boxes_meet(const Area& a, const Area& b) {
              a.fat_low_.x - b.fat_high_.x > 0 || a.fat_low_.y - b.fat_high_.y > 0);
 }
 
+void PhysicsWorld::close_gaps() {
+    size_t kept = 0;
+    for (std::uint32_t i : order_) {
+        if (i == gone) continue;
+        records_[i].place = static_cast<std::uint32_t>(kept);
+        order_[kept++] = i;
+    }
+    order_.resize(kept);
+    gaps_ = 0;
+}
+
 // Records of resting areas are left alone: nothing about them can have changed.
 void PhysicsWorld::collide() {
+    if (gaps_ > order_.size() / 2) close_gaps();
     touching_.clear();
-    std::int32_t i = head_;
-    while (i >= 0) {
-        Record& r = records_[static_cast<size_t>(i)];
-        std::int32_t next = r.next;
+    for (size_t k = order_.size(); k-- > 0;) {
+        if (k >= prefetch_ahead && order_[k - prefetch_ahead] != gone)
+            __builtin_prefetch(&records_[order_[k - prefetch_ahead]]);
+        if (k >= prefetch_ahead / 2 && order_[k - prefetch_ahead / 2] != gone) {
+            const Record& q = records_[order_[k - prefetch_ahead / 2]];
+            __builtin_prefetch(q.a);
+            __builtin_prefetch(q.b);
+        }
+        const std::uint32_t i = order_[k];
+        if (i == gone) continue;
+        Record& r = records_[i];
         if (r.a->awake_ || r.b->awake_) {
             if (!fat_boxes_meet(*r.a, *r.b)) {
-                destroy_record(static_cast<std::uint32_t>(i), !silent_);
-                i = next;
+                destroy_record(i, !silent_);
                 continue;
             }
             bool touching =
@@ -387,8 +402,7 @@ void PhysicsWorld::collide() {
             if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
             r.touching = touching;
         }
-        if (r.touching) touching_.push_back(static_cast<std::uint32_t>(i));
-        i = next;
+        if (r.touching) touching_.push_back(i);
     }
 }
 
@@ -440,7 +454,32 @@ void PhysicsWorld::step() {
         changed_ = false;
     }
     ++steps_;
-    for (size_t k = 0; k < touching_.size(); ++k) {
+    const size_t m = touching_.size();
+    for (size_t k = 0; k < m; ++k) {
+        // Each pair reaches into four objects of the board: fetch them a few pairs ahead (a record ended
+        // since the list was made is blank).
+        if (k + 2 * prefetch_ahead < m) __builtin_prefetch(&records_[touching_[k + 2 * prefetch_ahead]]);
+        if (k + prefetch_ahead + prefetch_ahead / 2 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead + prefetch_ahead / 2]];
+            __builtin_prefetch(q.a);
+            __builtin_prefetch(q.b);
+        }
+        if (k + prefetch_ahead < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead]];
+            if (q.touching) {
+                __builtin_prefetch(&q.a->game_object());
+                __builtin_prefetch(&q.b->game_object());
+            }
+        }
+        if (k + prefetch_ahead / 2 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead / 2]];
+            if (q.touching) {
+                for (const Area* side : {q.a, q.b}) {
+                    const auto& list = side->game_object().behaviours();
+                    if (!list.empty()) __builtin_prefetch(list.front());
+                }
+            }
+        }
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
         Record r = records_[touching_[k]];
         if (!r.touching || !live(*r.a) || !live(*r.b)) continue;

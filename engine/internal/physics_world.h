@@ -68,10 +68,10 @@ class PhysicsWorld {
     struct Record {
         Area* a = nullptr;
         Area* b = nullptr;
-        std::int32_t prev = -1;
-        std::int32_t next = -1;
+        std::uint32_t place = 0;  // in order_
         bool touching = false;
     };
+    static constexpr std::uint32_t gone = ~std::uint32_t{0};
     struct Exit {
         Area* a;
         Area* b;
@@ -81,6 +81,7 @@ class PhysicsWorld {
     void collide();
     void rest();
     void destroy_record(std::uint32_t i, bool report);
+    void close_gaps();
     void destroy_records(Area& a, bool report);
     void put_in(Area& a);
     void keep_fat_box(Area& a);
@@ -100,7 +101,10 @@ class PhysicsWorld {
     size_t moving_count_ = 0;
     std::vector<Record> records_;
     std::vector<std::uint32_t> free_;
-    std::int32_t head_ = -1;
+    // Records in the order they were made, `gone` where one ended; walked from the back, newest first. An
+    // array rather than a linked list so that a walk can fetch ahead.
+    std::vector<std::uint32_t> order_;
+    size_t gaps_ = 0;
     size_t record_count_ = 0;
     // The touching records in list order, as the last collide() left them; a record ended since has its
     // touching flag cleared, and only collide() makes records touch.
