@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/scene.h"
 #include "engine/tween.h"
@@ -35,10 +36,11 @@ Card* card_of(eng::GameObject* obj) {
 }
 
 // The overlap callbacks run for every touching pair at every physics step: look among the object's few
-// behaviours rather than all its components.
+// behaviours rather than all its components, and compare types rather than cast (a failed cast compares
+// type names). Card is final, so the two say the same.
 Card* card_on(const eng::GameObject& obj) {
     for (eng::Behaviour* b : obj.behaviours())
-        if (auto* c = dynamic_cast<Card*>(b)) return c;
+        if (typeid(*b) == typeid(Card)) return static_cast<Card*>(b);
     return nullptr;
 }
 
@@ -379,8 +381,12 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     float len = v.length();
     v = len > 0.00001f ? v / len : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
-    Card& root = transform().parent() ? root_card() : *this;
-    if (root.rb) root.rb->set_velocity({2 * v.x / n, 2 * v.y / n});
+    Card* root = this;
+    if (transform().parent()) {
+        Card* below = card_on(Find_Parent(transform()).game_object());  // as root_card(), without the casts
+        if (below) root = below;
+    }
+    if (root->rb) root->rb->set_velocity({2 * v.x / n, 2 * v.y / n});
 }
 
 void Card::on_overlap_exit(eng::Area&, eng::Area&) {
