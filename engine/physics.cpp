@@ -246,32 +246,72 @@ bool PhysicsWorld::boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 h
     return b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
 }
 
+void PhysicsWorld::drop_edge(Area& side, std::uint32_t at) {
+    side.edges_[at] = {nullptr, gone};
+    ++side.edge_gaps_;
+    while (!side.edges_.empty() && !side.edges_.back().other) {
+        side.edges_.pop_back();
+        --side.edge_gaps_;
+    }
+    if (side.edge_gaps_ <= side.edges_.size() / 2) return;
+    // Close the blanks, keeping the order; each record learns where its edges went.
+    std::uint32_t kept = 0;
+    for (const Area::Edge& e : side.edges_) {
+        if (!e.other) continue;
+        Record& r = records_[e.record];
+        (r.a == &side ? r.edge_a : r.edge_b) = kept;
+        side.edges_[kept++] = e;
+    }
+    side.edges_.resize(kept);
+    side.edge_gaps_ = 0;
+}
+
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
     if (r.touching && report) exits_.push_back({r.a, r.b});
     order_[r.place] = gone;
     ++gaps_;
-    for (Area* side : {r.a, r.b})
-        side->edges_.erase(std::find_if(side->edges_.begin(), side->edges_.end(),
-                                        [i](const Area::Edge& e) { return e.record == i; }));
+    drop_edge(*r.a, r.edge_a);
+    drop_edge(*r.b, r.edge_b);
     r = Record{};
     free_.push_back(i);
     --record_count_;
 }
 
 void PhysicsWorld::destroy_records(Area& a, bool report) {
-    // Newest first, as a body walks its contacts.
+    // Newest first, as a body walks its contacts (the last edge is never a blank).
     while (!a.edges_.empty()) destroy_record(a.edges_.back().record, report);
+}
+
+// Whether a and b have a record. Looking through the shorter list of edges costs its length; on a crowded
+// board that is long and every new pair of a moved proxy would pay it, so once the area they share is
+// known its partners are marked and each later pair costs one look.
+bool PhysicsWorld::paired(Area& a, Area& b) {
+    if (hub_ == &a || hub_ == &b) return (hub_ == &a ? b : a).mark_ == stamp_;
+    constexpr size_t few = 16;
+    Area* shared = nullptr;
+    for (Area* c : hub_candidates_)
+        if (c && (c == &a || c == &b)) shared = c;
+    hub_candidates_[0] = &a;
+    hub_candidates_[1] = &b;
+    if (shared && shared->edges_.size() > few) {
+        hub_ = shared;
+        ++stamp_;
+        for (const Area::Edge& e : shared->edges_)
+            if (e.other) e.other->mark_ = stamp_;
+        return (hub_ == &a ? b : a).mark_ == stamp_;
+    }
+    const Area& fewer = a.edges_.size() <= b.edges_.size() ? a : b;
+    const Area* other = &fewer == &a ? &b : &a;
+    for (const Area::Edge& e : fewer.edges_)
+        if (e.other == other) return true;
+    return false;
 }
 
 void PhysicsWorld::AddPair(void* pa, void* pb) {
     Area* a = static_cast<Area*>(pa);
     Area* b = static_cast<Area*>(pb);
-    if (a == b) return;
-    const Area& fewer = a->edges_.size() <= b->edges_.size() ? *a : *b;
-    const Area* other = &fewer == a ? b : a;
-    for (const Area::Edge& e : fewer.edges_)
-        if (e.other == other) return;
+    if (a == b || paired(*a, *b)) return;
     std::uint32_t i;
     if (!free_.empty()) {
         i = free_.back();
@@ -280,10 +320,17 @@ void PhysicsWorld::AddPair(void* pa, void* pb) {
         i = static_cast<std::uint32_t>(records_.size());
         records_.emplace_back();
     }
-    records_[i] = Record{a, b, static_cast<std::uint32_t>(order_.size()), false};
+    records_[i] = Record{a,
+                         b,
+                         static_cast<std::uint32_t>(order_.size()),
+                         static_cast<std::uint32_t>(a->edges_.size()),
+                         static_cast<std::uint32_t>(b->edges_.size()),
+                         false};
     order_.push_back(i);
     a->edges_.push_back({b, i});
     b->edges_.push_back({a, i});
+    if (hub_ == a) b->mark_ = stamp_;
+    if (hub_ == b) a->mark_ = stamp_;
     ++record_count_;
 }
 
@@ -447,6 +494,7 @@ void PhysicsWorld::step() {
     if (changed_) {
         if (new_records_) {
             broad_.UpdatePairs(this);
+            hub_ = hub_candidates_[0] = hub_candidates_[1] = nullptr;
             new_records_ = false;
         }
         collide();

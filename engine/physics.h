@@ -53,7 +53,9 @@ class Area : public Component {
         Area* other;  // kept beside the record so a new pair is checked without visiting the records
         std::uint32_t record;
     };
-    std::vector<Edge> edges_;  // its overlap records, oldest first
+    std::vector<Edge> edges_;  // its overlap records, oldest first; an ended one leaves a blank
+    std::uint32_t edge_gaps_ = 0;
+    std::uint64_t mark_ = 0;  // paired with the area whose new pairs are being sorted out
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -68,7 +68,9 @@ class PhysicsWorld {
     struct Record {
         Area* a = nullptr;
         Area* b = nullptr;
-        std::uint32_t place = 0;  // in order_
+        std::uint32_t place = 0;   // in order_
+        std::uint32_t edge_a = 0;  // in a's edges_ and b's
+        std::uint32_t edge_b = 0;
         bool touching = false;
     };
     static constexpr std::uint32_t gone = ~std::uint32_t{0};
@@ -82,6 +84,8 @@ class PhysicsWorld {
     void rest();
     void destroy_record(std::uint32_t i, bool report);
     void close_gaps();
+    void drop_edge(Area& side, std::uint32_t at);
+    bool paired(Area& a, Area& b);
     void destroy_records(Area& a, bool report);
     void put_in(Area& a);
     void keep_fat_box(Area& a);
@@ -105,6 +109,11 @@ class PhysicsWorld {
     // array rather than a linked list so that a walk can fetch ahead.
     std::vector<std::uint32_t> order_;
     size_t gaps_ = 0;
+    // While the broad phase hands over new pairs (those of one moved proxy come one after another): the
+    // area they share, whose partners carry mark_ == stamp_, and the two areas of the pair before.
+    Area* hub_ = nullptr;
+    Area* hub_candidates_[2] = {nullptr, nullptr};
+    std::uint64_t stamp_ = 0;
     size_t record_count_ = 0;
     // The touching records in list order, as the last collide() left them; a record ended since has its
     // touching flag cleared, and only collide() makes records touch.

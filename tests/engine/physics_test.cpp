@@ -188,7 +188,8 @@ TEST_F(PhysicsTest, BoxesTouchWithinTheSkinDistance) {
     }
 }
 
-// Many areas wander for a while; after every step the overlaps reported are exactly the touching pairs.
+// Many areas wander for a while, on a grid and in a crowd where each overlaps dozens of others; after every
+// step the overlaps reported are exactly the touching pairs.
 TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
     struct Pairs : Behaviour {
         std::vector<std::pair<const Area*, const Area*>>* out = nullptr;
@@ -196,22 +197,26 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
     };
     std::vector<std::pair<const Area*, const Area*>> seen;
     std::vector<GameObject*> objs;
-    for (int i = 0; i < 120; ++i) {
+    Random rnd(5);
+    for (int i = 0; i < 180; ++i) {
         GameObject& o = scene.create("o");
         o.add<Area>();
         o.add<Pairs>().out = &seen;
-        o.transform().set_position({static_cast<float>(i % 12) * 1.1f, static_cast<float>(i / 12) * 1.1f, 0});
+        if (i < 120)
+            o.transform().set_position(
+                {static_cast<float>(i % 12) * 1.1f, static_cast<float>(i / 12) * 1.1f, 0});
+        else
+            o.transform().set_position({100 + rnd.real_range(0, 2.5f), rnd.real_range(0, 2.5f), 0});
         scene.awake_tree(o);
         objs.push_back(&o);
     }
-    Random rnd(5);
     for (int step = 0; step < 60; ++step) {
-        for (int k = 0; k < 15; ++k) {  // a few move, a few switch off or on
-            GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 120))];
+        for (int k = 0; k < 20; ++k) {  // a few move, a few switch off or on
+            GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 180))];
             Vec3 p = o.transform().position();
             o.transform().set_position(
                 {p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
-            if (k == 0) o.get<Area>()->set_enabled(!o.get<Area>()->enabled());
+            if (k % 8 == 0) o.get<Area>()->set_enabled(!o.get<Area>()->enabled());
         }
         seen.clear();
         scene.frame(static_cast<float>(Scene::fixed_step));
