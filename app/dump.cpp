@@ -70,7 +70,7 @@ ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::C
     if (cam) {
         const auto* area = c.game_object().get<eng::Area>();
         const eng::Vec3 k = c.transform().lossy_scale();
-        const eng::Vec2 size = area ? eng::Vec2{area->size.x * k.x, area->size.y * k.y} : eng::Vec2{1, 1};
+        const eng::Vec2 size = area ? eng::Vec2{area->size().x * k.x, area->size().y * k.y} : eng::Vec2{1, 1};
         j["rect"] = rect_json(fog::world_box_on_screen(*cam, p, size));
     }
     return j;

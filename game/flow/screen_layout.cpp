@@ -586,7 +586,7 @@ void ScreenLayout::fit_strip(eng::Vec2 viewport) {
         auto [it, fresh] = strip_home_.try_emplace(sl.obj->name, *sl.x);
         sl.home = it->second;
         const auto* area = sl.obj->get<eng::Area>();
-        sl.half_w = area ? area->size.x / 2 : kStripHalfWidth;
+        sl.half_w = area ? area->size().x / 2 : kStripHalfWidth;
     }
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.home < b.home; });
     const size_t upper = portrait_ && slots.size() > 3 ? (slots.size() + 1) / 2 : 0;
@@ -698,7 +698,7 @@ std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
     auto world = [&](eng::GameObject& obj, const std::string& name, bool pressable) {
         const auto* area = obj.get<eng::Area>();
         const eng::Vec3 k = obj.transform().lossy_scale();
-        const eng::Vec2 size = area ? eng::Vec2{area->size.x * k.x, area->size.y * k.y} : eng::Vec2{1, 1};
+        const eng::Vec2 size = area ? eng::Vec2{area->size().x * k.x, area->size().y * k.y} : eng::Vec2{1, 1};
         eng::ScreenBox box = world_box_on_screen(*cam, obj.transform().position(), size);
         out.push_back({name, box, reachable(scene, obj, box, vp, pressable)});
     };
