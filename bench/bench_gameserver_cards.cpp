@@ -1,5 +1,5 @@
 // Registering 1,000 cards with reports on (client attached to the dev server on loopback) and off (client
-// not attached, so a report stops after building its message). Each registration reports "Add_Card".
+// not attached, so a report stops after its first checks). Each registration reports "Add_Card".
 // BM_ReportInGameFrame times single report calls where the game makes them: inside the frame of a
 // 2,000-card board, after the scene's own work, with the network work of the real frame loop around it and
 // the thread asleep between frames.
