@@ -120,6 +120,66 @@ double quantile(std::vector<double> v, double q) {
     return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
+// The same 1,000 registrations with reports off and on in turn, in one game and one process, so that the
+// machine's load drifting between two separate runs does not make the ratio: each iteration registers them
+// once through no publisher (an offline scene: the report goes nowhere) and once through the program's
+// publisher to the attached client, in turn first and second. The ratio is the median of the iterations'
+// own ratios. BM_Register1000Cards times each half after its own kind of pause: the reports-on runs follow
+// the processing of the previous run's 1,000 replies, the reports-off runs follow nothing.
+void BM_Register1000CardsPaired(benchmark::State& state) {
+    Game g;
+    app::SdkPublisher publisher{""};
+    fog::BuildSettings settings = fog::BuildSettings::generate(0);
+    fog::DevServer server(settings, {});
+    server.start(0);
+    eng::Dispatcher net_dispatcher;
+    eng::Http http(net_dispatcher);
+    double now = 0;
+    auto& vl = Vorlin::VlGame::getInstance();
+    vl.detach();
+    vl.configure(settings);
+    vl.attach(&http, nullptr, &net_dispatcher, [&] { return now; });
+    vl.init("20007", "1", "1", server.origin());
+    std::vector<fog::Card*> made;
+    for (int i = 0; i < 1000; ++i) made.push_back(&g.spawn({0, 0, 0}));
+    auto drain = [&] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < end) {
+            now += 1.0 / 60;
+            vl.flush_reports();  // the program's frame hook
+            net_dispatcher.run_pending();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    auto registration_us = [&](fog::Publisher* through) {
+        g.gc().publisher = through;
+        auto t0 = std::chrono::steady_clock::now();
+        for (fog::Card* c : made) g.gc().Add_Card_To_All(*c);
+        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        drain();
+        for (fog::Card* c : made) g.gc().Dis_Card_To_All(*c, false);
+        drain();
+        return us;
+    };
+    std::vector<double> off, on, ratio;
+    bool on_first = false;
+    for (auto _ : state) {
+        // Turn about, so that neither half always follows the other's network work.
+        if (on_first) on.push_back(registration_us(&publisher));
+        off.push_back(registration_us(nullptr));
+        if (!on_first) on.push_back(registration_us(&publisher));
+        ratio.push_back(on.back() / off.back());
+        on_first = !on_first;
+    }
+    g.gc().publisher = nullptr;
+    state.counters["off_median_us"] = quantile(off, 0.5);
+    state.counters["on_median_us"] = quantile(on, 0.5);
+    state.counters["ratio_median"] = quantile(ratio, 0.5);
+    state.counters["dropped"] = static_cast<double>(vl.reports_dropped());
+    vl.detach();
+}
+BENCHMARK(BM_Register1000CardsPaired)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // range(0) reports a frame, each timed on its own, made by a frame hook that runs after the scene's work
 // and before the hook that wakes the report thread, as the program installs them. The client shares the
 // engine's dispatcher, so replies run in the next frame's dispatcher work as in the program. range(1) = 0
