@@ -56,18 +56,24 @@ ReportClock::Pair ReportClock::read_pair() {
     return best;
 }
 
-ReportClock::Batch ReportClock::batch() const {
-    Batch b;
-    if (!counter_) return b;
+ReportClock::Batch ReportClock::batch() {
+    if (!counter_) return {};
     const Pair now = read_pair();
+    if (now.ticks < start_.ticks) start_ = now;
+    return between(start_, now);
+}
+
+ReportClock::Batch ReportClock::between(const Pair& start, const Pair& now) {
+    Batch b;
     b.counter_ = true;
     b.ticks_ = now.ticks;
     b.system_ns_ = now.system_ns;
+    b.start_system_ns_ = start.system_ns;
     // The scale over the whole time since the start. A stamp is never older than the start, so the error
     // of a time stays within the few ticks by which the reads of a pair are apart.
-    if (now.ticks > start_.ticks)
-        b.ns_per_tick_ = static_cast<double>(now.steady_ns - start_.steady_ns) /
-                         static_cast<double>(now.ticks - start_.ticks);
+    if (now.ticks > start.ticks && now.steady_ns > start.steady_ns)
+        b.ns_per_tick_ = static_cast<double>(now.steady_ns - start.steady_ns) /
+                         static_cast<double>(now.ticks - start.ticks);
     return b;
 }
 
@@ -75,8 +81,13 @@ long long ReportClock::Batch::utc_ms(std::uint64_t stamp) const {
     if (!counter_) return static_cast<long long>(stamp);
     // Signed: a stamp may be taken after the batch's reads.
     const auto ago_ticks = static_cast<std::int64_t>(ticks_ - stamp);
-    const auto ago_ns = std::llround(static_cast<double>(ago_ticks) * ns_per_tick_);
-    const std::int64_t ns = system_ns_ - ago_ns;
+    const double ago_ns = static_cast<double>(ago_ticks) * ns_per_tick_;
+    std::int64_t ns = system_ns_;
+    // From after the clock's start (a millisecond of reading slack) up to a minute after the batch: a
+    // batch takes far less than that to send.
+    constexpr double kMs = 1e6;
+    if (ago_ns <= static_cast<double>(system_ns_ - start_system_ns_) + kMs && ago_ns >= -60e3 * kMs)
+        ns -= std::llround(ago_ns);
     return static_cast<long long>(ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000));
 }
 

@@ -34,10 +34,19 @@ class ReportClock {
             .count();
     }
 
+    // The counter and the clocks read at one moment.
+    struct Pair {
+        std::uint64_t ticks = 0;
+        std::int64_t steady_ns = 0;
+        std::int64_t system_ns = 0;
+    };
+
     // The clocks read once, for turning the stamps of one batch into times.
     class Batch {
       public:
-        // The UTC milliseconds of a stamp, taken before or after the batch.
+        // The UTC milliseconds of a stamp, taken before or after the batch. A stamp that cannot be from
+        // the clock's time (the counter restarted, as some machines do when they sleep) gets the batch's
+        // own time.
         long long utc_ms(std::uint64_t stamp) const;
 
       private:
@@ -45,16 +54,15 @@ class ReportClock {
         bool counter_ = false;
         std::uint64_t ticks_ = 0;
         std::int64_t system_ns_ = 0;
+        std::int64_t start_system_ns_ = 0;
         double ns_per_tick_ = 0;
     };
-    Batch batch() const;
+    // Report thread only. Starts the scale again when the counter went back.
+    Batch batch();
+    // The scale between two readings, for counter stamps.
+    static Batch between(const Pair& start, const Pair& now);
 
   private:
-    struct Pair {
-        std::uint64_t ticks = 0;
-        std::int64_t steady_ns = 0;
-        std::int64_t system_ns = 0;
-    };
     static Pair read_pair();
 
     bool counter_ = false;

@@ -327,6 +327,31 @@ TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
     EXPECT_EQ(got, want);
 }
 
+// The counter's scale between two readings, on made-up readings: 2 ticks a nanosecond, the system clock
+// 1,000 s after the epoch at the start and 5 ms later at the batch.
+TEST(ReportClock, StampsOnTheScaleAndThoseOffItGetTheBatchTime) {
+    constexpr std::uint64_t t0 = 100'000'000;
+    const Vorlin::ReportClock::Pair start{t0, 0, 1'000'000'000'000};
+    const Vorlin::ReportClock::Pair now{t0 + 10'000'000, 5'000'000, 1'000'005'000'000};
+    const auto batch = Vorlin::ReportClock::between(start, now);
+    struct Case {
+        std::uint64_t stamp;
+        long long ms;
+    };
+    for (Case c : {Case{t0, 1'000'000},                        // the start
+                   Case{t0 + 4'000'000, 1'000'002},            // 2 ms after it
+                   Case{t0 + 10'000'000, 1'000'005},           // the batch
+                   Case{t0 + 12'000'000, 1'000'006},           // 1 ms after the batch
+                   Case{t0 - 20'000'000, 1'000'005},           // before the start: the batch time
+                   Case{~std::uint64_t{0} / 2, 1'000'005}}) {  // far after the batch: the batch time
+        EXPECT_EQ(batch.utc_ms(c.stamp), c.ms) << c.stamp;
+    }
+    // The counter went back (a restart): nothing to scale by, every stamp gets the batch time.
+    const auto restarted = Vorlin::ReportClock::between(start, {500, 5'000'000, 1'000'005'000'000});
+    EXPECT_EQ(restarted.utc_ms(400), 1'000'005);
+    EXPECT_EQ(restarted.utc_ms(t0), 1'000'005);
+}
+
 // A stamp turns into the system time of the moment it was taken, whether it was read soon or long after
 // the clock was made and before or after the report thread reads the clocks for its batch.
 TEST(ReportClock, AStampIsTheSystemTimeOfItsMoment) {
