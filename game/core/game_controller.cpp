@@ -1,6 +1,7 @@
 #include "game/core/game_controller.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -360,6 +361,29 @@ void GameController::show_rewarded(std::function<void()> on_reward, std::functio
             on_reward();
     };
     publisher->show_rewarded(std::move(granted), std::move(on_hidden));
+}
+
+int GameController::rewarded_left(RewardedUse use) const {
+    if (!publisher) return std::numeric_limits<int>::max();
+    return std::max(0, publisher->daily_cap(use) - adverts_today.used(use, day_num));
+}
+
+void GameController::offer_rewarded(RewardedUse use, const std::string& press_evt, const std::string& datas,
+                                    std::function<void()> on_reward, const std::function<void()>& not_ready,
+                                    const std::function<void()>& used_up) {
+    if (rewarded_left(use) <= 0) {
+        report(press_evt, datas);
+        used_up();
+        return;
+    }
+    eng::Ref<GameController> self(this);
+    offer_rewarded(
+        press_evt, datas,
+        [self, use, on_reward = std::move(on_reward)] {
+            if (self) self->adverts_today.count(use, self->day_num, self->scene().services().prefs);
+            on_reward();
+        },
+        not_ready);
 }
 
 void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,

@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "flow_day_fixture.h"
 #include "game/board/progress_bar.h"
+#include "game/flow/export_scene_info.h"
 
 namespace {
 
@@ -133,6 +134,77 @@ TEST_F(AdvertTest, AWatchedAdvertRevivesAndAClosedOneChangesNothing) {
     EXPECT_LT(flowtest::apart(gc().human_card_list[1]->transform().position(), {0, 1, 0}), 0.01f);
     EXPECT_EQ(reports("Click_Ad_To_ReBorn"), (std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(reports("Finish_Ad_To_ReBorn"), std::vector<std::string>{"1"});
+}
+
+// The text of a label under a screen object, or "" when it has none.
+std::string text_under(eng::GameObject* obj) {
+    auto* label = obj ? obj->get_in_children<eng::TextLabel>() : nullptr;
+    return label ? label->text() : "";
+}
+
+// The network allows one revival a game day: the second fall of the day gets a prompt that says so and
+// shows no advert, a continued game keeps the count, the next day allows one again, and a new game starts
+// with a full day.
+TEST_F(AdvertTest, RevivalsStopAtTheDaysCapUntilTheNextDay) {
+    publisher.revival_cap = 1;
+    spawn(flowtest::kTent, {3, 0, 0}, false);
+    spawn(kVillager, {-2, 0, 0}, false);
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    auto fall_and_press = [&] {
+        fog::Card& h = spawn(kVillager, {0, 1, 0});
+        kill(h);
+        frames(2);
+        ASSERT_TRUE(open(gc().notice_one_die));
+        click("Ad_To_Reborn");
+    };
+    eng::GameObject* revive = scene().find("Ad_To_Reborn");
+    eng::GameObject* line = scene().find("notice_one_die_Line");
+    const std::string offer = text_under(revive);
+
+    fall_and_press();
+    ASSERT_TRUE(publisher.showing());
+    publisher.finish_advert(true);
+    ASSERT_TRUE(until([&] { return !open(gc().notice_one_die); }, 60));
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 0);
+
+    publisher.advert_ready = true;
+    fall_and_press();
+    EXPECT_FALSE(publisher.showing()) << "no advert once the day's revival is used";
+    EXPECT_EQ(text_under(revive), gc().Get("ui_revive_none"));
+    EXPECT_EQ(text_under(line), gc().Get("ui_one_die_none"));
+    ASSERT_EQ(gc().notice_one_die->transform().child_count(), 2);  // its body, then the note
+    EXPECT_EQ(text_under(&gc().notice_one_die->transform().child(1)->game_object()),
+              gc().Get("ui_revive_used_up"));
+    EXPECT_EQ(reports("Click_Ad_To_ReBorn").size(), 2u);
+    EXPECT_EQ(reports("Finish_Ad_To_ReBorn").size(), 1u);
+    click("No_Reborn");
+    EXPECT_TRUE(gc().is_day_start);
+
+    // Leaving and continuing the same day gives it nothing back.
+    gc().is_day_start = false;
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+    engine->load_scene_now("Game");
+    ASSERT_FALSE(gc().all_card_list.empty());
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 0);
+
+    gc().day_num += 1;
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 1);
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::FreeCoin), 1000) << "each use has its own count";
+    publisher.advert_ready = true;
+    gc().Click_Day_Load(false);
+    fall_and_press();
+    EXPECT_EQ(text_under(scene().find("Ad_To_Reborn")), offer);
+    EXPECT_TRUE(publisher.showing());
+    publisher.finish_advert(true);
+    frames(5);
+
+    // A new board starts with the whole day's allowance, whatever the last game used.
+    std::filesystem::remove(save());
+    std::filesystem::remove(backup());
+    engine->load_scene_now("Game");
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 1);
+    EXPECT_FALSE(prefs->has("advert_day"));
 }
 
 struct RefusalCase {

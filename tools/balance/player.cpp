@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/script_targets.h"
+#include "app/sdk_publisher.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/publisher.h"
@@ -33,6 +34,10 @@ class BotPublisher : public fog::Publisher {
     void show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) override {
         ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(on_reward),
                                                                                    std::move(on_hidden));
+    }
+    // The stand-in network's own caps, as the game has them.
+    int daily_cap(fog::RewardedUse use) override {
+        return app::daily_cap_of(ZindoNameSpace::HouseAds::instance().settings(), use);
     }
     void start_sdk() override {}
     void login(std::function<void(const std::string&)>) override {}

@@ -315,17 +315,13 @@ class Adverts : public Planner {
     std::string name() const override { return "adverts"; }
     bool watches_adverts() const override { return true; }
     bool act(Player& p, const std::vector<Recipe>& recipes) override {
-        // The free coin, whenever the button is offered and an advert is ready.
-        if (p.gc().day_num != last_coin_day_ && p.advert_ready() && p.click("Ad_Coin")) {
-            last_coin_day_ = p.gc().day_num;
+        // The free coin, as often as the control offers it (the day's cap) and an advert is ready.
+        if (p.gc().rewarded_left(fog::RewardedUse::FreeCoin) > 0 && p.advert_ready() && p.click("Ad_Coin")) {
             p.advert(true);
             return true;
         }
         return Planner::act(p, recipes);
     }
-
-  private:
-    int last_coin_day_ = 0;
 };
 
 // Legal random moves, for crashes and stuck states: picks up any card that can be picked up and drops it
