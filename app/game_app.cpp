@@ -14,6 +14,7 @@
 #include "app/comfort_setup.h"
 #include "app/dump.h"
 #include "app/frame_times.h"
+#include "app/game_setup.h"
 #include "app/icon.h"
 #include "app/options.h"
 #include "app/platform.h"
@@ -30,16 +31,11 @@
 #include "engine/render/headless/headless_renderer.h"
 #include "engine/render/sdl/font_lookup.h"
 #include "engine/render/sdl/sdl_files.h"
-#include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/core/tables.h"
 #include "game/scenes/game_scene.h"
-#include "sdk/ads/house_ad_overlay.h"
 #include "sdk/ads/house_ads.h"
-#include "sdk/core/zindo_main.h"
-#include "sdk/core/zindo_sdk_config.h"
-#include "sdk/gameserver/vl_game.h"
 
 namespace {
 
@@ -48,19 +44,6 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "fogbound: %s\n", message.c_str());
     return code;
-}
-
-// Content ships with the game: anything malformed stops the run before the first frame. Loaded and checked
-// here once; the scenes play these tables.
-std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets, fog::SceneValues& values) {
-    std::vector<std::string> problems;
-    std::optional<fog::SceneValues> scene;
-    auto tables = fog::load_content(assets, &scene, &problems);
-    for (const auto& p : fog::bounded_problems(problems))
-        std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
-    if (!tables || !scene || !problems.empty()) return std::nullopt;
-    values = *scene;
-    return tables;
 }
 
 }  // namespace
@@ -113,7 +96,7 @@ int app::run_game(int argc, char** argv) {
     eng::log::info("content: {}", platform->content_dir);
 
     fog::SceneValues values;
-    const std::optional<fog::ContentTables> content = load_checked_content(*platform->assets, values);
+    const std::optional<fog::ContentTables> content = app::load_checked_content(*platform->assets, values);
     if (!content) return fail(1, "the content in " + platform->content_dir + " is broken");
 
     std::unique_ptr<app::Window> window;
@@ -137,14 +120,9 @@ int app::run_game(int argc, char** argv) {
         opt.density > 0 ? opt.density : 1);
     eng::SilentAudio silent_audio;
 
-    eng::Services services;
-    services.assets = platform->assets.get();
-    services.prefs = platform->prefs.get();
-    services.dispatcher = &platform->dispatcher;
-    services.http = platform->http.get();
     app::SoundTally sound_tally(window ? window->audio() : static_cast<eng::Audio&>(silent_audio));
     app::SoundTally::current = &sound_tally;
-    services.audio = &sound_tally;
+    eng::Services services = app::platform_services(*platform, sound_tally);
 
     std::uint64_t seed =
         opt.seed ? *opt.seed
@@ -155,31 +133,7 @@ int app::run_game(int argc, char** argv) {
     engine.set_renderer(window ? &window->renderer() : static_cast<eng::Renderer*>(&headless_renderer));
 
     // Publisher services: the game-server client and the SDK host, both on the engine's frame clock.
-    const fog::BuildSettings& bs = platform->settings;
-    auto& vl = Vorlin::VlGame::getInstance();
-    vl.configure(bs.secret, bs.secret_local, bs.secret_server, bs.game_server_origin);
-    vl.attach(platform->http.get(), platform->prefs.get(), &platform->dispatcher,
-              [&engine] { return engine.scene() ? engine.scene()->time() : 0.0; });
-
-    ZindoNameSpace::ZindoPlatform zp{&platform->dispatcher, platform->http.get(), platform->prefs.get(),
-                                     platform->assets.get()};
-    ZindoNameSpace::ZindoHostSettings hs;
-    hs.logOrigin = bs.log_origin;
-    hs.attributionFile = bs.attribution_file;
-    hs.ads.fill = bs.ads_fill;
-    hs.ads.latencySeconds = bs.ads_latency_seconds;
-    hs.ads.failRate = bs.ads_fail_rate;
-    hs.ads.countdownSeconds = bs.ads_countdown_seconds;
-    hs.ads.dailyRevivals = bs.ads_daily_revivals;
-    hs.ads.dailyFreeCoins = bs.ads_daily_free_coins;
-    hs.ads.seed = seed;
-    ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
-    ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);
-    ZindoNameSpace::HouseAds::instance().set_presenter(
-        std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([&engine] { return engine.scene(); }));
-    engine.add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
-    // The frame's reports go to their thread in one wake.
-    engine.add_frame_hook([&vl](float) { vl.flush_reports(); });
+    app::start_publisher_services(engine, *platform, seed);
 
     // Comfort settings apply at once, now and whenever the settings screen changes them.
     std::function<void(bool)> fullscreen;
@@ -261,14 +215,7 @@ int app::run_game(int argc, char** argv) {
         exit_code = fail(1, "cannot write " + opt.dump);
     if (recorder) recorder->finish();
 
-    // Give reports still on their way a moment to land; quitting never waits longer than a second.
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-         vl.reports_in_flight() > 0 && std::chrono::steady_clock::now() < until;) {
-        vl.flush_reports();
-        platform->dispatcher.run_pending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    vl.detach();
-    ZindoNameSpace::ZindoMain::Destroy();
+    // Reports still on their way get a moment to land; quitting never waits longer than a second.
+    app::stop_publisher_services(*platform, std::chrono::seconds(1));
     return exit_code;
 }

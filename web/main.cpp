@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/dump.h"
+#include "app/game_setup.h"
 #include "app/icon.h"
 #include "app/options.h"
 #include "app/platform.h"
@@ -30,16 +31,10 @@
 #include "engine/render/screen.h"
 #include "engine/render/sdl/font_lookup.h"
 #include "engine/render/sdl/sdl_files.h"
-#include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/core/tables.h"
 #include "game/scenes/game_scene.h"
-#include "sdk/ads/house_ad_overlay.h"
-#include "sdk/ads/house_ads.h"
-#include "sdk/core/zindo_main.h"
-#include "sdk/core/zindo_sdk_config.h"
-#include "sdk/gameserver/vl_game.h"
 #include "web/storage_sync.h"
 
 namespace {
@@ -52,20 +47,6 @@ constexpr const char* kDataDir = "/data";
 void show_error(const std::string& message) {
     std::fprintf(stderr, "fogbound: %s\n", message.c_str());
     EM_ASM({ Module.fogboundFatal(UTF8ToString($0)); }, message.c_str());
-}
-
-// Loaded and checked once, as on desktop; the scenes play these tables.
-std::optional<fog::ContentTables> load_checked_content(const eng::Assets& assets, fog::SceneValues& values,
-                                                       std::string& first_problem) {
-    std::vector<std::string> problems;
-    std::optional<fog::SceneValues> scene;
-    auto tables = fog::load_content(assets, &scene, &problems);
-    for (const auto& p : fog::bounded_problems(problems))
-        std::fprintf(stderr, "fogbound: content: %s\n", p.c_str());
-    if (!problems.empty()) first_problem = problems.front();
-    if (!tables || !scene || !problems.empty()) return std::nullopt;
-    values = *scene;
-    return tables;
 }
 
 // Everything one run of the game owns, in the order the desktop program builds it.
@@ -108,7 +89,7 @@ bool WebGame::start(bool persistent) {
     }
     eng::log::init(platform_->data_dir, false);
     std::string problem;
-    content_ = load_checked_content(*platform_->assets, values_, problem);
+    content_ = app::load_checked_content(*platform_->assets, values_, &problem);
     if (!content_) {
         show_error("the packed content is broken: " + problem);
         return false;
@@ -129,11 +110,7 @@ bool WebGame::start(bool persistent) {
     }
     storage_ = std::make_unique<web::StorageSync>(kDataDir, persistent);
 
-    services_.assets = platform_->assets.get();
-    services_.prefs = platform_->prefs.get();
-    services_.dispatcher = &platform_->dispatcher;
-    services_.http = platform_->http.get();
-    services_.audio = &window_->audio();
+    services_ = app::platform_services(*platform_, window_->audio());
     // "?seed=N" in the page's address plays a given game, as --seed does on desktop.
     const double asked = EM_ASM_DOUBLE({ return Module.fogboundSeed(); });
     const auto seed =
@@ -144,32 +121,7 @@ bool WebGame::start(bool persistent) {
     engine_ = std::make_unique<eng::Engine>(services_, seed);
     engine_->set_renderer(&window_->renderer());
 
-    const fog::BuildSettings& bs = platform_->settings;
-    auto& vl = Vorlin::VlGame::getInstance();
-    vl.configure(bs.secret, bs.secret_local, bs.secret_server, bs.game_server_origin);
-    eng::Engine* engine = engine_.get();
-    vl.attach(platform_->http.get(), platform_->prefs.get(), &platform_->dispatcher,
-              [engine] { return engine->scene() ? engine->scene()->time() : 0.0; });
-
-    ZindoNameSpace::ZindoPlatform zp{&platform_->dispatcher, platform_->http.get(), platform_->prefs.get(),
-                                     platform_->assets.get()};
-    ZindoNameSpace::ZindoHostSettings hs;
-    hs.logOrigin = bs.log_origin;
-    hs.attributionFile = bs.attribution_file;
-    hs.ads.fill = bs.ads_fill;
-    hs.ads.latencySeconds = bs.ads_latency_seconds;
-    hs.ads.failRate = bs.ads_fail_rate;
-    hs.ads.countdownSeconds = bs.ads_countdown_seconds;
-    hs.ads.dailyRevivals = bs.ads_daily_revivals;
-    hs.ads.dailyFreeCoins = bs.ads_daily_free_coins;
-    hs.ads.seed = seed;
-    ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
-    ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);
-    ZindoNameSpace::HouseAds::instance().set_presenter(
-        std::make_shared<ZindoNameSpace::HouseAdOverlayPresenter>([engine] { return engine->scene(); }));
-    engine_->add_frame_hook([&sdk](float dt) { sdk.Update(dt); });
-    // The frame's reports go to their thread in one wake.
-    engine_->add_frame_hook([&vl](float) { vl.flush_reports(); });
+    app::start_publisher_services(*engine_, *platform_, seed);
     fog::SceneOptions scene_options;
     scene_options.publisher = publisher_.get();
     scene_options.content = &*content_;

@@ -105,9 +105,11 @@ TEST_F(Protocol, TimeIsUtcMillisecondsInAnyZone) {
     for (const char* zone : {"UTC", "Pacific/Kiritimati", "America/St_Johns"}) {
         setenv("TZ", zone, 1);
         tzset();
-        long long before = static_cast<long long>(std::time(nullptr)) * 1000;
+        // time() reads a coarser clock than the millisecond one, so allow a second either side: a zone
+        // mistake is off by hours.
+        long long before = (static_cast<long long>(std::time(nullptr)) - 1) * 1000;
         auto params = split_query(vl._url("login"));
-        long long after = (static_cast<long long>(std::time(nullptr)) + 1) * 1000;
+        long long after = (static_cast<long long>(std::time(nullptr)) + 2) * 1000;
         long long t = std::stoll(params[6].second);
         EXPECT_EQ(params[6].first, "time");
         EXPECT_GE(t, before) << zone;
