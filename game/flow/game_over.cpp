@@ -10,6 +10,7 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/blood_moon.h"
 #include "game/flow/day_steps.h"
 #include "game/flow/export_scene_info.h"
 #include "game/progress/ad.h"
@@ -117,19 +118,7 @@ void GameController::Show_GameOver() {
 
 void GameController::Click_BloodMoon() {
     if (day_text) day_text->set_text(std::to_string(day_num));
-    switch (day_num) {
-        case 31:
-            for (int n : {8, 12, 16}) day_steps::place_fog(*this, n);
-            break;
-        case 32:
-            for (int n : {20, 24}) day_steps::place_fog(*this, n);
-            break;
-        case 33:
-            day_steps::place_fog(*this, 32);
-            break;
-        default:
-            break;
-    }
+    for (int n : blood_moon_fogs(day_num)) day_steps::place_fog(*this, n);
     if (notice_blood_moon) close_notice(*notice_blood_moon);
     day_steps::restore_humans(*this);
 

@@ -6,6 +6,10 @@
 #include "engine/prefs.h"
 #include "flow_day_fixture.h"
 #include "game/board/progress_bar.h"
+#include "game/combat/fog.h"
+#include "game/combat/fog_placement.h"
+#include "game/flow/blood_moon.h"
+#include "game/flow/coach.h"
 #include "game/flow/export_scene_info.h"
 
 namespace {
@@ -339,6 +343,61 @@ TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
 INSTANTIATE_TEST_SUITE_P(Days, BloodMoonTest,
                          ::testing::Values(MoonCase{31, 3}, MoonCase{32, 2}, MoonCase{33, 1},
                                            MoonCase{35, 0}));
+
+// The warning's numbers are what the blood moon's fogs really release, day by day.
+TEST_F(FlowDayFixture, TheBloodMoonForecastIsWhatItsFogsRelease) {
+    const fog::BloodMoonForecast f = fog::forecast_blood_moon(*gc().scene_values);
+    EXPECT_EQ(gc().Get(f.strongest), "Fog Wyrm");
+    EXPECT_EQ(f.strongest_health, fog::Card::Get_health(f.strongest));
+    gc().max_load_value = 1000;
+    for (int d = 0; d < fog::kBloodMoonDays; ++d) {
+        SCOPED_TRACE(d);
+        for (fog::Card* e : fog::enemies_on_board(scene())) scene().destroy(e->game_object());
+        frames(1);
+        gc().day_num = fog::kBloodMoonFirstDay + d;
+        gc().open_notice(*gc().notice_blood_moon);
+        click("Click_BloodMoon");
+        frames(1);  // the fogs start their countdowns
+        for (auto& c : gc().all_card_list)
+            if (fog::Fog* fg = c ? c->game_object().get<fog::Fog>() : nullptr) fg->current_time = 0.01f;
+        ASSERT_TRUE(run_until(120, [&] { return count_tag("Fog") == 0; }));
+        int health = 0;
+        for (fog::Card* e : fog::enemies_on_board(scene())) health += e->health;
+        EXPECT_EQ(health, f.enemy_health[static_cast<size_t>(d)]);
+        EXPECT_GT(health, 0);
+    }
+}
+
+// The tip strip warns of the blood moon on the week before it, with its day and what it brings.
+TEST_F(FlowDayFixture, TheTipsWarnOfTheBloodMoonTheWeekBeforeIt) {
+    struct Case {
+        int day;
+        const char* tip;
+        const char* says;
+    };
+    const fog::BloodMoonForecast f = fog::forecast_blood_moon(*gc().scene_values);
+    gc().max_load_value = 1000;
+    gc().Click_Day_Load(false);
+    for (const Case& c : {Case{23, "", ""}, Case{24, "tips_blood_moon", "in 7 days, on day 31"},
+                          Case{30, "tips_blood_moon_tomorrow", "tomorrow"}, Case{31, "", ""}}) {
+        SCOPED_TRACE(c.day);
+        gc().day_num = c.day;
+        frames(2);
+        fog::Coach& coach = *fog::Coach::instance;
+        EXPECT_EQ(coach.tip_key, c.tip);
+        if (*c.tip == 0) continue;
+        const std::string text = coach.tip_text->text();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find("Fog Wyrm (" + std::to_string(f.strongest_health) + " health)"),
+                  std::string::npos)
+            << text;
+        for (int h : f.enemy_health) EXPECT_NE(text.find(std::to_string(h)), std::string::npos) << text;
+        EXPECT_EQ(text.find('{'), std::string::npos) << text;
+    }
+    gc().is_day_start = false;
+    frames(2);
+    EXPECT_EQ(fog::Coach::instance->tip_key, "") << "no tip while the day is paused";
+}
 
 TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
     fog::Card& running = spawn(kVillager, {-3, 0, 0}, false);
