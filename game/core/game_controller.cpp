@@ -207,22 +207,36 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
 
     bool day_ran_out = Load_bar && Load_bar->fill_amount() == 1.0f;
     if (!is_day_start && day_ran_out && text_card_beyond && text_card_beyond->active_self() &&
-        all_card_value >= had_card_value) {
-        text_card_beyond->set_active(false);
-        eng::GameObject* shown = nullptr;
-        if (day_num <= 30) {
-            if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
-            shown = notice_feed_end.get();
-        } else if (day_num > 33) {
-            // Past the blood moon every day starts as an ordinary one, with its daily fog.
-            if (blood_time_text) blood_time_text->game_object().set_active(false);
-            shown = notice_feed_end.get();
-        } else {
-            if (day_text) day_text->color = kRed;
-            shown = notice_blood_moon.get();
-        }
-        if (shown) open_notice(*shown);
+        (all_card_value >= had_card_value || !Anything_To_Sell()))
+        Release_Sell_Prompt();
+}
+
+bool GameController::Anything_To_Sell() const {
+    // Humans and wild animals count against storage but fetch nothing: a board of only those (its tent
+    // sold) could never be sold down.
+    for (const auto& ref : all_card_list) {
+        const Card* c = ref.get();
+        if (c && counts_in_storage(c->flag) && c->price != 0 && !c->game_object().destroy_pending())
+            return true;
     }
+    return false;
+}
+
+void GameController::Release_Sell_Prompt() {
+    if (text_card_beyond) text_card_beyond->set_active(false);
+    eng::GameObject* shown = nullptr;
+    if (day_num <= 30) {
+        if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
+        shown = notice_feed_end.get();
+    } else if (day_num > 33) {
+        // Past the blood moon every day starts as an ordinary one, with its daily fog.
+        if (blood_time_text) blood_time_text->game_object().set_active(false);
+        shown = notice_feed_end.get();
+    } else {
+        if (day_text) day_text->color = kRed;
+        shown = notice_blood_moon.get();
+    }
+    if (shown) open_notice(*shown);
 }
 
 void GameController::Update_text() {

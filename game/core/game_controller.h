@@ -138,6 +138,10 @@ class GameController : public eng::Behaviour {
     // Whether a point lies within the board's current bounds (edges included).
     bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
+    // Whether a card that counts against storage can still be sold for coins.
+    bool Anything_To_Sell() const;
+    // The board is sold down, or holds nothing more to sell: the sell prompt gives way to the next day.
+    void Release_Sell_Prompt();
     void Update_text();
     void Check_Storage_Level();
     void Shake_Camera();

@@ -166,6 +166,12 @@ bool Player::click(const std::string& control) {
     return run({s});
 }
 
+bool Player::tap(eng::Vec3 at) {
+    app::Step s = step(app::Step::Kind::Tap);
+    s.a = {at.x, at.y};
+    return run({s});
+}
+
 bool Player::tap_pack() {
     app::Step s = step(app::Step::Kind::TapPack);
     s.count = 1;

@@ -326,39 +326,79 @@ class Adverts : public Planner {
 
 // Legal random moves, for crashes and stuck states: picks up any card that can be picked up and drops it
 // anywhere, taps packs, sells and pays.
+// Legal moves drawn at random, for crashes and stuck states: drags, stacks onto anything (enemies too), sells,
+// payments, taps, the screen controls, and now and then a recipe the board can start, so that some games
+// live long enough to meet the later days. Every third decision it waits, which lets work finish.
 class Random : public Strategy {
   public:
     explicit Random(std::uint64_t seed) : rng_(seed) {}
     std::string name() const override { return "random"; }
-    bool act(Player& p, const std::vector<Recipe>&) override {
+    bool act(Player& p, const std::vector<Recipe>& recipes) override {
         Board b = read_board(p);
         fog::GameController& gc = p.gc();
         if (b.roots.empty()) return false;
         auto pick = [&](const std::vector<fog::Card*>& v) { return v[rng_() % v.size()]; };
-        switch (rng_() % 6) {
-            case 0: {
-                eng::Vec3 spot{real(gc.min_x, gc.max_x), real(gc.min_y, gc.max_y), 0};
-                return p.move_to(*pick(b.roots), spot);
-            }
+        auto spot = [&] { return eng::Vec3{real(gc.min_x, gc.max_x), real(gc.min_y, gc.max_y), 0}; };
+        switch (rng_() % 12) {
+            case 0:
             case 1:
+            case 2:
+            case 3:
+                return false;
+            case 4:
+                return p.move_to(*pick(b.roots), spot());
+            case 5:
                 if (!b.enemies.empty()) return p.stack(*pick(b.roots), *pick(b.enemies));
                 [[fallthrough]];
-            case 2:
-            case 3: {
+            case 6: {
                 fog::Card* a = pick(b.roots);
                 fog::Card* c = pick(b.roots);
                 return a != c && p.stack(*a, *c);
             }
-            case 4:
+            case 7:
                 return p.sell(*pick(b.roots));
-            default: {
+            case 8: {
                 static const char* const flags[] = {"1", "2", "3", "4"};
                 return p.pay(*pick(b.roots), flags[rng_() % 4]);
             }
+            case 9:
+                // A tap on a card shows its panel; one on the board hides it again.
+                return p.tap(rng_() % 2 ? pick(b.roots)->transform().position() : spot());
+            case 10: {
+                // The pause screen and the book are closed again by the game run, as a player would.
+                static const char* const controls[] = {"Game_Quick", "Game_Stop", "Click_Task_Show", "Ad_Coin"};
+                return p.click(controls[rng_() % 4]);
+            }
+            default:
+                return start_recipe(p, b, recipes);
         }
     }
 
   private:
+    // Stacks the free cards of one recipe that the board holds, the recipe drawn at random.
+    bool start_recipe(Player& p, const Board& b, const std::vector<Recipe>& recipes) {
+        std::vector<std::vector<fog::Card*>> can;
+        for (const Recipe& r : recipes) {
+            std::vector<fog::Card*> parts;
+            for (const std::string& id : r.ids) {
+                fog::Card* found = nullptr;
+                for (fog::Card* c : b.free)
+                    if (c->objectID == id && std::find(parts.begin(), parts.end(), c) == parts.end()) {
+                        found = c;
+                        break;
+                    }
+                if (!found) break;
+                parts.push_back(found);
+            }
+            if (parts.size() == r.ids.size() && parts.size() > 1) can.push_back(std::move(parts));
+        }
+        if (can.empty()) return false;
+        const std::vector<fog::Card*>& parts = can[rng_() % can.size()];
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (!p.stack(*parts[i], *parts[0])) return false;
+        return true;
+    }
+
     float real(float a, float b) { return a + (b - a) * static_cast<float>(rng_() % 10000) / 10000.0f; }
     std::mt19937_64 rng_;
 };
