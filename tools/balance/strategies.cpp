@@ -326,9 +326,9 @@ class Adverts : public Planner {
 
 // Legal random moves, for crashes and stuck states: picks up any card that can be picked up and drops it
 // anywhere, taps packs, sells and pays.
-// Legal moves drawn at random, for crashes and stuck states: drags, stacks onto anything (enemies too), sells,
-// payments, taps, the screen controls, and now and then a recipe the board can start, so that some games
-// live long enough to meet the later days. Every third decision it waits, which lets work finish.
+// Legal moves drawn at random, for crashes and stuck states: drags, stacks onto anything (enemies too),
+// sells, payments, taps, the screen controls, and now and then a recipe the board can start, so that some
+// games live long enough to meet the later days. Every third decision it waits, which lets work finish.
 class Random : public Strategy {
   public:
     explicit Random(std::uint64_t seed) : rng_(seed) {}
@@ -366,7 +366,8 @@ class Random : public Strategy {
                 return p.tap(rng_() % 2 ? pick(b.roots)->transform().position() : spot());
             case 10: {
                 // The pause screen and the book are closed again by the game run, as a player would.
-                static const char* const controls[] = {"Game_Quick", "Game_Stop", "Click_Task_Show", "Ad_Coin"};
+                static const char* const controls[] = {"Game_Quick", "Game_Stop", "Click_Task_Show",
+                                                       "Ad_Coin"};
                 return p.click(controls[rng_() % 4]);
             }
             default:
