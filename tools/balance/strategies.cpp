@@ -339,32 +339,36 @@ class Random : public Strategy {
         if (b.roots.empty()) return false;
         auto pick = [&](const std::vector<fog::Card*>& v) { return v[rng_() % v.size()]; };
         auto spot = [&] { return eng::Vec3{real(gc.min_x, gc.max_x), real(gc.min_y, gc.max_y), 0}; };
-        switch (rng_() % 12) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:
-                return false;
-            case 4:
-                return p.move_to(*pick(b.roots), spot());
-            case 5:
-                if (!b.enemies.empty()) return p.stack(*pick(b.roots), *pick(b.enemies));
-                [[fallthrough]];
-            case 6: {
-                fog::Card* a = pick(b.roots);
+        // Weights: waits 8, drags 3, stacks 3, a sale, a payment, a tap, a control, recipes 3.
+        int roll = static_cast<int>(rng_() % 21);
+        if (roll < 8) return false;
+        if (roll < 11) return p.move_to(*pick(b.roots), spot());
+        if (roll < 14) {
+            if (!b.enemies.empty() && roll == 13) return p.stack(*pick(b.roots), *pick(b.enemies));
+            fog::Card* a = pick(b.roots);
+            fog::Card* c = pick(b.roots);
+            return a != c && p.stack(*a, *c);
+        }
+        switch (roll) {
+            case 14: {
+                // Food and what grows it are not sold while the camp is short of food, nor storage, or no
+                // game would see a second day.
                 fog::Card* c = pick(b.roots);
-                return a != c && p.stack(*a, *c);
+                bool short_of_food = gc.had_food_value < 2 * gc.all_food_value;
+                for (const auto& ref : c->cards)  // the sale takes the whole pile
+                    if (const fog::Card* in = ref.get();
+                        in && ((short_of_food && (in->flag == 5 || in->flag == 4)) || in->add_value > 0))
+                        return false;
+                return p.sell(*c);
             }
-            case 7:
-                return p.sell(*pick(b.roots));
-            case 8: {
+            case 15: {
                 static const char* const flags[] = {"1", "2", "3", "4"};
                 return p.pay(*pick(b.roots), flags[rng_() % 4]);
             }
-            case 9:
+            case 16:
                 // A tap on a card shows its panel; one on the board hides it again.
                 return p.tap(rng_() % 2 ? pick(b.roots)->transform().position() : spot());
-            case 10: {
+            case 17: {
                 // The pause screen and the book are closed again by the game run, as a player would.
                 static const char* const controls[] = {"Game_Quick", "Game_Stop", "Click_Task_Show",
                                                        "Ad_Coin"};
@@ -394,7 +398,16 @@ class Random : public Strategy {
             if (parts.size() == r.ids.size() && parts.size() > 1) can.push_back(std::move(parts));
         }
         if (can.empty()) return false;
-        const std::vector<fog::Card*>& parts = can[rng_() % can.size()];
+        const std::vector<fog::Card*>* chosen = &can[rng_() % can.size()];
+        // Short of food, a recipe that needs a human is drawn first: those are the ones that make it.
+        if (p.gc().had_food_value < 2 * p.gc().all_food_value)
+            for (const auto& parts : can)
+                if (std::any_of(parts.begin(), parts.end(), [](fog::Card* c) { return is_human(*c); }) &&
+                    rng_() % 2) {
+                    chosen = &parts;
+                    break;
+                }
+        const std::vector<fog::Card*>& parts = *chosen;
         for (size_t i = 1; i < parts.size(); ++i)
             if (!p.stack(*parts[i], *parts[0])) return false;
         return true;
@@ -430,6 +443,13 @@ bool Strategy::sell_down(Player& p) {
             if (r->cards.size() > 1)
                 if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
                     best = top;
+    // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
+    // box pushes back what does not sell.
+    if (!best)
+        for (fog::Card* r : b.roots)
+            for (size_t i = 1; i < r->cards.size() && !best; ++i)
+                if (fog::Card* c = r->cards[i].get(); c && c->price > 0 && c->flag != 0 && !c->fight_target)
+                    best = c;
     return best && p.sell(*best);
 }
 
