@@ -60,6 +60,8 @@ class Player {
 
   private:
     bool run(std::vector<app::Step> steps);
+    // Drags the card (and what it carries) so it lands at `to`, pressing where a player could take it.
+    bool drag_card(fog::Card& card, eng::Vec3 to);
     void frame();
 
     std::filesystem::path data_dir_;
