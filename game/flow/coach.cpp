@@ -3,6 +3,7 @@
 #include "engine/scene.h"
 #include "game/board/indicator.h"
 #include "game/core/game_controller.h"
+#include "game/flow/blood_moon.h"
 #include "game/flow/day_steps.h"
 
 namespace fog {
@@ -30,6 +31,8 @@ std::string Coach::pick_tip(const GameController& gc) const {
     // The first night comes whatever the player is doing, so its tip goes first.
     if (day_steps::notice_open(gc.notice_day_end.get()) && gc.day_num == 2) return "tips_desc_7";
     if (!gc.is_day_start) return "";  // paused, a book or a prompt is up: nothing to do on the board
+    // The blood moon outweighs any lesson left: the player has a week to raise fighters.
+    if (std::string warning = blood_moon_tip(gc); !warning.empty()) return warning;
     if (state_of(gc, "task_2") < 2) return "";  // the board's own pointers teach the first berry
     if (state_of(gc, "task_3") < 2) return "tips_desc_4";
     if (state_of(gc, "task_4") < 2) return "tips_desc_5";
@@ -81,9 +84,13 @@ void Coach::update(float dt) {
     std::string key = pick_tip(*gc);
     // The banner has the strip's place while it shows.
     if (banner_left_ > 0) key.clear();
-    if (key != tip_key) {
+    // A warning's words change with the day it is shown on.
+    if (key != tip_key || gc->day_num != tip_day_) {
         tip_key = key;
-        if (tip_text && !key.empty()) tip_text->set_text(gc->Get(key));
+        tip_day_ = gc->day_num;
+        if (tip_text && !key.empty())
+            tip_text->set_text(key == blood_moon_tip(*gc) ? gc->Get(key, blood_moon_tip_args(*gc))
+                                                          : gc->Get(key));
     }
     if (tip) tip->set_active(!tip_key.empty());
     if (!tip_key.empty()) retire_pointers();

@@ -42,6 +42,7 @@ class Coach : public eng::Behaviour {
     std::map<std::string, int> seen_;  // task states as last seen; empty until the board has loaded
     bool seeded_ = false;
     float banner_left_ = 0;
+    int tip_day_ = 0;  // the day the tip's text was written for
 };
 
 }  // namespace fog

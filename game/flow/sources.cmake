@@ -1,4 +1,5 @@
 list(APPEND GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/blood_moon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/card_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_screen.cpp
