@@ -72,7 +72,7 @@ eng::Routine GameController::Day_Load() {
                                                          : 1.0f);
     }
     // The bar stays full until the next day's first step: that is how the day-end steps know where they are.
-    // A day that ended a hair short shows full too.
+    // The last step may have left it a hair short, and a bar at 0.999998 would hold the sell prompt for ever.
     if (Load_bar) Load_bar->set_fill_amount(1.0f);
     current_load_value = 0;
     day_num += 1;
@@ -120,10 +120,7 @@ void GameController::Human_Hugry_Die() {
 void GameController::To_Sell_Card() {
     if (notice_card_beyond) close_notice(*notice_card_beyond);
     if (text_card_beyond) text_card_beyond->set_active(true);
-    // Over capacity with nothing that sells (people and wild animals only): there is nothing to do here.
-    bool sells = std::any_of(all_card_list.begin(), all_card_list.end(),
-                             [](const eng::Ref<Card>& c) { return c && c->price > 0; });
-    if (!sells) Open_Next_Day_Notice(true);
+    if (text_card_beyond && !Anything_To_Sell()) Release_Sell_Prompt();
 }
 
 void GameController::Ad_Skip_Sell() {

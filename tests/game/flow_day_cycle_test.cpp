@@ -206,31 +206,33 @@ TEST_F(FlowDayFixture, OverCapacityIsLeftBySellingEvenAfterAPauseEnds) {
     EXPECT_TRUE(open(gc().notice_feed_end));
 }
 
-// People count toward storage but cannot be sold: once only they are over, the prompt cannot be met and the
-// next day comes, both when the last card that sells goes and when nothing sold from the start.
-TEST_F(FlowDayFixture, OverCapacityWithOnlyPeopleLeftGoesOnToTheNextDay) {
-    const char* child = "10010000000001";  // eats nothing
-    const int room = gc().all_card_value - gc().had_card_value;
-    for (int i = 0; i <= room; ++i) spawn(child, {-5.0f + 0.4f * static_cast<float>(i), 0, 0}, false);
-    fog::Card& a = spawn(kFood1, {-1, -2, 0}, false);
-    fog::Card& b = spawn(kFood1, {1, -2, 0});
-    run_day();
-    feed();
-    ASSERT_TRUE(open(gc().notice_card_beyond));
-    click("To_Sell_Card");
-    a.Destroy_Card(a.transform(), true, true);
-    EXPECT_TRUE(gc().text_card_beyond->active_self());  // one card that sells is left
-    b.Destroy_Card(b.transform(), true, true);
-    EXPECT_FALSE(gc().text_card_beyond->active_self());
-    EXPECT_TRUE(open(gc().notice_feed_end));
-
-    click("Click_Day_Load");
-    run_day();
-    feed();
-    ASSERT_TRUE(open(gc().notice_card_beyond));
-    click("To_Sell_Card");
-    EXPECT_FALSE(gc().text_card_beyond->active_self());
-    EXPECT_TRUE(open(gc().notice_feed_end));
+// Humans count against storage but cannot be sold: with the tent sold, the sell prompt takes what can be
+// sold and then lets the next day come, instead of holding the game for ever.
+TEST_F(FlowDayFixture, ASellPromptWithNothingLeftToSellGivesWayToTheNextDay) {
+    for (bool with_berry : {false, true}) {
+        SCOPED_TRACE(with_berry);
+        clear_board();
+        spawn(kVillager, {-2, 0, 0}, false);
+        spawn(kVillager, {0, 0, 0}, false);
+        spawn(kFood1, {2, 0, 0}, false);
+        spawn(kFood1, {2, 1, 0}, false);
+        fog::Card* berry = with_berry ? &spawn(kFood1, {-2, 1, 0}) : nullptr;
+        if (!berry) frames(40);
+        run_day();
+        feed();
+        ASSERT_TRUE(open(gc().notice_card_beyond));
+        click("To_Sell_Card");
+        if (berry) {
+            EXPECT_TRUE(gc().text_card_beyond->active_self()) << "a berry is still there to sell";
+            EXPECT_FALSE(open(gc().notice_feed_end));
+            berry->Destroy_Card(berry->transform(), true, true);
+        }
+        EXPECT_FALSE(gc().text_card_beyond->active_self());
+        EXPECT_TRUE(open(gc().notice_feed_end));
+        EXPECT_GT(gc().had_card_value, gc().all_card_value) << "the villagers stay";
+        click("Click_Day_Load");
+        EXPECT_TRUE(gc().is_day_start);
+    }
 }
 
 struct SoldDownCase {
