@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/internal/physics_world.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/small_blocks.h"
@@ -20,6 +21,7 @@ float unscale(float world_offset, float parent_scale, float keep) {
 void Transform::mark_dirty() {
     if (dirty_) return;
     dirty_ = true;
+    if (areas_) PhysicsWorld::moved(*areas_);
     for (Transform* c : children_) c->mark_dirty();
 }
 

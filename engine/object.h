@@ -72,6 +72,7 @@ class Transform {
 
   private:
     friend class Scene;
+    friend class PhysicsWorld;
     // A dirty transform has only dirty descendants, so marking stops at the first one already dirty and a
     // run of changes costs each transform of the subtree once.
     void mark_dirty();
@@ -85,6 +86,7 @@ class Transform {
     mutable bool dirty_ = true;
     Transform* parent_ = nullptr;
     SmallList<Transform*> children_;
+    Area* areas_ = nullptr;  // the object's areas, told when its world box may have moved
 };
 
 // Lives as long as its object; Ref<T> holds a weak pointer to it to detect destruction.

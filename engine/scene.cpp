@@ -168,7 +168,7 @@ Scene::Scene(std::string name, Services services, std::uint64_t seed)
       services_(services),
       impl_(std::make_unique<Impl>()),
       tween_system_(std::make_unique<TweenSystem>(seed ^ 0x9E3779B97F4A7C15ull)),
-      physics_world_(std::make_unique<PhysicsWorld>()),
+      physics_world_(std::make_unique<PhysicsWorld>(hierarchy_version_)),
       tweens_(*tween_system_),
       physics_(*physics_world_),
       random_(seed) {}

@@ -110,8 +110,10 @@ void GameController::LoadData() {
     if (!all_card_list.empty()) {
         current_load_value = save->current_time;
         day_num = save->day_num;
+        adverts_today.load(sc.services().prefs);
         Click_Day_Load(false);
     } else {
+        adverts_today.forget(sc.services().prefs);
         sc.instantiate(cardArray_new, {0, 0, 0});
         day_num = 1;
         if (day_text) day_text->set_text("1");

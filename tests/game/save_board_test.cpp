@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "game/board/progress_bar.h"
 #include "game/combat/fog.h"
 #include "game/combat/fog_placement.h"
+#include "game/flow/board_extras.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/save_file.h"
 #include "game/progress/buy_btn.h"
@@ -183,29 +185,78 @@ TEST_F(SaveBoardTest, AFileWithoutFogsOrPacksLoadsAsBefore) {
     for (eng::GameObject* root : scene().roots()) EXPECT_EQ(root->get<fog::Fog>(), nullptr);
 }
 
-// The routine's saves go through the worker: what lands is what a save written now would hold, and the
-// kept snapshot buffer, refilled for the next save, follows the board as it shrinks and grows.
-TEST_F(SaveBoardTest, TheWorkerWritesTheBoardAsASaveNowWould) {
+// The save as the writer built it straight from the live board before the flat snapshot, every number
+// formatted from the cards themselves (floats as the XML library's writer had them).
+fog::SaveFile direct_save(eng::Scene& scene, const fog::GameController& gc) {
+    auto float_text = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    };
+    fog::SaveFile save;
+    save.current_time = gc.current_load_value;
+    save.day_num = gc.day_num;
+    for (eng::GameObject* root : scene.root_objects()) {
+        if (!root->active_self() || root->destroy_pending()) continue;
+        const Card* c = root->name == gc.card ? root->get<Card>() : nullptr;
+        if (!c) {
+            fog::snapshot_board_extra(*root, save.fogs, save.packs);
+            continue;
+        }
+        fog::SavedCard& sc = save.cards.emplace_back();
+        sc.position = root->transform().position();
+        if (c->bar_shown()) {
+            const auto* bar = c->progress_bar->get<fog::ProgressBar>();
+            sc.bar_list = {float_text(bar->current_time), float_text(bar->load_time),
+                           std::to_string(bar->card_num)};
+        }
+        for (size_t i = 0; i < c->cards_id.size(); ++i) {
+            std::string entry = c->cards_id[i];
+            if (i < c->cards.size() && c->cards[i]) {
+                const Card& at = *c->cards[i];
+                entry += "," + std::to_string(at.trans_count) + "," + std::to_string(at.health) + "," +
+                         std::to_string(at.food_value);
+            }
+            sc.id_list.push_back(entry);
+        }
+        sc.health = c->health;
+        sc.trans_count = c->trans_count;
+        sc.price = c->price;
+        sc.food_count = c->food_value;
+    }
+    return save;
+}
+
+// The routine's saves go through the worker: what lands has the bytes the direct writer gives for the
+// same board (a running bar, a stack, a fog and the starter pack on it), and the kept snapshot buffers,
+// refilled for each save, follow the board as it shrinks and grows.
+TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
     start_game(5);
-    clear_starter_pack();
-    Card& villager = spawn("10050111505102", {-2, -1, 0});
-    stack(villager, spawn("43010000000003", {2, -1, 0}));
+    Card& bush = spawn("43010000000003", {2, -1, 0});
+    stack(spawn("10050111505102", {-2, -1, 0}), bush);
     Card& lone = spawn("51010100000002", {4, 0, 0});
-    gc().is_day_start = false;  // hold the board still
-    frames(40);
+    fog::spawn_fog(gc(), {3, -1, 0}, 12);
+    seconds(1.3);
+    gc().is_day_start = false;  // only the saves made here
     auto& writer = *fog::ExportSceneInfoToXML::instance;
+    writer.Wait_Saves();
     auto file = [&] {
         std::ifstream in(save_path(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    auto now = [&] { return fog::write_save_text(fog::ExportSceneInfoToXML::snapshot(scene(), gc())); };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         int before = writer.writes();
+        // A time of seven digits: the bar's numbers keep their full text.
+        ASSERT_TRUE(bush.bar_shown());
+        bush.progress_bar->get<fog::ProgressBar>()->current_time = 2.718282f + static_cast<float>(round);
+        const fog::SaveFile direct = direct_save(scene(), gc());
+        ASSERT_EQ(direct.fogs.size(), 1u);
+        ASSERT_EQ(direct.packs.size(), 1u);
         writer.Save_Later();
         writer.Wait_Saves();
         EXPECT_EQ(writer.writes(), before + 1);
-        EXPECT_EQ(file(), now());
+        EXPECT_EQ(file(), fog::write_save_text(direct));
         if (round == 0) scene().destroy(lone.game_object());
         if (round == 1) spawn("71010000000001", {-4, 2, 0});
         frames(40);
