@@ -8,6 +8,7 @@
 
 #include "bench/bench_game.h"
 #include "engine/random.h"
+#include "game/flow/save_file.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Game : fogbench::BenchGame {
     }
     bool moving() {
         for (const auto& c : gc().all_card_list)
-            if (c && c->rb && !(c->rb->velocity == eng::Vec2{})) return true;
+            if (c && c->rb && !(c->rb->velocity() == eng::Vec2{})) return true;
         return false;
     }
 };
@@ -94,6 +95,33 @@ void BM_PileSettledFrame(benchmark::State& state) {
     state.counters["still_moving"] = g.moving() ? 1 : 0;
 }
 BENCHMARK(BM_PileSettledFrame)->Unit(benchmark::kMicrosecond);
+
+// A saved board of 2,000 stacks of 3 (villager, bush, berry) on a 1-unit grid, far more than the largest
+// board holds: loaded, the stacks are kept on the board and heap up along its edges, where every card
+// overlaps hundreds of others and pushes for as long as the game runs. The frames once the heap has formed.
+void BM_DenseLoadedBoardFrame(benchmark::State& state) {
+    Game g;
+    fog::SaveFile save;
+    save.day_num = 4;
+    for (int i = 0; i < 2000; ++i) {
+        fog::SavedCard c;
+        c.position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
+        c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
+        c.trans_count = 3;
+        c.bar_list = {"4", "10", "0"};
+        save.cards.push_back(c);
+    }
+    std::string why;
+    if (!fog::replace_file_durably((g.dir / "my.xml").string(), fog::write_save_text(save), &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    g.engine->load_scene_now("Game");
+    g.frames(40);
+    for (auto _ : state) g.engine->frame(kFrame);
+    state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
+}
+BENCHMARK(BM_DenseLoadedBoardFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // n idle cards with one of them moving every frame.
 void BM_OneCardMovingFrame(benchmark::State& state) {

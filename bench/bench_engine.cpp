@@ -52,7 +52,7 @@ void add_card_template(Scene& scene) {
         card.layer = "Card";
         card.tag = "Card";
         auto& area = card.add<Area>();
-        area.size = {1.2f, 1.6f};
+        area.set_size({1.2f, 1.6f});
         card.add<Body>().linear_damping = 4;
         card.add<IdleCard>();
         GameObject& face = s.create("face", &card.transform());

@@ -66,8 +66,35 @@ Area::~Area() {
     if (world_) world_->remove_area(*this);
 }
 
+void Area::changed() {
+    if (world_) world_->queue(*this);
+}
+
+void Area::set_size(Vec2 s) {
+    if (s == size_) return;
+    size_ = s;
+    changed();
+}
+
+void Area::set_offset(Vec2 o) {
+    if (o == offset_) return;
+    offset_ = o;
+    changed();
+}
+
+void Area::set_enabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    changed();
+}
+
 Body::~Body() {
     if (world_) world_->remove_body(*this);
+}
+
+void Body::set_velocity(Vec2 v) {
+    velocity_ = v;
+    if (world_ && !(v == Vec2{})) world_->start_moving(*this);
 }
 
 Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
@@ -75,7 +102,10 @@ Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Area* a : areas_) a->world_ = nullptr;
+    for (Area* a : areas_) {
+        a->world_ = nullptr;
+        a->game_object().transform().areas_ = nullptr;
+    }
     for (Body* b : bodies_) b->world_ = nullptr;
 }
 
@@ -83,12 +113,36 @@ void PhysicsWorld::add_area(Area& a) {
     a.slot_ = areas_.size();
     a.world_ = this;
     areas_.push_back(&a);
+    stale_.push_back(1);
+    ++stale_count_;
+    Transform& t = a.game_object().transform();
+    a.next_on_object_ = t.areas_;
+    t.areas_ = &a;
 }
 
 void PhysicsWorld::add_body(Body& b) {
     b.world_ = this;
     b.slot_ = bodies_.size();
     bodies_.push_back(&b);
+    moving_.push_back(0);
+    if (!(b.velocity_ == Vec2{})) start_moving(b);
+}
+
+void PhysicsWorld::moved(Area& first) {
+    for (Area* a = &first; a; a = a->next_on_object_)
+        if (a->world_) a->world_->queue(*a);
+}
+
+void PhysicsWorld::queue(Area& a) {
+    if (stale_[a.slot_]) return;
+    stale_[a.slot_] = 1;
+    ++stale_count_;
+}
+
+void PhysicsWorld::start_moving(Body& b) {
+    if (moving_[b.slot_]) return;
+    moving_[b.slot_] = 1;
+    ++moving_count_;
 }
 
 void PhysicsWorld::remove_area(Area& a) {
@@ -99,21 +153,34 @@ void PhysicsWorld::remove_area(Area& a) {
     a.body_ = a.shaped_ = a.body_enabled_ = false;
     std::erase_if(exits_, [&](const Exit& e) { return e.a == &a || e.b == &a; });
     size_t slot = a.slot_;
+    if (stale_[slot]) --stale_count_;
     if (slot + 1 != areas_.size()) {
         areas_[slot] = areas_.back();
         areas_[slot]->slot_ = slot;
+        stale_[slot] = stale_.back();
     }
     areas_.pop_back();
+    stale_.pop_back();
+    for (Area** link = &a.game_object().transform().areas_; *link; link = &(*link)->next_on_object_) {
+        if (*link == &a) {
+            *link = a.next_on_object_;
+            break;
+        }
+    }
+    a.next_on_object_ = nullptr;
     a.world_ = nullptr;
 }
 
 void PhysicsWorld::remove_body(Body& b) {
     size_t slot = b.slot_;
+    if (moving_[slot]) --moving_count_;
     if (slot + 1 != bodies_.size()) {
         bodies_[slot] = bodies_.back();
         bodies_[slot]->slot_ = slot;
+        moving_[slot] = moving_.back();
     }
     bodies_.pop_back();
+    moving_.pop_back();
     b.world_ = nullptr;
 }
 
@@ -126,7 +193,7 @@ void PhysicsWorld::release_area(Area& a) {
 }
 
 bool PhysicsWorld::live(const Area& a) {
-    return a.enabled && a.game_object().active_in_hierarchy();
+    return a.enabled_ && a.game_object().active_in_hierarchy();
 }
 
 void PhysicsWorld::wake(Area& a) {
@@ -148,36 +215,103 @@ void PhysicsWorld::drop_awake(size_t slot) {
 
 void PhysicsWorld::put_in(Area& a) {
     a.proxy_ = broad_.CreateProxy(Placed(a.synced_center_, a.synced_half_).box(), &a);
+    keep_fat_box(a);
     new_records_ = true;
+}
+
+void PhysicsWorld::keep_fat_box(Area& a) {
+    const b2AABB& fat = broad_.GetFatAABB(a.proxy_);
+    a.fat_low_ = {fat.lowerBound.x, fat.lowerBound.y};
+    a.fat_high_ = {fat.upperBound.x, fat.upperBound.y};
+}
+
+bool PhysicsWorld::boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 half_b) {
+    // The gap between the boxes without their skins, in doubles so that its own rounding is negligible.
+    const double gx =
+        std::max(0.0, std::abs(double{center_a.x} - center_b.x) - (double{half_a.x} + half_b.x));
+    const double gy =
+        std::max(0.0, std::abs(double{center_a.y} - center_b.y) - (double{half_a.y} + half_b.y));
+    const double gap2 = gx * gx + gy * gy;
+    // Box2D measures the gap in floats (GJK on the corners placed in the world): near the skin distance its
+    // answer can differ from the exact one by a few units in the last place of the coordinates, and there
+    // its answer is the one that counts.
+    const double skin = 2.0 * b2_polygonRadius;
+    const double reach = std::max({std::abs(center_a.x), std::abs(center_a.y), std::abs(center_b.x),
+                                   std::abs(center_b.y), half_a.x + half_b.x, half_a.y + half_b.y});
+    const double band = 1e-4 + 1e-5 * reach;
+    if (band < skin && gap2 < (skin - band) * (skin - band)) return true;
+    if (gap2 > (skin + band) * (skin + band)) return false;
+    Placed pa(center_a, half_a);
+    Placed pb(center_b, half_b);
+    return b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
+}
+
+void PhysicsWorld::drop_edge(Area& side, std::uint32_t at) {
+    side.edges_[at] = {nullptr, gone};
+    ++side.edge_gaps_;
+    while (!side.edges_.empty() && !side.edges_.back().other) {
+        side.edges_.pop_back();
+        --side.edge_gaps_;
+    }
+    if (side.edge_gaps_ <= side.edges_.size() / 2) return;
+    // Close the blanks, keeping the order; each record learns where its edges went.
+    std::uint32_t kept = 0;
+    for (const Area::Edge& e : side.edges_) {
+        if (!e.other) continue;
+        Record& r = records_[e.record];
+        (r.a == &side ? r.edge_a : r.edge_b) = kept;
+        side.edges_[kept++] = e;
+    }
+    side.edges_.resize(kept);
+    side.edge_gaps_ = 0;
 }
 
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
     if (r.touching && report) exits_.push_back({r.a, r.b});
-    if (r.prev >= 0) records_[static_cast<size_t>(r.prev)].next = r.next;
-    if (r.next >= 0) records_[static_cast<size_t>(r.next)].prev = r.prev;
-    if (head_ == static_cast<std::int32_t>(i)) head_ = r.next;
-    for (Area* side : {r.a, r.b}) side->edges_.erase(std::find(side->edges_.begin(), side->edges_.end(), i));
+    order_[r.place] = gone;
+    ++gaps_;
+    drop_edge(*r.a, r.edge_a);
+    drop_edge(*r.b, r.edge_b);
     r = Record{};
     free_.push_back(i);
     --record_count_;
 }
 
 void PhysicsWorld::destroy_records(Area& a, bool report) {
-    // Newest first, as a body walks its contacts.
-    while (!a.edges_.empty()) destroy_record(a.edges_.back(), report);
+    // Newest first, as a body walks its contacts (the last edge is never a blank).
+    while (!a.edges_.empty()) destroy_record(a.edges_.back().record, report);
+}
+
+// Whether a and b have a record. Looking through the shorter list of edges costs its length; on a crowded
+// board that is long and every new pair of a moved proxy would pay it, so once the area they share is
+// known its partners are marked and each later pair costs one look.
+bool PhysicsWorld::paired(Area& a, Area& b) {
+    if (hub_ == &a || hub_ == &b) return (hub_ == &a ? b : a).mark_ == stamp_;
+    constexpr size_t few = 16;
+    Area* shared = nullptr;
+    for (Area* c : hub_candidates_)
+        if (c && (c == &a || c == &b)) shared = c;
+    hub_candidates_[0] = &a;
+    hub_candidates_[1] = &b;
+    if (shared && shared->edges_.size() > few) {
+        hub_ = shared;
+        ++stamp_;
+        for (const Area::Edge& e : shared->edges_)
+            if (e.other) e.other->mark_ = stamp_;
+        return (hub_ == &a ? b : a).mark_ == stamp_;
+    }
+    const Area& fewer = a.edges_.size() <= b.edges_.size() ? a : b;
+    const Area* other = &fewer == &a ? &b : &a;
+    for (const Area::Edge& e : fewer.edges_)
+        if (e.other == other) return true;
+    return false;
 }
 
 void PhysicsWorld::AddPair(void* pa, void* pb) {
     Area* a = static_cast<Area*>(pa);
     Area* b = static_cast<Area*>(pb);
-    if (a == b) return;
-    const Area& fewer = a->edges_.size() <= b->edges_.size() ? *a : *b;
-    const Area* other = &fewer == a ? b : a;
-    for (std::uint32_t i : fewer.edges_) {
-        const Record& r = records_[i];
-        if (r.a == other || r.b == other) return;
-    }
+    if (a == b || paired(*a, *b)) return;
     std::uint32_t i;
     if (!free_.empty()) {
         i = free_.back();
@@ -186,12 +320,17 @@ void PhysicsWorld::AddPair(void* pa, void* pb) {
         i = static_cast<std::uint32_t>(records_.size());
         records_.emplace_back();
     }
-    Record& r = records_[i];
-    r = Record{a, b, -1, head_, false};
-    if (head_ >= 0) records_[static_cast<size_t>(head_)].prev = static_cast<std::int32_t>(i);
-    head_ = static_cast<std::int32_t>(i);
-    a->edges_.push_back(i);
-    b->edges_.push_back(i);
+    records_[i] = Record{a,
+                         b,
+                         static_cast<std::uint32_t>(order_.size()),
+                         static_cast<std::uint32_t>(a->edges_.size()),
+                         static_cast<std::uint32_t>(b->edges_.size()),
+                         false};
+    order_.push_back(i);
+    a->edges_.push_back({b, i});
+    b->edges_.push_back({a, i});
+    if (hub_ == a) b->mark_ = stamp_;
+    if (hub_ == b) a->mark_ = stamp_;
     ++record_count_;
 }
 
@@ -224,9 +363,9 @@ void PhysicsWorld::sync_area(Area& a) {
     const Transform& t = o.transform();
     Vec3 wp = t.position();
     Vec3 s = t.lossy_scale();
-    Vec2 center{wp.x + a.offset.x * s.x, wp.y + a.offset.y * s.y};
-    Vec2 half{std::max(min_half_extent, std::abs(a.size.x * s.x) / 2),
-              std::max(min_half_extent, std::abs(a.size.y * s.y) / 2)};
+    Vec2 center{wp.x + a.offset_.x * s.x, wp.y + a.offset_.y * s.y};
+    Vec2 half{std::max(min_half_extent, std::abs(a.size_.x * s.x) / 2),
+              std::max(min_half_extent, std::abs(a.size_.y * s.y) / 2)};
     bool moved = false;
     if (!a.shaped_) {
         a.shaped_ = true;
@@ -241,6 +380,7 @@ void PhysicsWorld::sync_area(Area& a) {
     if (moved || !(center == a.synced_center_)) {
         a.synced_center_ = center;
         broad_.MoveProxy(a.proxy_, Placed(center, half).box(), b2Vec2(0, 0));
+        keep_fat_box(a);
         wake(a);
         new_records_ = true;
         changed_ = true;
@@ -248,35 +388,68 @@ void PhysicsWorld::sync_area(Area& a) {
 }
 
 void PhysicsWorld::sync() {
+    // A change of parent or active flag may switch any area on or off: then every area is looked at.
+    const bool all = synced_version_ != *hierarchy_version_;
+    if (!all && stale_count_ == 0) return;
+    synced_version_ = *hierarchy_version_;
     const size_t n = areas_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + prefetch_ahead < n) __builtin_prefetch(areas_[i + prefetch_ahead]);
-        if (i + prefetch_ahead / 2 < n) __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
+        if (all) {
+            if (i + prefetch_ahead < n) __builtin_prefetch(areas_[i + prefetch_ahead]);
+            if (i + prefetch_ahead / 2 < n)
+                __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
+        } else if (!stale_[i]) {
+            continue;
+        }
+        stale_[i] = 0;
         sync_area(*areas_[i]);
     }
+    stale_count_ = 0;
+}
+
+// As b2TestOverlap on two fat boxes.
+bool PhysicsWorld::fat_boxes_meet(const Area& a, const Area& b) {
+    return !(b.fat_low_.x - a.fat_high_.x > 0 || b.fat_low_.y - a.fat_high_.y > 0 ||
+             a.fat_low_.x - b.fat_high_.x > 0 || a.fat_low_.y - b.fat_high_.y > 0);
+}
+
+void PhysicsWorld::close_gaps() {
+    size_t kept = 0;
+    for (std::uint32_t i : order_) {
+        if (i == gone) continue;
+        records_[i].place = static_cast<std::uint32_t>(kept);
+        order_[kept++] = i;
+    }
+    order_.resize(kept);
+    gaps_ = 0;
 }
 
 // Records of resting areas are left alone: nothing about them can have changed.
 void PhysicsWorld::collide() {
-    std::int32_t i = head_;
-    while (i >= 0) {
-        Record& r = records_[static_cast<size_t>(i)];
-        std::int32_t next = r.next;
-        if (!r.a->awake_ && !r.b->awake_) {
-            i = next;
-            continue;
+    if (gaps_ > order_.size() / 2) close_gaps();
+    touching_.clear();
+    for (size_t k = order_.size(); k-- > 0;) {
+        if (k >= prefetch_ahead && order_[k - prefetch_ahead] != gone)
+            __builtin_prefetch(&records_[order_[k - prefetch_ahead]]);
+        if (k >= prefetch_ahead / 2 && order_[k - prefetch_ahead / 2] != gone) {
+            const Record& q = records_[order_[k - prefetch_ahead / 2]];
+            __builtin_prefetch(q.a);
+            __builtin_prefetch(q.b);
         }
-        if (!broad_.TestOverlap(r.a->proxy_, r.b->proxy_)) {
-            destroy_record(static_cast<std::uint32_t>(i), !silent_);
-            i = next;
-            continue;
+        const std::uint32_t i = order_[k];
+        if (i == gone) continue;
+        Record& r = records_[i];
+        if (r.a->awake_ || r.b->awake_) {
+            if (!fat_boxes_meet(*r.a, *r.b)) {
+                destroy_record(i, !silent_);
+                continue;
+            }
+            bool touching =
+                boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
+            if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
+            r.touching = touching;
         }
-        Placed pa(r.a->synced_center_, r.a->synced_half_);
-        Placed pb(r.b->synced_center_, r.b->synced_half_);
-        bool touching = b2TestOverlap(&pa.shape, 0, &pb.shape, 0, pa.xf, pb.xf);
-        if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
-        r.touching = touching;
-        i = next;
+        if (r.touching) touching_.push_back(i);
     }
 }
 
@@ -295,17 +468,24 @@ void PhysicsWorld::rest() {
 
 void PhysicsWorld::step() {
     const float h = static_cast<float>(Scene::fixed_step);
-    // Same integration as Box2D's solver: damping first, then position.
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        if (i + prefetch_ahead < bodies_.size()) __builtin_prefetch(bodies_[i + prefetch_ahead]);
+    // Same integration as Box2D's solver: damping first, then position. In list order: a body may carry
+    // others on its object's children.
+    for (size_t i = 0; moving_count_ > 0 && i < bodies_.size(); ++i) {
+        if (!moving_[i]) continue;
+        if (i + prefetch_ahead < bodies_.size() && moving_[i + prefetch_ahead])
+            __builtin_prefetch(bodies_[i + prefetch_ahead]);
         Body* b = bodies_[i];
-        if (b->velocity == Vec2{}) continue;
+        if (b->velocity_ == Vec2{}) {
+            moving_[i] = 0;
+            --moving_count_;
+            continue;
+        }
         GameObject& o = b->game_object();
         if (!o.active_in_hierarchy()) continue;
-        b->velocity = b->velocity * (1.0f / (1.0f + h * b->linear_damping));
+        b->velocity_ = b->velocity_ * (1.0f / (1.0f + h * b->linear_damping));
         Vec3 p = o.transform().position();
-        p.x += b->velocity.x * h;
-        p.y += b->velocity.y * h;
+        p.x += b->velocity_.x * h;
+        p.y += b->velocity_.y * h;
         o.transform().set_position(p);
     }
     sync();
@@ -314,6 +494,7 @@ void PhysicsWorld::step() {
     if (changed_) {
         if (new_records_) {
             broad_.UpdatePairs(this);
+            hub_ = hub_candidates_[0] = hub_candidates_[1] = nullptr;
             new_records_ = false;
         }
         collide();
@@ -321,9 +502,34 @@ void PhysicsWorld::step() {
         changed_ = false;
     }
     ++steps_;
-    for (std::int32_t i = head_; i >= 0; i = records_[static_cast<size_t>(i)].next) {
+    const size_t m = touching_.size();
+    for (size_t k = 0; k < m; ++k) {
+        // Each pair reaches into four objects of the board: fetch them a few pairs ahead (a record ended
+        // since the list was made is blank).
+        if (k + 2 * prefetch_ahead < m) __builtin_prefetch(&records_[touching_[k + 2 * prefetch_ahead]]);
+        if (k + prefetch_ahead + prefetch_ahead / 2 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead + prefetch_ahead / 2]];
+            __builtin_prefetch(q.a);
+            __builtin_prefetch(q.b);
+        }
+        if (k + prefetch_ahead < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead]];
+            if (q.touching) {
+                __builtin_prefetch(&q.a->game_object());
+                __builtin_prefetch(&q.b->game_object());
+            }
+        }
+        if (k + prefetch_ahead / 2 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead / 2]];
+            if (q.touching) {
+                for (const Area* side : {q.a, q.b}) {
+                    const auto& list = side->game_object().behaviours();
+                    if (!list.empty()) __builtin_prefetch(list.front());
+                }
+            }
+        }
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
-        Record r = records_[static_cast<size_t>(i)];
+        Record r = records_[touching_[k]];
         if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
         report(*r.a, *r.b, true);
         report(*r.b, *r.a, true);

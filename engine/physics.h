@@ -14,19 +14,33 @@ class PhysicsWorld;
 
 // Box-shaped sensor area on the object's layer. Overlaps are reported at every fixed step (0.02 s) to every
 // behaviour of both objects through on_overlap_stay, and once through on_overlap_exit when they end.
+// Size, offset and the switch go through setters so that the world looks again only at areas that changed.
 class Area : public Component {
   public:
-    Vec2 size{1, 1};
-    Vec2 offset{};
-    bool enabled = true;
+    Area() = default;
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
     ~Area() override;
+    Vec2 size() const { return size_; }
+    void set_size(Vec2 s);
+    Vec2 offset() const { return offset_; }
+    void set_offset(Vec2 o);
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
 
   private:
     friend class PhysicsWorld;
+    void changed();
+    Vec2 size_{1, 1};
+    Vec2 offset_{};
+    bool enabled_ = true;
     PhysicsWorld* world_ = nullptr;
+    Area* next_on_object_ = nullptr;  // the object's transform lists its areas
     // The box last put into the broad phase, kept here so the per-step sync reads one object.
     Vec2 synced_center_{};
     Vec2 synced_half_{};
+    Vec2 fat_low_{};  // its proxy's fattened box, as the broad phase last stored it
+    Vec2 fat_high_{};
     std::size_t slot_ = 0;
     std::size_t awake_slot_ = 0;
     int proxy_ = -1;        // in the broad phase while enabled
@@ -34,20 +48,31 @@ class Area : public Component {
     bool body_ = false;     // placed once it was first live; kept while switched off
     bool shaped_ = false;   // its box was put in at least once
     bool body_enabled_ = false;
-    bool awake_ = false;                // moved lately: its overlaps are looked at again each step
-    std::vector<std::uint32_t> edges_;  // its overlap records, oldest first
+    bool awake_ = false;  // moved lately: its overlaps are looked at again each step
+    struct Edge {
+        Area* other;  // kept beside the record so a new pair is checked without visiting the records
+        std::uint32_t record;
+    };
+    std::vector<Edge> edges_;  // its overlap records, oldest first; an ended one leaves a blank
+    std::uint32_t edge_gaps_ = 0;
+    std::uint64_t mark_ = 0;  // paired with the area whose new pairs are being sorted out
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of
-// the body's object. linear_damping slows it down (units of 1/s).
+// the body's object. linear_damping slows it down (units of 1/s). Only bodies given a velocity are visited.
 class Body : public Component {
   public:
-    Vec2 velocity{};
     float linear_damping = 0;
+    Body() = default;
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
     ~Body() override;
+    Vec2 velocity() const { return velocity_; }
+    void set_velocity(Vec2 v);
 
   private:
     friend class PhysicsWorld;
+    Vec2 velocity_{};
     PhysicsWorld* world_ = nullptr;
     std::size_t slot_ = 0;
 };

@@ -18,7 +18,9 @@ namespace eng {
 // integrated here into their objects' world positions.
 class PhysicsWorld {
   public:
-    PhysicsWorld() = default;
+    // hierarchy_version: the scene's count of parent and active changes; when it moves, any area may have
+    // been switched on or off, so the next sync looks at all of them.
+    explicit PhysicsWorld(const std::uint64_t& hierarchy_version) : hierarchy_version_(&hierarchy_version) {}
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -28,9 +30,13 @@ class PhysicsWorld {
     void remove_area(Area& a);
     void remove_body(Body& b);
 
-    // Puts every area's world box into the broad phase (cheap for areas that did not move). Runs every
-    // frame, so point tests see this frame's positions.
+    // Puts the world box of every area that moved or changed since the last sync into the broad phase, in
+    // the order of the area list. Runs every frame, so point tests see this frame's positions.
     void sync();
+    // The transform of an object with areas (first of its list) became stale: they are synced again.
+    static void moved(Area& first);
+    void queue(Area& a);
+    void start_moving(Body& b);
     // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, bring the records
     // of moved areas up to date, then overlap-stay for every touching pair and overlap-exit for every pair
     // that stopped touching.
@@ -54,14 +60,20 @@ class PhysicsWorld {
     // Called by the broad phase for every new pair of fat boxes.
     void AddPair(void* a, void* b);
 
+    // Box2D's overlap test of two boxes with their polygon skins (b2TestOverlap), answered from the gap
+    // between the boxes wherever it is clearly inside or outside the skin distance.
+    static bool boxes_touch(Vec2 center_a, Vec2 half_a, Vec2 center_b, Vec2 half_b);
+
   private:
     struct Record {
         Area* a = nullptr;
         Area* b = nullptr;
-        std::int32_t prev = -1;
-        std::int32_t next = -1;
+        std::uint32_t place = 0;   // in order_
+        std::uint32_t edge_a = 0;  // in a's edges_ and b's
+        std::uint32_t edge_b = 0;
         bool touching = false;
     };
+    static constexpr std::uint32_t gone = ~std::uint32_t{0};
     struct Exit {
         Area* a;
         Area* b;
@@ -71,19 +83,41 @@ class PhysicsWorld {
     void collide();
     void rest();
     void destroy_record(std::uint32_t i, bool report);
+    void close_gaps();
+    void drop_edge(Area& side, std::uint32_t at);
+    bool paired(Area& a, Area& b);
     void destroy_records(Area& a, bool report);
     void put_in(Area& a);
+    void keep_fat_box(Area& a);
     void wake(Area& a);
     void drop_awake(size_t slot);
     static bool live(const Area& a);
+    static bool fat_boxes_meet(const Area& a, const Area& b);
 
     b2BroadPhase broad_;
     std::vector<Area*> areas_;
+    std::vector<char> stale_;  // beside areas_: moved or changed since its last sync
+    size_t stale_count_ = 0;
+    const std::uint64_t* hierarchy_version_;
+    std::uint64_t synced_version_ = 0;
     std::vector<Body*> bodies_;
+    std::vector<char> moving_;  // beside bodies_: given a velocity, and not yet seen at rest
+    size_t moving_count_ = 0;
     std::vector<Record> records_;
     std::vector<std::uint32_t> free_;
-    std::int32_t head_ = -1;
+    // Records in the order they were made, `gone` where one ended; walked from the back, newest first. An
+    // array rather than a linked list so that a walk can fetch ahead.
+    std::vector<std::uint32_t> order_;
+    size_t gaps_ = 0;
+    // While the broad phase hands over new pairs (those of one moved proxy come one after another): the
+    // area they share, whose partners carry mark_ == stamp_, and the two areas of the pair before.
+    Area* hub_ = nullptr;
+    Area* hub_candidates_[2] = {nullptr, nullptr};
+    std::uint64_t stamp_ = 0;
     size_t record_count_ = 0;
+    // The touching records in list order, as the last collide() left them; a record ended since has its
+    // touching flag cleared, and only collide() makes records touch.
+    std::vector<std::uint32_t> touching_;
     std::vector<Exit> exits_;
     std::vector<Area*> awake_;  // every area with awake_ set, so resting ones are never visited
     double accumulator_ = 0;

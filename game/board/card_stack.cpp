@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/scene.h"
 #include "engine/tween.h"
@@ -35,10 +36,11 @@ Card* card_of(eng::GameObject* obj) {
 }
 
 // The overlap callbacks run for every touching pair at every physics step: look among the object's few
-// behaviours rather than all its components.
+// behaviours rather than all its components, and compare types rather than cast (a failed cast compares
+// type names). Card is final, so the two say the same.
 Card* card_on(const eng::GameObject& obj) {
     for (eng::Behaviour* b : obj.behaviours())
-        if (auto* c = dynamic_cast<Card*>(b)) return c;
+        if (typeid(*b) == typeid(Card)) return static_cast<Card*>(b);
     return nullptr;
 }
 
@@ -74,8 +76,8 @@ const Card::DragReach& dragged_reach(const Card& dragged, const GameController& 
         eng::Vec3 s = t.lossy_scale();
         eng::Vec2 half{kMargin, kMargin};
         if (const auto* area = c->game_object().get<eng::Area>()) {
-            half.x += std::abs(area->size.x * s.x) / 2 + std::abs(area->offset.x * s.x);
-            half.y += std::abs(area->size.y * s.y) / 2 + std::abs(area->offset.y * s.y);
+            half.x += std::abs(area->size().x * s.x) / 2 + std::abs(area->offset().x * s.x);
+            half.y += std::abs(area->size().y * s.y) / 2 + std::abs(area->offset().y * s.y);
         }
         reach.min_x = std::min(reach.min_x, p.x - half.x);
         reach.max_x = std::max(reach.max_x, p.x + half.x);
@@ -136,7 +138,8 @@ void Card::Set_Child(eng::Transform& parent) {
     if (&top == &transform() || top.is_child_of(transform())) return;  // a stack never carries itself
     transform().set_parent(&top);
     if (rb)
-        rb->velocity = {};  // a stacked card follows its root; a drift of its own would pull it off its slot
+        rb->set_velocity(
+            {});  // a stacked card follows its root; a drift of its own would pull it off its slot
     Add_Card(top);
 }
 
@@ -147,7 +150,7 @@ void Card::Stack_Card() {
     cover_card->layer = "Card";
     top.game_object().layer = "Card";
     transform().set_parent(&top);
-    if (rb) rb->velocity = {};
+    if (rb) rb->set_velocity({});
     scene().tweens().local_move(game_object(), kSlot, 0.2f);
     Add_Card(top);
 }
@@ -378,12 +381,16 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     float len = v.length();
     v = len > 0.00001f ? v / len : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
-    Card& root = transform().parent() ? root_card() : *this;
-    if (root.rb) root.rb->velocity = {2 * v.x / n, 2 * v.y / n};
+    Card* root = this;
+    if (transform().parent()) {
+        Card* below = card_on(Find_Parent(transform()).game_object());  // as root_card(), without the casts
+        if (below) root = below;
+    }
+    if (root->rb) root->rb->set_velocity({2 * v.x / n, 2 * v.y / n});
 }
 
 void Card::on_overlap_exit(eng::Area&, eng::Area&) {
-    if (rb) rb->velocity = {};
+    if (rb) rb->set_velocity({});
 }
 
 }  // namespace fog

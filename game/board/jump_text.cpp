@@ -11,7 +11,7 @@ void JumpText::start() {
     s.destroy(game_object(), kLife);
     float r = s.random().real_range(-1, 1);
     float len = std::sqrt(r * r + 1);
-    if (rb) rb->velocity = {1.5f * r / len, 1.5f / len};
+    if (rb) rb->set_velocity({1.5f * r / len, 1.5f / len});
     if (text) text->set_text(value <= 0 ? "miss" : "-" + std::to_string(value));
     if (sp && value <= 0) sp->visible = false;
 

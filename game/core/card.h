@@ -18,7 +18,7 @@ class GameController;
 // core/card.cpp (creation, Init), board/card_stack.cpp (stacking and the pointer gesture),
 // board/card_recipe.cpp (production), flow/card_feed.cpp (eating), combat/card_fight.cpp (fights),
 // progress/card_coin.cpp (selling and paying).
-class Card : public eng::Behaviour {
+class Card final : public eng::Behaviour {
   public:
     // Sound names by slot: 0 pick-up, 1 drop, 2 fight, 3 eating, 4 a new card is made.
     enum Sound { kPick = 0, kDrop = 1, kFight = 2, kEat = 3, kMake = 4 };

@@ -156,7 +156,7 @@ void GameController::Add_Card_To_All(Card& cd) {
     }
     if (all_card_list.size() > 3 && task_btn_anim) task_btn_anim->game_object().set_active(true);
     report("Add_Card", cd.objectID + std::to_string(day_num));
-    Update_text();
+    if (!restoring_board) Update_text();
     Check_Storage_Level();
 }
 

@@ -102,6 +102,7 @@ class GameController : public eng::Behaviour {
     float strip_scale = 1;
     float strip_y_above = 0;
     float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
+    float strip_upper_rows = 0;      // at scale 1, how far the strip's top row sits above its first
 
     // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
     // need_list differs from `for_keys`.
@@ -143,6 +144,8 @@ class GameController : public eng::Behaviour {
     // The board is sold down, or holds nothing more to sell: the sell prompt gives way to the next day.
     void Release_Sell_Prompt();
     void Update_text();
+    // While a saved board is restored, the counters' texts are set once at the end, not for every card.
+    bool restoring_board = false;
     void Check_Storage_Level();
     void Shake_Camera();
     std::vector<std::string>* icon_set(int kind);

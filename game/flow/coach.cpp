@@ -1,6 +1,7 @@
 #include "game/flow/coach.h"
 
 #include "engine/scene.h"
+#include "game/board/indicator.h"
 #include "game/core/game_controller.h"
 #include "game/flow/blood_moon.h"
 #include "game/flow/day_steps.h"
@@ -73,7 +74,9 @@ void Coach::update(float dt) {
         }
     }
     if (badge) {
-        badge->set_active(rewards_waiting > 0 && badge->transform().parent() &&
+        // The open book covers the button and marks each waiting reward on its own rows.
+        const bool book_open = gc->task_page && gc->task_page->active_in_hierarchy();
+        badge->set_active(rewards_waiting > 0 && !book_open && badge->transform().parent() &&
                           badge->transform().parent()->game_object().active_in_hierarchy());
         if (badge_text) badge_text->set_text(std::to_string(rewards_waiting));
     }
@@ -90,6 +93,17 @@ void Coach::update(float dt) {
                                                           : gc->Get(key));
     }
     if (tip) tip->set_active(!tip_key.empty());
+    if (!tip_key.empty()) retire_pointers();
+}
+
+// The strip's tip is the newest step of the first loop; the board's pointers teach steps before it (open
+// the pack, the villager on the bush), so they go rather than show beside it and cover cards.
+void Coach::retire_pointers() {
+    for (Indicator* pointer : Indicator::live()) {
+        eng::GameObject& obj = pointer->game_object();
+        if (&obj.scene() != &scene() || obj.destroy_pending()) continue;
+        scene().destroy(obj);
+    }
 }
 
 }  // namespace fog

@@ -81,6 +81,7 @@ void GameController::LoadData() {
         ExportSceneInfoToXML::instance->show_notice(notice);
 
     if (save) {
+        restoring_board = true;
         for (const SavedCard& saved : save->cards) {
             eng::GameObject& obj = sc.instantiate(card, saved.position);
             Card* c = obj.get<Card>();
@@ -99,6 +100,8 @@ void GameController::LoadData() {
                     bar->card_num = std::atoi(saved.bar_list[2].c_str());
                 }
         }
+        restoring_board = false;
+        if (!all_card_list.empty()) Update_text();
     }
 
     if (save) restore_board_extras(*this, *save);

@@ -11,6 +11,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_extras.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_extras.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_scene_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_controls.cpp

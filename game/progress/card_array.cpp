@@ -113,14 +113,14 @@ void CardArray::on_overlap_stay(eng::Area&, eng::Area& other) {
     eng::Vec3 v = transform().position() - other.game_object().transform().position();
     float len = v.length();
     if (len < 0.00001f) {
-        rb->velocity = {};
+        rb->set_velocity({});
         return;
     }
-    rb->velocity = {kPushSpeed * v.x / len, kPushSpeed * v.y / len};
+    rb->set_velocity({kPushSpeed * v.x / len, kPushSpeed * v.y / len});
 }
 
 void CardArray::on_overlap_exit(eng::Area&, eng::Area&) {
-    if (rb) rb->velocity = {};
+    if (rb) rb->set_velocity({});
 }
 
 void CardArray::release_card(const std::string& id) {

@@ -72,7 +72,7 @@ eng::GameObject& build_pack(eng::Scene& scene, const std::string& name, bool is_
     root.tag = "CardArray";
     root.layer = "CardArray";
     sprite(root, "shape:round", kPackSize, kPackColor);
-    root.add<eng::Area>().size = kPackSize;
+    root.add<eng::Area>().set_size(kPackSize);
     root.add<eng::Body>();
     root.add<eng::AudioSource>();
     auto& pack = root.add<CardArray>();
@@ -136,7 +136,7 @@ void build_shop(eng::Scene& scene, GameController& gc, const SceneValues& values
         root.layer = "Buy";
         root.transform().set_position({b.x, gc.max_y + b.y_above, kStripZ});
         sprite(root, "shape:round", kShopSize, kShopColor);
-        root.add<eng::Area>().size = kShopSize;
+        root.add<eng::Area>().set_size(kShopSize);
         auto& btn = root.add<Buy_Btn>();
         btn.flag = b.flag;
         btn.cost_value = b.cost_value;
@@ -168,7 +168,7 @@ void build_sell_area(eng::Scene& scene, GameController& gc, const SceneValues& v
     root.layer = "Sell";
     root.transform().set_position({values.sell_area.x, gc.max_y + values.sell_area.y_above, kStripZ});
     sprite(root, "shape:round", kSellSize, {kSellColor.r, kSellColor.g, kSellColor.b, 0.35f});
-    root.add<eng::Area>().size = kSellSize;
+    root.add<eng::Area>().set_size(kSellSize);
     auto& area = root.add<SellArea>();
     area.y_above = values.sell_area.y_above;
     area.base_x = values.sell_area.x;

@@ -1,5 +1,7 @@
 #include "engine/physics.h"
 
+#include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +50,7 @@ TEST_F(PhysicsTest, DisablingDeactivatingOrDestroyingEndsTheOverlap) {
     Recorder& c = card("c", {-0.5f, 0, 0});
     Recorder& d = card("d", {0, 0.5f, 0});
     frames(3);
-    b.game_object().get<Area>()->enabled = false;
+    b.game_object().get<Area>()->set_enabled(false);
     c.game_object().set_active(false);
     scene.destroy(d.game_object());
     frames(3);
@@ -87,7 +89,7 @@ TEST_F(PhysicsTest, ExitHandlersCannotHangOntoALeavingObject) {
 TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     Recorder& a = card("a", {0, 0, -2});
     Body& body = a.game_object().add<Body>();
-    body.velocity = {2, -1};
+    body.set_velocity({2, -1});
     frames(60);  // fifty steps of 0.02 s
     Vec3 p = a.game_object().transform().position();
     EXPECT_NEAR(p.x, 2.0f, 1e-4);
@@ -95,10 +97,21 @@ TEST_F(PhysicsTest, BodyVelocityIntegratesAtTheFixedStep) {
     EXPECT_EQ(p.z, -2);
 
     body.linear_damping = 5;
-    body.velocity = {1, 0};
+    body.set_velocity({1, 0});
     frames(1);
     frames(1);  // one step: damping first, then the move
-    EXPECT_NEAR(body.velocity.x, 1.0f / 1.1f, 1e-5);
+    EXPECT_NEAR(body.velocity().x, 1.0f / 1.1f, 1e-5);
+
+    // Stopped, it is left alone; given a velocity again, it moves again.
+    body.set_velocity({});
+    frames(6);
+    const Vec3 stopped = a.game_object().transform().position();
+    frames(6);
+    EXPECT_EQ(a.game_object().transform().position(), stopped);
+    body.linear_damping = 0;
+    body.set_velocity({0, 1});
+    frames(6);
+    EXPECT_GT(a.game_object().transform().position().y, stopped.y + 0.05f);
 }
 
 TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
@@ -112,6 +125,32 @@ TEST_F(PhysicsTest, AreaOnAChildFollowsItsWorldPosition) {
     frames(3);
     EXPECT_GT(other.stays, 0);
     EXPECT_NE(scene.physics().overlap_point({0.9f, 0}, "Card"), nullptr);
+}
+
+// On a board at rest nothing is looked at again unless it changed: each change must still be seen.
+TEST_F(PhysicsTest, ChangesToRestingAreasAreSeen) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {1.5f, 0, 0});
+    Area& second = a.game_object().add<Area>();  // two areas on one object
+    second.set_size({0.2f, 0.2f});
+    second.set_offset({0, 3});
+    Recorder& c = card("c", {0, 3.7f, 0});
+    frames(40);  // everything rests
+    EXPECT_EQ(b.stays + c.stays, 0);
+
+    a.game_object().get<Area>()->set_size({2.2f, 1});
+    frames(3);
+    EXPECT_GT(b.stays, 0);
+    second.set_offset({0, 3.15f});  // reaches c
+    frames(3);
+    EXPECT_GT(c.stays, 0);
+    a.game_object().get<Area>()->set_offset({-1, 0});
+    frames(3);
+    EXPECT_EQ(b.exits, 1);
+    a.game_object().transform().set_position({0, -2, 0});  // both areas go with their object
+    frames(3);
+    EXPECT_EQ(c.exits, 1);
+    EXPECT_NE(scene.physics().overlap_point({0, 1.15f}, "Card"), nullptr);  // the second area, moved
 }
 
 TEST_F(PhysicsTest, ScaledAreaGrowsWithoutRestartingItsOverlaps) {
@@ -149,7 +188,8 @@ TEST_F(PhysicsTest, BoxesTouchWithinTheSkinDistance) {
     }
 }
 
-// Many areas wander for a while; after every step the overlaps reported are exactly the touching pairs.
+// Many areas wander for a while, on a grid and in a crowd where each overlaps dozens of others; after every
+// step the overlaps reported are exactly the touching pairs.
 TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
     struct Pairs : Behaviour {
         std::vector<std::pair<const Area*, const Area*>>* out = nullptr;
@@ -157,22 +197,26 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
     };
     std::vector<std::pair<const Area*, const Area*>> seen;
     std::vector<GameObject*> objs;
-    for (int i = 0; i < 120; ++i) {
+    Random rnd(5);
+    for (int i = 0; i < 180; ++i) {
         GameObject& o = scene.create("o");
         o.add<Area>();
         o.add<Pairs>().out = &seen;
-        o.transform().set_position({static_cast<float>(i % 12) * 1.1f, static_cast<float>(i / 12) * 1.1f, 0});
+        if (i < 120)
+            o.transform().set_position(
+                {static_cast<float>(i % 12) * 1.1f, static_cast<float>(i / 12) * 1.1f, 0});
+        else
+            o.transform().set_position({100 + rnd.real_range(0, 2.5f), rnd.real_range(0, 2.5f), 0});
         scene.awake_tree(o);
         objs.push_back(&o);
     }
-    Random rnd(5);
     for (int step = 0; step < 60; ++step) {
-        for (int k = 0; k < 15; ++k) {  // a few move, a few switch off or on
-            GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 120))];
+        for (int k = 0; k < 20; ++k) {  // a few move, a few switch off or on
+            GameObject& o = *objs[static_cast<size_t>(rnd.int_range(0, 180))];
             Vec3 p = o.transform().position();
             o.transform().set_position(
                 {p.x + rnd.real_range(-0.8f, 0.8f), p.y + rnd.real_range(-0.8f, 0.8f), 0});
-            if (k == 0) o.get<Area>()->enabled = !o.get<Area>()->enabled;
+            if (k % 8 == 0) o.get<Area>()->set_enabled(!o.get<Area>()->enabled());
         }
         seen.clear();
         scene.frame(static_cast<float>(Scene::fixed_step));
@@ -181,7 +225,7 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
             for (GameObject* b : objs) {
                 const Area& aa = *a->get<Area>();
                 const Area& ba = *b->get<Area>();
-                if (a == b || !aa.enabled || !ba.enabled) continue;
+                if (a == b || !aa.enabled() || !ba.enabled()) continue;
                 Vec3 d = a->transform().position() - b->transform().position();
                 float gx = std::max(0.0f, std::abs(d.x) - 1), gy = std::max(0.0f, std::abs(d.y) - 1);
                 const float reach = 2 * b2_polygonRadius + 10 * b2_epsilon;
@@ -193,12 +237,50 @@ TEST_F(PhysicsTest, ReportedOverlapsMatchEveryTouchingPairWhileAreasMove) {
     }
 }
 
+// The quick answer is Box2D's own wherever it is asked: boxes of every size, near the origin and far out,
+// with gaps spread finely around the skin distance along an edge and at a corner.
+TEST(BoxesTouchTest, AnswersAsBox2dAroundTheSkinDistance) {
+    Random rnd(7);
+    const float skin = 2 * b2_polygonRadius;
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const float far = i % 3 == 0 ? 300.0f : 15.0f;
+        const Vec2 ca{rnd.real_range(-far, far), rnd.real_range(-far, far)};
+        const Vec2 ha{rnd.real_range(0.0005f, 1.5f), rnd.real_range(0.0005f, 1.5f)};
+        const Vec2 hb{rnd.real_range(0.0005f, 1.5f), rnd.real_range(0.0005f, 1.5f)};
+        // Mostly within a hair of the skin distance, some well inside or outside it.
+        const float spread = i % 5 == 0 ? 0.01f : 2e-5f;
+        const float gap = skin + rnd.real_range(-spread, spread);
+        Vec2 cb;
+        if (i % 2 == 0) {  // side by side, overlapping in y
+            cb = {ca.x + ha.x + hb.x + gap, ca.y + rnd.real_range(-(ha.y + hb.y), ha.y + hb.y)};
+        } else {  // corner to corner
+            const float g = gap / std::sqrt(2.0f);
+            cb = {ca.x - ha.x - hb.x - g, ca.y + ha.y + hb.y + g};
+        }
+        b2PolygonShape a, b;
+        a.SetAsBox(ha.x, ha.y);
+        b.SetAsBox(hb.x, hb.y);
+        b2Transform xa, xb;
+        xa.Set({ca.x, ca.y}, 0);
+        xb.Set({cb.x, cb.y}, 0);
+        const bool expect = b2TestOverlap(&a, 0, &b, 0, xa, xb);
+        ASSERT_EQ(PhysicsWorld::boxes_touch(ca, ha, cb, hb), expect)
+            << "case " << i << ": " << ca.x << "," << ca.y << " +" << ha.x << "," << ha.y << " / " << cb.x
+            << "," << cb.y << " +" << hb.x << "," << hb.y;
+        ++(expect ? touching : apart);
+    }
+    // Both answers came up often enough for the cases to mean something.
+    EXPECT_GT(touching, 20000);
+    EXPECT_GT(apart, 20000);
+}
+
 TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
     Recorder& card_a = card("a", {0, 0, 0});
     Recorder& dragged = card("dragged", {4, 0, 0});
     dragged.game_object().layer = "Click";
     Recorder& off = card("off", {8, 0, 0});
-    off.game_object().get<Area>()->enabled = false;
+    off.game_object().get<Area>()->set_enabled(false);
     frames(1);
     struct Case {
         Vec2 point;

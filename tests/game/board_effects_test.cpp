@@ -98,8 +98,8 @@ TEST_F(BoardFixture, JumpTextShowsMissOrTheDamageAndLeaves) {
         frames(2);
         EXPECT_EQ(jt.text->text(), value == 0 ? "miss" : "-7");
         EXPECT_EQ(jt.sp->visible, value != 0);
-        EXPECT_GT(jt.rb->velocity.y, 0);
-        EXPECT_NEAR(jt.rb->velocity.length(), 1.5, 1e-3);
+        EXPECT_GT(jt.rb->velocity().y, 0);
+        EXPECT_NEAR(jt.rb->velocity().length(), 1.5, 1e-3);
         seconds(0.3);
         EXPECT_NEAR(obj.transform().local_scale().x, 2, 1e-3);
         seconds(0.6);

@@ -285,20 +285,20 @@ TEST_F(StackTest, OverlappingCardsPushApartAtTwoOverTheirStackSize) {
     Card& b = spawn(kStone, {0.4f, -1, 0}, false);
     frames(2);
     // Along the line through the centres, at speed 2.
-    EXPECT_NEAR(a.rb->velocity.x, -2, 0.05);
-    EXPECT_NEAR(b.rb->velocity.x, 2, 0.05);
-    EXPECT_NEAR(a.rb->velocity.y, 0, 0.05);
+    EXPECT_NEAR(a.rb->velocity().x, -2, 0.05);
+    EXPECT_NEAR(b.rb->velocity().x, 2, 0.05);
+    EXPECT_NEAR(a.rb->velocity().y, 0, 0.05);
     frames(120);
     EXPECT_GT(b.transform().position().x - a.transform().position().x, 1.0f);
-    EXPECT_NEAR(a.rb->velocity.x, 0, 0.05);  // apart again, the body slows to a stop
+    EXPECT_NEAR(a.rb->velocity().x, 0, 0.05);  // apart again, the body slows to a stop
 
     // A card touching only the root's title strip pushes the whole stack of three at 2/3.
     auto s = make_stack({kFire, kFire, kFire}, {-4, -1, 0});
     Card& single = spawn(kWood, {-3.6f, 0.4f, 0}, false);
     frames(2);
-    EXPECT_NEAR(s[0]->rb->velocity.length(), 2.0f / 3.0f, 0.02);
-    EXPECT_LT(s[0]->rb->velocity.y, 0);
-    EXPECT_NEAR(single.rb->velocity.length(), 2, 0.02);
+    EXPECT_NEAR(s[0]->rb->velocity().length(), 2.0f / 3.0f, 0.02);
+    EXPECT_LT(s[0]->rb->velocity().y, 0);
+    EXPECT_NEAR(single.rb->velocity().length(), 2, 0.02);
 }
 
 TEST_F(StackTest, ReleaseOverTheSellAreaSellsEvenRightAfterPassingAStack) {

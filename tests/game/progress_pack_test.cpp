@@ -283,9 +283,9 @@ TEST_F(PackTest, PacksMoveAwayFromCardsTheyOverlap) {
     Card& card = spawn(kWood, {0.4f, -1, 0}, false);
     frames(3);
     ASSERT_TRUE(pack.rb);
-    EXPECT_LT(pack.rb->velocity.x, -1.5f);
-    EXPECT_NEAR(std::hypot(pack.rb->velocity.x, pack.rb->velocity.y), 2.0f, 0.15f);
-    ASSERT_TRUE(run_until(600, [&] { return pack.rb->velocity.x == 0 && pack.rb->velocity.y == 0; }));
+    EXPECT_LT(pack.rb->velocity().x, -1.5f);
+    EXPECT_NEAR(std::hypot(pack.rb->velocity().x, pack.rb->velocity().y), 2.0f, 0.15f);
+    ASSERT_TRUE(run_until(600, [&] { return pack.rb->velocity().x == 0 && pack.rb->velocity().y == 0; }));
     EXPECT_GT(card.transform().position().x - pack.transform().position().x, 1.0f);
 }
 
