@@ -8,6 +8,7 @@
 
 #include "bench/bench_game.h"
 #include "engine/random.h"
+#include "engine/small_blocks.h"
 #include "game/flow/save_file.h"
 
 namespace {
@@ -146,14 +147,19 @@ void BM_IdleGameFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleGameFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // Heap in use for a board of 2,000 cards above the same game scene without them (bytes per card as well).
+// Blocks the engine keeps for reuse count as in use to the heap, whoever freed them: they are taken off.
+size_t heap_in_use() {
+    return mallinfo2().uordblks - eng::blocks::idle_bytes();
+}
+
 void BM_BoardMemory(benchmark::State& state) {
     for (auto _ : state) {
         Game g;
         g.frames(10);
-        const size_t empty = mallinfo2().uordblks;
+        const size_t empty = heap_in_use();
         g.lay_out(2000);
         g.frames(10);
-        const size_t full = mallinfo2().uordblks;
+        const size_t full = heap_in_use();
         state.counters["MB_above_empty"] = static_cast<double>(full - empty) / (1024.0 * 1024.0);
         state.counters["bytes_per_card"] = static_cast<double>(full - empty) / 2000.0;
     }

@@ -23,6 +23,9 @@ void* take(std::size_t bytes) {
 void give(void* p, std::size_t) noexcept {
     ::operator delete(p);
 }
+std::size_t idle_bytes() {
+    return 0;
+}
 
 #else
 
@@ -99,6 +102,15 @@ void give(void* p, std::size_t bytes) noexcept {
     auto* b = static_cast<FreeBlock*>(p);
     b->next = lists.head[cls];
     lists.head[cls] = b;
+}
+
+std::size_t idle_bytes() {
+    std::size_t idle = 0;
+    for (std::size_t cls = 0; cls < kClasses; ++cls) {
+        for (const FreeBlock* b = lists.head[cls]; b; b = b->next) idle += (cls + 1) * kGrain;
+        idle += static_cast<std::size_t>(lists.fresh_end[cls] - lists.fresh[cls]);
+    }
+    return idle;
 }
 
 #endif

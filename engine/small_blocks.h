@@ -10,6 +10,9 @@ namespace eng::blocks {
 // see every use after free.
 void* take(std::size_t bytes);
 void give(void* p, std::size_t bytes) noexcept;
+// Bytes of this thread's slabs that hold no object (freed blocks and the untouched rest): the heap counts
+// them as in use, so a measure of what objects hold takes them off.
+std::size_t idle_bytes();
 
 // A standard allocator over the same blocks, for containers and shared counts kept per object.
 template <class T>

@@ -1,5 +1,7 @@
 // The real program, headless, at the window sizes players bring: what the dump says is on screen.
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,10 +36,11 @@ std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
-// A fresh folder per run, removed when the test ends.
+// A fresh folder per run, removed when the test ends; the process id keeps suites run side by side apart.
 struct RunDir {
     fs::path dir;
-    explicit RunDir(const std::string& name) : dir(fs::temp_directory_path() / ("fogbound_" + name)) {
+    explicit RunDir(const std::string& name)
+        : dir(fs::temp_directory_path() / ("fogbound_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -77,6 +77,7 @@ class Watcher {
 };
 
 void finish(GameResult& r, Player& p) {
+    r.frames = p.frames_run();
     fog::GameController& gc = p.gc();
     r.villagers = static_cast<int>(gc.human_card_list.size());
     r.cards = gc.had_card_value;

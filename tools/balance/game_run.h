@@ -34,6 +34,7 @@ struct GameResult {
     std::vector<DayRow> days;
     std::set<std::string> made;   // card ids that came onto the board
     std::set<std::string> tasks;  // tasks completed
+    std::uint64_t frames = 0;     // frames played, at 1/60 s of game time each
 };
 
 struct RunSettings {
@@ -41,6 +42,10 @@ struct RunSettings {
     fog::SceneValues values;
     std::shared_ptr<const fog::ContentTables> content;  // loaded and checked once for every game
     int days = 40;
+    // The stand-in network's daily caps for the strategy that watches adverts; the network's own defaults
+    // unless the run asks for others.
+    int daily_revivals = -1;
+    int daily_free_coins = -1;
 };
 
 // The content of `content_dir`, loaded and checked; none with the first problem in *why.

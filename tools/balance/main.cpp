@@ -2,16 +2,19 @@
 #include <poll.h>
 #include <signal.h>
 #include <spdlog/spdlog.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,11 +50,12 @@ struct Options {
     std::string out;
     std::string content = FOGBOUND_DEFAULT_CONTENT;
     bool plots = true;
+    int daily_revivals = -1, daily_free_coins = -1;  // -1: the advert network's own caps
 };
 
 const char* usage =
     "usage: fogbound-balance --strategy S[,S...]|all --games N --days D --seed S0 --jobs J --out DIR\n"
-    "                        [--content DIR] [--no-plots]\n"
+    "                        [--content DIR] [--no-plots] [--daily-revivals N] [--daily-free-coins N]\n"
     "strategies: tips greedy starve bloodmoon adverts random\n";
 
 bool whole(const std::string& text, long long lo, long long hi, long long& out) {
@@ -190,6 +194,10 @@ int main(int argc, char** argv) {
             o.out = v;
         } else if (a == "--content" && value(v)) {
             o.content = v;
+        } else if ((a == "--daily-revivals" || a == "--daily-free-coins") && value(v)) {
+            if (!whole(v, 0, 1000, n))
+                return refuse(a + " needs a whole number from 0 to 1000, not \"" + v + "\"");
+            (a == "--daily-revivals" ? o.daily_revivals : o.daily_free_coins) = static_cast<int>(n);
         } else {
             return refuse("unknown or incomplete option \"" + a + "\" (see --help)");
         }
@@ -222,6 +230,8 @@ int main(int argc, char** argv) {
     std::string why;
     std::optional<balance::RunSettings> loaded = balance::load_run_settings(o.content, o.days, &why);
     if (!loaded) return refuse("the content in " + o.content + " is broken: " + why);
+    loaded->daily_revivals = o.daily_revivals;
+    loaded->daily_free_coins = o.daily_free_coins;
     const balance::RunSettings& settings = *loaded;
     std::vector<std::string> makeable, tasks;
     {
@@ -249,6 +259,13 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
+    // The index of the next game to play, shared by the workers.
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<size_t>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        return refuse(std::string("cannot share the game queue: ") + std::strerror(errno));
+    auto* next_game = new (shared) std::atomic<size_t>(0);
+
     std::vector<Worker> workers(static_cast<size_t>(jobs));
     for (int w = 0; w < jobs; ++w) {
         int fds[2];
@@ -260,12 +277,13 @@ int main(int argc, char** argv) {
             // The parent decides when to stop; it ends the workers itself.
             signal(SIGINT, SIG_IGN);
             signal(SIGTERM, SIG_DFL);
-            for (size_t t = static_cast<size_t>(w); t < work.size(); t += static_cast<size_t>(jobs)) {
+            // Each worker takes the next game not yet taken: long games do not pile up on one worker
+            // while the others sit idle at the end of the run.
+            for (size_t t; (t = next_game->fetch_add(1)) < work.size();) {
                 auto start = std::chrono::steady_clock::now();
                 balance::GameResult r = balance::play_game(settings, work[t].strategy, work[t].seed);
                 double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                double game_s = 0;
-                for (const balance::DayRow& d : r.days) (void)d, game_s += settings.values.day_length;
+                double game_s = static_cast<double>(r.frames) * balance::kFrame;
                 std::string msg = encode(r, game_s, wall);
                 for (size_t done = 0; done < msg.size();) {
                     ssize_t k = ::write(fds[1], msg.data() + done, msg.size() - done);
@@ -350,15 +368,29 @@ int main(int argc, char** argv) {
     days << balance::kDaysHeader << "\n";
     std::vector<balance::GameResult> results;
     double game_s = 0, wall_s = 0;
+    std::vector<double> per_game;
+    balance::Speed speed;
     for (const Collected& c : collected) {
         games << c.games_row << "\n";
         for (const std::string& d : c.day_rows) days << d << "\n";
         results.push_back(c.result);
         game_s += c.game_s;
         wall_s += c.wall_s;
+        double ratio = c.wall_s > 0 ? c.game_s / c.wall_s : 0;
+        per_game.push_back(ratio);
+        if (per_game.size() == 1 || ratio < speed.slowest_game) {
+            speed.slowest_game = ratio;
+            speed.slowest_seed = c.result.seed;
+            speed.slowest_strategy = c.result.strategy;
+        }
+    }
+    speed.overall = wall_s > 0 ? game_s / wall_s : 0;
+    if (!per_game.empty()) {
+        std::sort(per_game.begin(), per_game.end());
+        speed.median_game = per_game[per_game.size() / 2];
     }
     std::ofstream summary(o.out + "/summary.json");
-    summary << balance::summary_json(results, makeable, tasks, wall_s > 0 ? game_s / wall_s : 0);
+    summary << balance::summary_json(results, makeable, tasks, speed);
     games.close();
     days.close();
     summary.close();

@@ -55,12 +55,12 @@ app::Step step(app::Step::Kind kind) {
 
 }  // namespace
 
-Player::Player(const RunSettings& settings, std::uint64_t seed, bool adverts)
+Player::Player(const RunSettings& run, std::uint64_t seed, bool adverts)
     : adverts_(adverts), trace_(std::getenv("FOGBOUND_BALANCE_TRACE") != nullptr) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "fogbound-balance-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a data folder under " + tmpl);
     data_dir_ = tmpl;
-    assets_ = std::make_unique<eng::Assets>(settings.content_dir, data_dir_.string());
+    assets_ = std::make_unique<eng::Assets>(run.content_dir, data_dir_.string());
     prefs_ = std::make_unique<eng::Prefs>((data_dir_ / "prefs.sqlite").string());
     eng::Services s;
     s.assets = assets_.get();
@@ -80,6 +80,8 @@ Player::Player(const RunSettings& settings, std::uint64_t seed, bool adverts)
         settings.failRate = 0;
         settings.countdownSeconds = 1;
         settings.seed = seed;
+        if (run.daily_revivals >= 0) settings.dailyRevivals = run.daily_revivals;
+        if (run.daily_free_coins >= 0) settings.dailyFreeCoins = run.daily_free_coins;
         HouseAds::instance().configure(settings);
         HouseAds::instance().initialize_sdk();
         for (int i = 0; i < 3; ++i)
@@ -89,8 +91,8 @@ Player::Player(const RunSettings& settings, std::uint64_t seed, bool adverts)
     publisher_ = std::make_unique<BotPublisher>(adverts_);
     fog::SceneOptions options;
     options.publisher = publisher_.get();
-    options.content = settings.content.get();
-    fog::register_scenes(*engine_, settings.values, options);
+    options.content = run.content.get();
+    fog::register_scenes(*engine_, run.values, options);
     engine_->load_scene_now("Game");
     wait(2);
 }

@@ -55,10 +55,14 @@ double share(const std::vector<const GameResult*>& games,
 }  // namespace
 
 std::string summary_json(const std::vector<GameResult>& results, const std::vector<std::string>& makeable,
-                         const std::vector<std::string>& tasks, double speed) {
+                         const std::vector<std::string>& tasks, const Speed& speed) {
     nlohmann::ordered_json s;
     s["games"] = results.size();
-    s["speed_vs_real_time"] = speed;
+    s["speed_vs_real_time"] = speed.overall;
+    s["speed_per_game"] = {{"median", speed.median_game},
+                           {"slowest", speed.slowest_game},
+                           {"slowest_seed", speed.slowest_seed},
+                           {"slowest_strategy", speed.slowest_strategy}};
     nlohmann::ordered_json per = nlohmann::ordered_json::object();
     std::set<std::string> made, done;
     for (const std::string& name : strategy_names()) {

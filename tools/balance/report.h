@@ -6,6 +6,15 @@
 
 namespace balance {
 
+// Game time against the wall-clock time of the workers: over the whole run, and per game.
+struct Speed {
+    double overall = 0;
+    double median_game = 0;
+    double slowest_game = 0;
+    std::uint64_t slowest_seed = 0;
+    std::string slowest_strategy;
+};
+
 extern const char* const kGamesHeader;
 extern const char* const kDaysHeader;
 
@@ -15,6 +24,6 @@ std::vector<std::string> day_rows(const GameResult& r);
 // Every strategy's numbers against the goals, with the tasks no game completed and the makeable cards no
 // game made.
 std::string summary_json(const std::vector<GameResult>& results, const std::vector<std::string>& makeable,
-                         const std::vector<std::string>& tasks, double speed);
+                         const std::vector<std::string>& tasks, const Speed& speed);
 
 }  // namespace balance
