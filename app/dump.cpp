@@ -9,9 +9,11 @@
 #include "engine/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
+#include "game/board/indicator.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/camera_controller.h"
 #include "game/flow/coach.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/screen_layout.h"
@@ -113,6 +115,8 @@ ordered_json make_dump(eng::Engine& engine) {
         d["camera"] = {{"x", cam->transform().position().x},
                        {"y", cam->transform().position().y},
                        {"size", cam->ortho_size}};
+        if (const auto* cc = cam->game_object().get<fog::CameraController>())
+            d["camera"]["widest"] = cc->widest();
     }
     fog::GameController* gc = fog::GameController::instance;
     if (!scene || scene->name() != "Game" || !gc) return d;
@@ -172,6 +176,13 @@ ordered_json make_dump(eng::Engine& engine) {
         d["blood_time"] = {{"text", gc->blood_time_text->text()},
                            {"shown", gc->blood_time_text->game_object().active_in_hierarchy()}};
     d["day_text_red"] = gc->day_text && gc->day_text->color == eng::Color{1, 0, 0, 1};
+    // The board's tip pointers that show now, by their text.
+    ordered_json pointers = ordered_json::array();
+    for (const fog::Indicator* p : fog::Indicator::live()) {
+        const eng::GameObject& o = p->game_object();
+        if (&o.scene() == scene && o.active_in_hierarchy() && !o.destroy_pending())
+            pointers.push_back(p->text());
+    }
     if (const fog::Coach* coach = fog::Coach::instance)
         d["coach"] = {
             {"tip", coach->tip_key},
@@ -179,7 +190,8 @@ ordered_json make_dump(eng::Engine& engine) {
             {"banner", coach->banner_task},
             {"banner_text",
              coach->banner_task.empty() || !coach->banner_text ? "" : coach->banner_text->text()},
-            {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0}};
+            {"badge", coach->badge && coach->badge->active_in_hierarchy() ? coach->rewards_waiting : 0},
+            {"pointers", pointers}};
     d["last_note"] = gc->last_note;
     ordered_json sounds = ordered_json::object();
     if (const app::SoundTally* tally = app::SoundTally::current)

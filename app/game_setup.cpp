@@ -51,6 +51,8 @@ void app::start_publisher_services(eng::Engine& engine, Platform& platform, std:
     hs.ads.latencySeconds = bs.ads_latency_seconds;
     hs.ads.failRate = bs.ads_fail_rate;
     hs.ads.countdownSeconds = bs.ads_countdown_seconds;
+    hs.ads.dailyRevivals = bs.ads_daily_revivals;
+    hs.ads.dailyFreeCoins = bs.ads_daily_free_coins;
     hs.ads.seed = seed;
     ZindoNameSpace::ZindoSDKConfig::configKey = bs.sdk_config_key;
     ZindoNameSpace::ZindoMain& sdk = ZindoNameSpace::ZindoMain::Create(zp, hs);

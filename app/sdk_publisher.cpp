@@ -1,6 +1,7 @@
 #include "app/sdk_publisher.h"
 
 #include "engine/log.h"
+#include "sdk/ads/house_ads.h"
 #include "sdk/ads/zindo_max_manager.h"
 #include "sdk/core/zindo_main.h"
 #include "sdk/core/zindo_sdk_config.h"
@@ -19,6 +20,14 @@ bool SdkPublisher::rewarded_ready() {
 void SdkPublisher::show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) {
     ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(on_reward),
                                                                                std::move(on_hidden));
+}
+
+int SdkPublisher::daily_cap(fog::RewardedUse use) {
+    return daily_cap_of(ZindoNameSpace::HouseAds::instance().settings(), use);
+}
+
+int daily_cap_of(const ZindoNameSpace::HouseAdsSettings& network, fog::RewardedUse use) {
+    return use == fog::RewardedUse::Revival ? network.dailyRevivals : network.dailyFreeCoins;
 }
 
 void SdkPublisher::start_sdk() {

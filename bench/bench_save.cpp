@@ -1,8 +1,11 @@
 // Saving and loading a board of 2,000 stacks of 3 cards.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_game.h"
 #include "engine/assets.h"
@@ -16,6 +19,7 @@
 #include "game/core/scene_values.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_snapshot.h"
 #include "game/scenes/game_scene.h"
 
 namespace {
@@ -66,20 +70,81 @@ void BM_Save2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_Save2000Stacks)->Unit(benchmark::kMillisecond);
 
-// What the save routine costs the main thread: the snapshot into the kept buffers alone, and a whole
-// frame in which it hands a save to the worker beside a frame that does not.
+// What a save costs the main thread: the flat copy of the board into the kept buffers.
 void BM_Snapshot2000Stacks(benchmark::State& state) {
     Board b;
     b.write_file();
     b.engine->load_scene_now("Game");
-    fog::SaveFile kept;
+    fog::SaveSnapshot kept;
     for (auto _ : state) fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept);
+    state.counters["stacks"] = static_cast<double>(kept.stacks.size());
     state.counters["cards"] = static_cast<double>(kept.cards.size());
 }
 BENCHMARK(BM_Snapshot2000Stacks)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameOf2000Stacks(benchmark::State& state) {
-    const bool saves = state.range(0) != 0;
+// The same as the save routine meets it: after a frame of the board has run, so the copy finds the board's
+// objects where a frame leaves them in the caches, not where the copy before it left them.
+void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file(true);
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
+    fog::SaveSnapshot kept[3];  // rotated as the worker rotates them, so none is warm from the last copy
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept[at]);
+        at = (at + 1) % 3;
+    }
+    state.counters["cards"] = static_cast<double>(kept[0].cards.size());
+}
+BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
+
+// What the worker does with it before the durable replace: the SaveFile, then the document text.
+void BM_SnapshotText2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file();
+    b.engine->load_scene_now("Game");
+    fog::SaveSnapshot snap;
+    fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), snap);
+    fog::SaveFile file;
+    std::string text;
+    for (auto _ : state) {
+        fog::save_file_of(snap, file);
+        text.clear();
+        fog::append_save_text(file, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_SnapshotText2000Stacks)->Unit(benchmark::kMicrosecond);
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Frames of a resting board of 2,000 stacks with a save handed to the worker every `range(0)` frames.
+// Each iteration is one frame, timed on its own and counted as one of three kinds: the frame that takes the
+// snapshot and hands it over; a frame that starts while the worker is still writing (the other core's
+// memory and cache traffic lands on it); any other frame.
+// Physics steps at 50 Hz, so one 60 Hz frame in six runs no step and costs a fraction of the others: a
+// save every 180 frames (the routine's 3 s) would always land on the same one of the six and compare a
+// cheap frame with the median. 181 walks the saves through every phase, and each saving or writing frame
+// is compared with the median plain frame of its own phase; the ratios (and the extra microseconds) are
+// the medians of those. handover_us is the part of the saving frame spent in Save_Later.
+// With a save every frame (range 1) the worker never rests and every frame is a saving one: the worst
+// case, not the game's.
+void BM_SaveCadence2000Stacks(benchmark::State& state) {
+    using clock = std::chrono::steady_clock;
+    constexpr int kPhases = 6;  // frames per physics cycle: five 0.02 s steps in six 60 Hz frames
+    const int every = static_cast<int>(state.range(0));
     Board b;
     b.write_file(true);
     b.engine->load_scene_now("Game");
@@ -88,14 +153,67 @@ void BM_FrameOf2000Stacks(benchmark::State& state) {
     b.gc().max_x = b.gc().max_y = 300;
     b.frames(120);
     auto* writer = fog::ExportSceneInfoToXML::instance;
+    writer->Wait_Saves();
+    struct Timed {
+        int phase;
+        double us;
+    };
+    std::vector<Timed> saving, writing;
+    std::vector<double> plain, plain_of[kPhases], handover;
+    long frame = 0;
     for (auto _ : state) {
-        if (saves) writer->Save_Later();
+        const int phase = static_cast<int>(frame % kPhases);
+        const bool save = frame++ % every == 0;
+        const bool busy = writer->saving();
+        const auto t0 = clock::now();
+        if (save) {
+            writer->Save_Later();
+            handover.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
+        }
         b.engine->frame(fogbench::kFrame);
+        const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
+        if (save) {
+            saving.push_back({phase, us});
+        } else if (busy) {
+            writing.push_back({phase, us});
+        } else {
+            plain.push_back(us);
+            plain_of[phase].push_back(us);
+        }
     }
     writer->Wait_Saves();
-    state.counters["writes"] = writer->writes();
+    double base_of[kPhases];
+    for (int p = 0; p < kPhases; ++p) base_of[p] = median(plain_of[p]);
+    auto ratio = [&](const std::vector<Timed>& frames) {
+        std::vector<double> r;
+        for (const Timed& t : frames)
+            if (base_of[t.phase] > 0) r.push_back(t.us / base_of[t.phase]);
+        return median(r);
+    };
+    auto extra = [&](const std::vector<Timed>& frames) {
+        std::vector<double> d;
+        for (const Timed& t : frames) d.push_back(t.us - base_of[t.phase]);
+        return median(d);
+    };
+    auto times = [](const std::vector<Timed>& frames) {
+        std::vector<double> us;
+        for (const Timed& t : frames) us.push_back(t.us);
+        return median(us);
+    };
+    state.counters["frame_us"] = median(plain);
+    state.counters["save_frame_us"] = times(saving);
+    state.counters["handover_us"] = median(handover);
+    state.counters["writing_frame_us"] = times(writing);
+    state.counters["save_ratio"] = ratio(saving);
+    state.counters["writing_ratio"] = ratio(writing);
+    state.counters["save_extra_us"] = extra(saving);
+    state.counters["writing_extra_us"] = extra(writing);
+    state.counters["saves"] = static_cast<double>(saving.size());
+    state.counters["writing_frames"] = static_cast<double>(writing.size());
+    state.counters["cards"] = static_cast<double>(b.gc().all_card_list.size());
 }
-BENCHMARK(BM_FrameOf2000Stacks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCadence2000Stacks)->Arg(181)->Iterations(181 * 60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCadence2000Stacks)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

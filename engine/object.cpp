@@ -5,6 +5,7 @@
 #include "engine/internal/physics_world.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/small_blocks.h"
 
 namespace eng {
 
@@ -110,8 +111,23 @@ Scene& Component::scene() const {
     return object_->scene();
 }
 
+void* Component::operator new(std::size_t bytes) {
+    return blocks::take(bytes);
+}
+void Component::operator delete(void* p, std::size_t bytes) noexcept {
+    blocks::give(p, bytes);
+}
+void* GameObject::operator new(std::size_t bytes) {
+    return blocks::take(bytes);
+}
+void GameObject::operator delete(void* p, std::size_t bytes) noexcept {
+    blocks::give(p, bytes);
+}
+
 GameObject::GameObject(Scene& scene, std::string name_)
-    : scene_(scene), name(std::move(name_)), lifetime_(std::make_shared<Lifetime>(Lifetime{this})) {}
+    : scene_(scene),
+      name(std::move(name_)),
+      lifetime_(std::allocate_shared<Lifetime>(blocks::Allocator<Lifetime>{}, Lifetime{this})) {}
 
 GameObject::~GameObject() {
     // Components go before the lifetime so that their destructors still see a live object.
@@ -142,7 +158,6 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(b);
     scene_.on_component_added(*this, ref);
 }
 

@@ -2,17 +2,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/small_blocks.h"
 
 namespace eng {
 
 class GameObject;
 class Scene;
+
+// The short lists every object keeps (children, components, behaviours), in the engine's small blocks.
+template <class T>
+using SmallList = std::vector<T, blocks::Allocator<T>>;
 class Area;
 struct PointerEvent;
 
@@ -58,7 +64,7 @@ class Transform {
 
     int child_count() const { return static_cast<int>(children_.size()); }
     Transform* child(int i) const { return children_[static_cast<size_t>(i)]; }
-    const std::vector<Transform*>& children() const { return children_; }
+    const SmallList<Transform*>& children() const { return children_; }
     // Every child becomes a root, keeping its world position.
     void detach_children();
     // True when ancestor is this transform or one of its parents.
@@ -79,7 +85,7 @@ class Transform {
     mutable Vec3 world_scale_{1, 1, 1};
     mutable bool dirty_ = true;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    SmallList<Transform*> children_;
     Area* areas_ = nullptr;  // the object's areas, told when its world box may have moved
 };
 
@@ -91,6 +97,16 @@ struct Lifetime {
 class Component {
   public:
     virtual ~Component() = default;
+    // From the engine's per-size block lists: a scene change makes and frees them by the hundred thousand.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
+    // A component aligned wider than the blocks are comes from the general heap.
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ::operator new(bytes, align);
+    }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
+    }
     GameObject& game_object() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
@@ -137,6 +153,30 @@ class Behaviour : public Component {
     int routine_count_ = 0;      // live routines owned, so stopping them skips the scan when there are none
 };
 
+// The T part of a component, or none: dynamic_cast, remembered per class of component, since a failed cast
+// compares class names and a board's load asks every card for its parts.
+template <class T>
+T* component_cast(Component& c) {
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;  // where the T part starts; `none` when the class is no T
+    };
+    constexpr std::ptrdiff_t none = PTRDIFF_MIN;
+    constexpr int room = 32;
+    thread_local Known known[room];
+    thread_local int count = 0;
+    const std::type_info* type = &typeid(c);
+    for (int i = 0; i < count; ++i)
+        if (known[i].type == type)
+            return known[i].offset == none
+                       ? nullptr
+                       : reinterpret_cast<T*>(reinterpret_cast<char*>(&c) + known[i].offset);
+    T* p = dynamic_cast<T*>(&c);
+    if (count < room)
+        known[count++] = {type, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(&c) : none};
+    return p;
+}
+
 class GameObject {
     // Read for every object in every frame (walk, physics sync), so kept together at the front.
     Scene& scene_;
@@ -153,6 +193,8 @@ class GameObject {
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* p, std::size_t bytes) noexcept;
 
     Scene& scene() const { return scene_; }
     Transform& transform() { return transform_; }
@@ -180,7 +222,7 @@ class GameObject {
     template <class T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = component_cast<T>(*c)) return p;
         return nullptr;
     }
     // First component of T on this object or its descendants (depth first, in child order).
@@ -191,13 +233,13 @@ class GameObject {
             if (auto* p = ch->game_object().template get_in_children<T>()) return p;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const SmallList<std::unique_ptr<Component>>& components() const { return components_; }
 
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 
     // The behaviours among components(), in the order they were added; kept so that per-frame calls need
     // no casts.
-    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    const SmallList<Behaviour*>& behaviours() const { return behaviours_; }
     // Creation order within the scene; later objects have larger serials.
     std::uint64_t serial() const { return serial_; }
 
@@ -206,8 +248,8 @@ class GameObject {
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
 
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Behaviour*> behaviours_;
+    SmallList<std::unique_ptr<Component>> components_;
+    SmallList<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
     std::uint64_t serial_ = 0;
     std::size_t slot_ = 0;  // index in the scene's object list

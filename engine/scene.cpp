@@ -1,8 +1,11 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/internal/physics_world.h"
 #include "engine/internal/tween_system.h"
@@ -17,6 +20,35 @@ namespace {
 Routine run_after(double seconds, std::function<void()> fn) {
     co_await wait(seconds);
     fn();
+}
+
+// What the scene does with a component of one class, found by casts once per class: a board of thousands
+// of cards adds its components by the hundred thousand, and each failed cast compares class names.
+struct ComponentRole {
+    static constexpr std::ptrdiff_t none = PTRDIFF_MIN;
+    enum Kind : unsigned char { Other, Area, Body, Camera };
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t behaviour = none;  // where its Behaviour part starts, from the component's address
+    Kind kind = Other;
+};
+
+ComponentRole role_of(Component& c) {
+    thread_local std::vector<ComponentRole> known;
+    const std::type_info* type = &typeid(c);
+    for (const ComponentRole& r : known)
+        if (r.type == type) return r;
+    ComponentRole r;
+    r.type = type;
+    if (auto* b = dynamic_cast<Behaviour*>(&c))
+        r.behaviour = reinterpret_cast<char*>(b) - reinterpret_cast<char*>(&c);
+    else if (dynamic_cast<eng::Area*>(&c))
+        r.kind = ComponentRole::Area;
+    else if (dynamic_cast<eng::Body*>(&c))
+        r.kind = ComponentRole::Body;
+    else if (dynamic_cast<eng::Camera*>(&c))
+        r.kind = ComponentRole::Camera;
+    known.push_back(r);
+    return known.back();
 }
 
 bool wants_pointer(const GameObject& o) {
@@ -147,11 +179,26 @@ Scene::~Scene() {
         if (s.alive && s.handle) s.handle.destroy();
     impl_->routines.clear();
     tween_system_->clear();
-    physics_world_->set_silent(true);
+    // The whole world goes: its areas need not leave it one by one.
+    physics_world_.reset();
     impl_->walk.clear();
     impl_->incoming.clear();
     impl_->to_start.clear();
-    while (!impl_->objects.empty()) impl_->objects.pop_back();
+    // Last made first, so children go before their parents. Each object is a cache miss on a large board:
+    // fetch a few ahead.
+    auto& objects = impl_->objects;
+    for (size_t i = objects.size(); i-- > 0;) {
+        if (i >= 8) __builtin_prefetch(objects[i - 8].get());
+        if (i >= 6) {
+            const GameObject& o = *objects[i - 6];
+            __builtin_prefetch(o.components_.data());
+            __builtin_prefetch(o.lifetime_.get());
+        }
+        if (i >= 4)
+            for (const auto& c : objects[i - 4]->components_) __builtin_prefetch(c.get());
+        objects[i].reset();
+    }
+    objects.clear();
 }
 
 // ---- objects ----
@@ -256,14 +303,17 @@ void Scene::set_pointer_fallback(GameObject* obj) {
 // ---- hooks from objects ----
 
 void Scene::on_component_added(GameObject& obj, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    const ComponentRole role = role_of(c);
+    if (role.behaviour != ComponentRole::none) {
+        auto* b = reinterpret_cast<Behaviour*>(reinterpret_cast<char*>(&c) + role.behaviour);
+        obj.behaviours_.push_back(b);
         impl_->incoming.push_back(b);
-    } else if (auto* a = dynamic_cast<Area*>(&c)) {
-        physics_world_->add_area(*a);
-    } else if (auto* body = dynamic_cast<Body*>(&c)) {
-        physics_world_->add_body(*body);
-    } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
-        if (!impl_->main_camera) impl_->main_camera.reset(cam);
+    } else if (role.kind == ComponentRole::Area) {
+        physics_world_->add_area(static_cast<Area&>(c));
+    } else if (role.kind == ComponentRole::Body) {
+        physics_world_->add_body(static_cast<Body&>(c));
+    } else if (role.kind == ComponentRole::Camera) {
+        if (!impl_->main_camera) impl_->main_camera.reset(&static_cast<Camera&>(c));
     }
 }
 

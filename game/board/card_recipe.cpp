@@ -168,7 +168,7 @@ void Card::Destroy_Card(eng::Transform& a, bool is_destroy, bool check_die) {
     if (!c || a.game_object().destroy_pending()) return;
     c->Check_List();
     if (Card* below = c->parent_card()) c->Dis_Card(below->transform());
-    std::vector<eng::Transform*> children = a.children();
+    std::vector<eng::Transform*> children(a.children().begin(), a.children().end());
     for (size_t k = 0; k < children.size() && k < 2; ++k) scene().destroy(children[k]->game_object());
     a.detach_children();
     if (a.parent()) a.set_parent(nullptr);

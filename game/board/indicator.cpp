@@ -1,8 +1,39 @@
 #include "game/board/indicator.h"
 
+#include <algorithm>
+
+#include "engine/render/components.h"
 #include "engine/scene.h"
 
 namespace fog {
+
+namespace {
+
+std::vector<Indicator*>& registry() {
+    static std::vector<Indicator*> all;
+    return all;
+}
+
+}  // namespace
+
+Indicator::Indicator() {
+    registry().push_back(this);
+}
+
+Indicator::~Indicator() {
+    std::erase(registry(), this);
+}
+
+const std::vector<Indicator*>& Indicator::live() {
+    return registry();
+}
+
+std::string Indicator::text() const {
+    const eng::Transform& t = game_object().transform();
+    if (t.child_count() < 3) return "";
+    const auto* label = t.child(2)->game_object().get<eng::TextLabel>();
+    return label ? label->text() : "";
+}
 
 void Indicator::start() {
     if (is_move) glide();

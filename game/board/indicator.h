@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/object.h"
 
 namespace fog {
@@ -12,6 +15,16 @@ class Indicator : public eng::Behaviour {
     eng::Ref<eng::GameObject> start_trans;
     eng::Ref<eng::GameObject> end_trans;
     bool is_move = false;
+
+    // Every tip pointer that exists, oldest first, so that whoever shows the next tip can retire them.
+    static const std::vector<Indicator*>& live();
+    // What its bubble says ("" when it has none).
+    std::string text() const;
+
+    Indicator();
+    ~Indicator() override;
+    Indicator(const Indicator&) = delete;
+    Indicator& operator=(const Indicator&) = delete;
 
     void start() override;
     void update(float dt) override;

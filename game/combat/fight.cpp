@@ -263,7 +263,7 @@ void detach_for_fight(Card& c) {
         rest.Check_same();
         rest.Check_List();
     }
-    std::vector<eng::Transform*> children = c.transform().children();
+    std::vector<eng::Transform*> children(c.transform().children().begin(), c.transform().children().end());
     for (size_t k = 2; k < children.size(); ++k) {
         Card* up = children[k]->game_object().get<Card>();
         if (up) up->Dis_Card(c.transform());

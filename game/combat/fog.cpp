@@ -50,13 +50,19 @@ eng::Routine Fog::Count_Down() {
     }
 }
 
+int fog_group_of(int day) {
+    if (day >= 8 && day <= 11) return 0;
+    if (day >= 12 && day <= 15) return 1;
+    if (day >= 16 && day <= 19) return 2;
+    if (day >= 20 && day <= 23) return 3;
+    if (day >= 24 && day <= 31) return 4;
+    if (day >= 32 && day < Fog::kEndlessFrom) return 5;
+    return -1;
+}
+
 const std::vector<std::string>* Fog::group_for(int day) const {
-    if (day >= 8 && day <= 11) return &enemy_1;
-    if (day >= 12 && day <= 15) return &enemy_2;
-    if (day >= 16 && day <= 19) return &enemy_3;
-    if (day >= 20 && day <= 23) return &enemy_4;
-    if (day >= 24 && day <= 31) return &enemy_5;
-    if (day >= 32 && day < kEndlessFrom) return &enemy_6;
+    const std::vector<std::string>* groups[] = {&enemy_1, &enemy_2, &enemy_3, &enemy_4, &enemy_5, &enemy_6};
+    if (int g = fog_group_of(day); g >= 0) return groups[g];
     if (day < kEndlessFrom || enemy_5.empty()) return nullptr;
     // Past the boss's days: the fifth group, and one more of its strongest enemy for every four days.
     endless_ = enemy_5;

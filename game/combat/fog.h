@@ -11,6 +11,10 @@ namespace fog {
 // A fog area on the board: counts down while the day runs, then releases the enemy group of the day number
 // it was made with around itself and goes. Days before 8 have no group: such a fog releases nothing and
 // goes. After the blood moon the groups keep growing, one enemy more every four days.
+// Which of the six enemy groups (0..5) a fog made with this day number releases; -1 for none and for the
+// growing groups after the blood moon.
+int fog_group_of(int day);
+
 class Fog : public eng::Behaviour {
   public:
     static constexpr float kReach = 3.0f;  // released enemies land closer than this to the fog

@@ -1,6 +1,7 @@
 #include "game/core/game_controller.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -155,7 +156,7 @@ void GameController::Add_Card_To_All(Card& cd) {
     }
     if (all_card_list.size() > 3 && task_btn_anim) task_btn_anim->game_object().set_active(true);
     report("Add_Card", cd.objectID + std::to_string(day_num));
-    Update_text();
+    if (!restoring_board) Update_text();
     Check_Storage_Level();
 }
 
@@ -206,22 +207,36 @@ void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
 
     bool day_ran_out = Load_bar && Load_bar->fill_amount() == 1.0f;
     if (!is_day_start && day_ran_out && text_card_beyond && text_card_beyond->active_self() &&
-        all_card_value >= had_card_value) {
-        text_card_beyond->set_active(false);
-        eng::GameObject* shown = nullptr;
-        if (day_num <= 30) {
-            if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
-            shown = notice_feed_end.get();
-        } else if (day_num > 33) {
-            // Past the blood moon every day starts as an ordinary one, with its daily fog.
-            if (blood_time_text) blood_time_text->game_object().set_active(false);
-            shown = notice_feed_end.get();
-        } else {
-            if (day_text) day_text->color = kRed;
-            shown = notice_blood_moon.get();
-        }
-        if (shown) open_notice(*shown);
+        (all_card_value >= had_card_value || !Anything_To_Sell()))
+        Release_Sell_Prompt();
+}
+
+bool GameController::Anything_To_Sell() const {
+    // Humans and wild animals count against storage but fetch nothing: a board of only those (its tent
+    // sold) could never be sold down.
+    for (const auto& ref : all_card_list) {
+        const Card* c = ref.get();
+        if (c && counts_in_storage(c->flag) && c->price != 0 && !c->game_object().destroy_pending())
+            return true;
     }
+    return false;
+}
+
+void GameController::Release_Sell_Prompt() {
+    if (text_card_beyond) text_card_beyond->set_active(false);
+    eng::GameObject* shown = nullptr;
+    if (day_num <= 30) {
+        if (blood_time_text) blood_time_text->set_text(std::to_string(31 - day_num));
+        shown = notice_feed_end.get();
+    } else if (day_num > 33) {
+        // Past the blood moon every day starts as an ordinary one, with its daily fog.
+        if (blood_time_text) blood_time_text->game_object().set_active(false);
+        shown = notice_feed_end.get();
+    } else {
+        if (day_text) day_text->color = kRed;
+        shown = notice_blood_moon.get();
+    }
+    if (shown) open_notice(*shown);
 }
 
 void GameController::Update_text() {
@@ -360,6 +375,29 @@ void GameController::show_rewarded(std::function<void()> on_reward, std::functio
             on_reward();
     };
     publisher->show_rewarded(std::move(granted), std::move(on_hidden));
+}
+
+int GameController::rewarded_left(RewardedUse use) const {
+    if (!publisher) return std::numeric_limits<int>::max();
+    return std::max(0, publisher->daily_cap(use) - adverts_today.used(use, day_num));
+}
+
+void GameController::offer_rewarded(RewardedUse use, const std::string& press_evt, const std::string& datas,
+                                    std::function<void()> on_reward, const std::function<void()>& not_ready,
+                                    const std::function<void()>& used_up) {
+    if (rewarded_left(use) <= 0) {
+        report(press_evt, datas);
+        used_up();
+        return;
+    }
+    eng::Ref<GameController> self(this);
+    offer_rewarded(
+        press_evt, datas,
+        [self, use, on_reward = std::move(on_reward)] {
+            if (self) self->adverts_today.count(use, self->day_num, self->scene().services().prefs);
+            on_reward();
+        },
+        not_ready);
 }
 
 void GameController::offer_rewarded(const std::string& press_evt, const std::string& datas,

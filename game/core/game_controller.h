@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/render/components.h"
 #include "engine/routine.h"
+#include "game/core/advert_allowance.h"
 #include "game/core/table.h"
 
 namespace fog {
@@ -101,6 +102,7 @@ class GameController : public eng::Behaviour {
     float strip_scale = 1;
     float strip_y_above = 0;
     float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
+    float strip_upper_rows = 0;      // at scale 1, how far the strip's top row sits above its first
 
     // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
     // need_list differs from `for_keys`.
@@ -137,7 +139,13 @@ class GameController : public eng::Behaviour {
     // Whether a point lies within the board's current bounds (edges included).
     bool on_board(eng::Vec3 p) const { return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y; }
     void Dis_Card_To_All(Card& cd, bool check_die);
+    // Whether a card that counts against storage can still be sold for coins.
+    bool Anything_To_Sell() const;
+    // The board is sold down, or holds nothing more to sell: the sell prompt gives way to the next day.
+    void Release_Sell_Prompt();
     void Update_text();
+    // While a saved board is restored, the counters' texts are set once at the end, not for every card.
+    bool restoring_board = false;
     void Check_Storage_Level();
     void Shake_Camera();
     std::vector<std::string>* icon_set(int kind);
@@ -151,6 +159,15 @@ class GameController : public eng::Behaviour {
     // not_ready, which puts up the advert-not-ready note.
     void offer_rewarded(const std::string& press_evt, const std::string& datas,
                         std::function<void()> on_reward, const std::function<void()>& not_ready);
+    // As above for a use the network caps per game day: once today's are used up, `used_up` runs instead
+    // (it says so) and no advert shows; a watched one counts against today before on_reward runs.
+    void offer_rewarded(RewardedUse use, const std::string& press_evt, const std::string& datas,
+                        std::function<void()> on_reward, const std::function<void()>& not_ready,
+                        const std::function<void()>& used_up);
+    // Rewarded adverts of `use` the day still allows (day_num is the day: a day's end steps belong to
+    // the day they lead into). An offline scene has no cap, and no advert either.
+    int rewarded_left(RewardedUse use) const;
+    AdvertAllowance adverts_today;
 
     // Notices: the first child carries the animator flag "Show".
     static void open_notice(eng::GameObject& notice);

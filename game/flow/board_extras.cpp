@@ -12,31 +12,26 @@
 
 namespace fog {
 
-void snapshot_board_extras(eng::Scene& scene, SaveFile& save) {
-    save.fogs.clear();
-    save.packs.clear();
-    for (eng::GameObject* root : scene.roots()) {
-        if (!root->active_self() || root->destroy_pending()) continue;
-        if (const Fog* f = root->get<Fog>()) {
-            if (!f->released())
-                save.fogs.push_back({root->transform().position(), f->day_num, f->current_time});
-            continue;
-        }
-        const CardArray* p = root->get<CardArray>();
-        if (!p || p->empty()) continue;
-        SavedPack pack;
-        pack.position = root->transform().position();
-        pack.is_new = p->is_new;
-        if (p->is_new) {
-            pack.id_list = p->id_list;
-        } else if (!p->shop_flag.empty()) {
-            pack.flag = p->shop_flag;
-            pack.card_num = p->card_num;
-        } else {
-            continue;  // a pack of no shop (a developer spawn) has nothing to be rebuilt from
-        }
-        save.packs.push_back(std::move(pack));
+void snapshot_board_extra(const eng::GameObject& root, std::vector<SavedFog>& fogs,
+                          std::vector<SavedPack>& packs) {
+    if (const Fog* f = root.get<Fog>()) {
+        if (!f->released()) fogs.push_back({root.transform().position(), f->day_num, f->current_time});
+        return;
     }
+    const CardArray* p = root.get<CardArray>();
+    if (!p || p->empty()) return;
+    SavedPack pack;
+    pack.position = root.transform().position();
+    pack.is_new = p->is_new;
+    if (p->is_new) {
+        pack.id_list = p->id_list;
+    } else if (!p->shop_flag.empty()) {
+        pack.flag = p->shop_flag;
+        pack.card_num = p->card_num;
+    } else {
+        return;  // a pack of no shop (a developer spawn) has nothing to be rebuilt from
+    }
+    packs.push_back(std::move(pack));
 }
 
 void restore_board_extras(GameController& gc, const SaveFile& save) {

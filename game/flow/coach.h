@@ -9,9 +9,9 @@ namespace fog {
 
 class GameController;
 
-// Teaches the first loop and answers the player's actions: the tip strip over the bottom counters (the
-// next step after the first berry: stew it, sell a card, buy a pack, feed at night), the banner of a
-// finished task and the badge of rewards waiting on the book button.
+// Teaches the first loop and answers the player's actions: the tip strip (the next step after the first
+// berry: stew it, sell a card, buy a pack, feed at night), the banner of a finished task and the badge of
+// rewards waiting on the book button. One tip shows at a time: a strip tip retires the board's pointers.
 class Coach : public eng::Behaviour {
   public:
     static Coach* instance;
@@ -37,10 +37,12 @@ class Coach : public eng::Behaviour {
   private:
     std::string pick_tip(const GameController& gc) const;
     void watch_tasks(const GameController& gc);
+    void retire_pointers();
 
     std::map<std::string, int> seen_;  // task states as last seen; empty until the board has loaded
     bool seeded_ = false;
     float banner_left_ = 0;
+    int tip_day_ = 0;  // the day the tip's text was written for
 };
 
 }  // namespace fog

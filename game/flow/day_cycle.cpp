@@ -72,6 +72,8 @@ eng::Routine GameController::Day_Load() {
                                                          : 1.0f);
     }
     // The bar stays full until the next day's first step: that is how the day-end steps know where they are.
+    // The last step may have left it a hair short, and a bar at 0.999998 would hold the sell prompt for ever.
+    if (Load_bar) Load_bar->set_fill_amount(1.0f);
     current_load_value = 0;
     day_num += 1;
     if (notice_day_end) open_notice(*notice_day_end);
@@ -118,6 +120,7 @@ void GameController::Human_Hugry_Die() {
 void GameController::To_Sell_Card() {
     if (notice_card_beyond) close_notice(*notice_card_beyond);
     if (text_card_beyond) text_card_beyond->set_active(true);
+    if (text_card_beyond && !Anything_To_Sell()) Release_Sell_Prompt();
 }
 
 void GameController::Ad_Skip_Sell() {

@@ -33,11 +33,12 @@ void restore_humans(GameController& gc) {
     }
 }
 
-void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x, float local_y) {
+eng::GameObject& place_ad_note(GameController& gc, eng::GameObject& parent, float local_x, float local_y) {
     eng::Scene& scene = gc.scene();
     eng::GameObject& note = scene.instantiate(gc.ad_Pre, parent.transform().position(), &parent.transform());
     note.transform().set_local_position({local_x, local_y, 0});
     note.transform().set_local_scale({1, 1, 1});
+    return note;
 }
 
 }  // namespace fog::day_steps

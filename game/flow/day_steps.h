@@ -23,7 +23,8 @@ void place_fog(GameController& gc, int fog_day);
 void restore_humans(GameController& gc);
 
 // The advert-not-ready note, made as a child of `parent` at the given local position, with scale 1.
-void place_ad_note(GameController& gc, eng::GameObject& parent, float local_x = 0, float local_y = 0);
+eng::GameObject& place_ad_note(GameController& gc, eng::GameObject& parent, float local_x = 0,
+                               float local_y = 0);
 
 }  // namespace day_steps
 }  // namespace fog

@@ -1,8 +1,10 @@
 #include "game/flow/export_scene_info.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "engine/assets.h"
 #include "engine/log.h"
-#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
@@ -11,6 +13,7 @@
 #include "game/core/publisher.h"
 #include "game/flow/board_extras.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_snapshot.h"
 #include "game/flow/save_worker.h"
 #include "game/ui/ui.h"
 
@@ -20,28 +23,27 @@ ExportSceneInfoToXML* ExportSceneInfoToXML::instance = nullptr;
 
 namespace {
 
-// Float text as the save writes it, into a kept string.
-void assign_float(std::string& out, float v) {
-    char buf[32];
-    auto [end, ec] = eng::general_chars(buf, buf + sizeof buf, v, 7);
-    if (ec == std::errc())
-        out.assign(buf, end);
-    else
-        out.assign("0");
-}
-
-// A behaviour of the object, looked for among its few behaviours rather than all its components.
+// A behaviour of the object, looked for among its few behaviours rather than all its components. The
+// exact type is a compare where a cast walks the class tree, so it is tried first.
 template <class T>
 const T* behaviour_of(const eng::GameObject& obj) {
+    for (const eng::Behaviour* b : obj.behaviours())
+        if (typeid(*b) == typeid(T)) return static_cast<const T*>(b);
     for (const eng::Behaviour* b : obj.behaviours())
         if (auto* t = dynamic_cast<const T*>(b)) return t;
     return nullptr;
 }
 
-void append_int(std::string& out, int v) {
-    char buf[16];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
+// Asks for the cache line at p; a hint only, it never faults.
+inline void ahead(const void* p) {
+    __builtin_prefetch(p);
+}
+
+// The same for every line of n contiguous T.
+template <class T>
+void ahead_all(const T* first, size_t n) {
+    const char* p = reinterpret_cast<const char*>(first);
+    for (size_t at = 0; at < n * sizeof(T); at += 64) ahead(p + at);
 }
 
 }  // namespace
@@ -93,55 +95,114 @@ ExportSceneInfoToXML::~ExportSceneInfoToXML() {
 }
 
 SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController& gc) {
+    SaveSnapshot flat;
+    snapshot_into(scene, gc, flat);
     SaveFile save;
-    snapshot_into(scene, gc, save);
+    save_file_of(flat, save);
     return save;
 }
 
-void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveFile& save) {
-    save.current_time = gc.current_load_value;
-    save.day_num = gc.day_num;
-    size_t n = 0;
-    for (eng::GameObject* root : scene.root_objects()) {
-        // Only cards of the card template are saved; packs and fog areas are objects of their own.
-        if (root->name != gc.card || !root->active_self() || root->destroy_pending()) continue;
-        const Card* c = behaviour_of<Card>(*root);
-        if (!c) continue;
-        // Entries are overwritten in place, so their strings keep the room the last save gave them.
-        if (n == save.cards.size()) save.cards.emplace_back();
-        SavedCard& sc = save.cards[n++];
-        sc.position = root->transform().position();
-        const ProgressBar* bar = c->bar_shown() ? behaviour_of<ProgressBar>(*c->progress_bar) : nullptr;
-        if (bar) {
-            sc.bar_list.resize(3);
-            assign_float(sc.bar_list[0], bar->current_time);
-            assign_float(sc.bar_list[1], bar->load_time);
-            sc.bar_list[2].clear();
-            append_int(sc.bar_list[2], bar->card_num);
-        } else {
-            sc.bar_list.clear();
+void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
+    out.clear();
+    out.current_time = gc.current_load_value;
+    out.day_num = gc.day_num;
+    // A save reads a few words from each of thousands of objects spread over the heap, and one walk would
+    // wait for each cache miss in turn. Roots go in batches instead, each walked a few times: every walk
+    // asks for the lines the next one reads, so the misses of a batch overlap. Only the last walk decides
+    // what is saved; the earlier ones only read what it will read.
+    constexpr size_t kBatch = 16;
+    const std::vector<eng::GameObject*>& roots = scene.root_objects();
+    const Card* card_of[kBatch];
+    for (size_t begin = 0; begin < roots.size(); begin += kBatch) {
+        const size_t n = std::min(kBatch, roots.size() - begin);
+        eng::GameObject* const* batch = roots.data() + begin;
+        for (size_t i = 0; i < n; ++i) {
+            const eng::GameObject* root = batch[i];
+            ahead(root);
+            ahead(&root->name);
+            ahead(&root->transform());
+            ahead(&root->behaviours());
         }
-        sc.id_list.resize(c->cards_id.size());
-        for (size_t i = 0; i < c->cards_id.size(); ++i) {
-            const Card* at = i < c->cards.size() ? c->cards[i].get() : nullptr;
-            std::string& entry = sc.id_list[i];
-            entry.assign(c->cards_id[i]);
-            if (at) {
-                entry += ',';
-                append_int(entry, at->trans_count);
-                entry += ',';
-                append_int(entry, at->health);
-                entry += ',';
-                append_int(entry, at->food_value);
+        for (size_t i = 0; i < n; ++i) {
+            const eng::GameObject* root = batch[i];
+            if (root->active_self() && root->name == gc.card && !root->behaviours().empty())
+                ahead(root->behaviours().data());
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const eng::GameObject* root = batch[i];
+            if (root->active_self() && root->name == gc.card)
+                for (const eng::Behaviour* b : root->behaviours()) ahead(b);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const eng::GameObject* root = batch[i];
+            const Card* c =
+                root->active_self() && root->name == gc.card ? behaviour_of<Card>(*root) : nullptr;
+            card_of[i] = c;
+            if (!c) continue;
+            ahead(&c->health);
+            ahead(&c->progress_bar);
+            ahead(&c->cards);
+            ahead(&c->cards_id);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (const Card* c = card_of[i]) {
+                ahead_all(c->cards.data(), c->cards.size());
+                ahead_all(c->cards_id.data(), c->cards_id.size());
             }
         }
-        sc.health = c->health;
-        sc.trans_count = c->trans_count;
-        sc.price = c->price;
-        sc.food_count = c->food_value;
+        for (size_t i = 0; i < n; ++i) {
+            const Card* c = card_of[i];
+            if (!c) continue;
+            for (const eng::Ref<Card>& at : c->cards)
+                if (const Card* a = at.get()) ahead(&a->health);
+            if (const eng::GameObject* bar = c->progress_bar.get()) {
+                ahead(bar);
+                ahead(&bar->behaviours());
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const Card* c = card_of[i];
+            if (c && c->bar_shown() && !c->progress_bar->behaviours().empty())
+                ahead(c->progress_bar->behaviours().data());
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const Card* c = card_of[i];
+            if (c && c->bar_shown())
+                for (const eng::Behaviour* b : c->progress_bar->behaviours()) ahead(b);
+        }
+
+        for (size_t i = 0; i < n; ++i) {
+            const eng::GameObject* root = batch[i];
+            if (!root->active_self() || root->destroy_pending()) continue;
+            // Only cards of the card template are saved as cards; packs and fog areas are objects of their
+            // own.
+            const Card* c = card_of[i];
+            if (!c) {
+                snapshot_board_extra(*root, out.fogs, out.packs);
+                continue;
+            }
+            SnapshotStack& s = out.add_stack(root->transform().position());
+            if (c->bar_shown()) {
+                if (const ProgressBar* bar = behaviour_of<ProgressBar>(*c->progress_bar)) {
+                    s.has_bar = true;
+                    s.bar_current = bar->current_time;
+                    s.bar_max = bar->load_time;
+                    s.bar_card_num = bar->card_num;
+                }
+            }
+            s.health = c->health;
+            s.trans_count = c->trans_count;
+            s.price = c->price;
+            s.food_count = c->food_value;
+            for (size_t k = 0; k < c->cards_id.size(); ++k) {
+                const Card* at = k < c->cards.size() ? c->cards[k].get() : nullptr;
+                if (at)
+                    out.add_card(c->cards_id[k], at->trans_count, at->health, at->food_value);
+                else
+                    out.add_card(c->cards_id[k]);
+            }
+        }
     }
-    save.cards.resize(n);
-    snapshot_board_extras(scene, save);
 }
 
 void ExportSceneInfoToXML::ExportXML() {
@@ -150,9 +211,11 @@ void ExportSceneInfoToXML::ExportXML() {
     Wait_Saves();  // saves never overlap: the worker and this write share the temporary file
     snapshot_into(scene(), *gc, next_);
     // With no card on the board the last save stays as it was.
-    if (next_.cards.empty()) return;
+    if (next_.stacks.empty()) return;
+    SaveFile save;
+    save_file_of(next_, save);
     std::string why;
-    if (replace_file_durably(save_path(scene()), write_save_text(next_), &why)) {
+    if (replace_file_durably(save_path(scene()), write_save_text(save), &why)) {
         ++own_writes_;
     } else {
         eng::log::warn("save failed: {}", why);
@@ -163,13 +226,17 @@ void ExportSceneInfoToXML::Save_Later() {
     GameController* gc = GameController::instance;
     if (!gc) return;
     snapshot_into(scene(), *gc, next_);
-    if (next_.cards.empty()) return;
+    if (next_.stacks.empty()) return;
     if (!worker_) worker_ = std::make_unique<SaveWorker>(save_path(scene()));
     worker_->submit(next_);
 }
 
 void ExportSceneInfoToXML::Wait_Saves() {
     if (worker_) worker_->wait_idle();
+}
+
+bool ExportSceneInfoToXML::saving() const {
+    return worker_ && worker_->pending();
 }
 
 int ExportSceneInfoToXML::writes() const {

@@ -7,6 +7,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_snapshot.h"
 
 namespace fog {
 
@@ -35,11 +36,13 @@ class ExportSceneInfoToXML : public eng::Behaviour {
     // Returns once every save handed to the worker is on disk (before the file is deleted, or the app
     // quits or goes to the background).
     void Wait_Saves();
+    // A save handed to the worker is not on disk yet.
+    bool saving() const;
 
     // The board as it would be saved now.
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);
-    // The same into a kept buffer, reusing what it holds.
-    static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveFile& out);
+    // What a save copies on the main thread, into a kept buffer, reusing its room.
+    static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out);
     static std::string save_path(const eng::Scene& scene);
     int writes() const;  // successful file writes, for tests and benchmarks
 
@@ -50,7 +53,7 @@ class ExportSceneInfoToXML : public eng::Behaviour {
 
   private:
     eng::TweenHandle notice_hide_;
-    SaveFile next_;
+    SaveSnapshot next_;
     std::unique_ptr<SaveWorker> worker_;
     int own_writes_ = 0;
 };

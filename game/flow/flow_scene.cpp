@@ -11,8 +11,8 @@ namespace fog {
 
 namespace {
 
-// The tip strip and the task banner share a band over the bottom counters, clear of every control; the
-// badge sits on the book button's corner.
+// The tip strip and the task banner share one place in the top band, clear of every control and of the
+// board; the badge sits inside the book button's corner. The screen layout places and sizes all three.
 void build_coach(eng::Scene& scene, GameController& gc) {
     eng::GameObject& root = scene.create("Coach");
     Coach& coach = root.add<Coach>();
@@ -33,7 +33,7 @@ void build_coach(eng::Scene& scene, GameController& gc) {
     if (gc.task_btn_anim) {
         eng::GameObject& holder = gc.task_btn_anim->game_object();
         eng::GameObject& badge = ui::panel(scene, "Task_Badge", &holder.transform(), {0.5f, 0.5f},
-                                           {64, 24, 0}, {30, 30}, {0.85f, 0.2f, 0.16f, 1});
+                                           {52, 10, 0}, {30, 30}, {0.85f, 0.2f, 0.16f, 1});
         coach.badge_text = &ui::label(scene, "Task_Badge_Text", &badge.transform(), {0, 0, 0}, "", 16,
                                       {1, 1, 1, 1}, eng::TextAlign::Center, {28, 28});
         coach.badge = &badge;

@@ -10,8 +10,10 @@
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/blood_moon.h"
 #include "game/flow/day_steps.h"
 #include "game/flow/export_scene_info.h"
+#include "game/progress/ad.h"
 
 namespace fog {
 
@@ -25,12 +27,16 @@ constexpr const char* kSaveFiles[] = {"my.xml", "my.xml.bak"};
 void GameController::Ad_To_Reborn() {
     eng::Ref<GameController> self(this);
     offer_rewarded(
-        "Click_Ad_To_ReBorn", std::to_string(day_num),
+        RewardedUse::Revival, "Click_Ad_To_ReBorn", std::to_string(day_num),
         [self] {
             if (self) self->Ad_To_Reborn_Reward();
         },
         [this] {
             if (notice_one_die) day_steps::place_ad_note(*this, *notice_one_die);
+        },
+        [this] {
+            if (!notice_one_die) return;
+            set_note_text(day_steps::place_ad_note(*this, *notice_one_die), Get("ui_revive_used_up"));
         });
 }
 
@@ -94,6 +100,7 @@ void GameController::Show_GameOver() {
     if (eng::Prefs* prefs = scene().services().prefs) {
         for (const auto& [key, state] : task_prefs)
             if (prefs->has(key)) prefs->remove(key);
+        adverts_today.forget(prefs);
         prefs->flush();
     }
     // A lost board must not be offered again: the title screen checks for this file. A save still being
@@ -111,19 +118,7 @@ void GameController::Show_GameOver() {
 
 void GameController::Click_BloodMoon() {
     if (day_text) day_text->set_text(std::to_string(day_num));
-    switch (day_num) {
-        case 31:
-            for (int n : {8, 12, 16}) day_steps::place_fog(*this, n);
-            break;
-        case 32:
-            for (int n : {20, 24}) day_steps::place_fog(*this, n);
-            break;
-        case 33:
-            day_steps::place_fog(*this, 32);
-            break;
-        default:
-            break;
-    }
+    for (int n : blood_moon_fogs(day_num)) day_steps::place_fog(*this, n);
     if (notice_blood_moon) close_notice(*notice_blood_moon);
     day_steps::restore_humans(*this);
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/assets.h"
+#include "engine/render/components.h"
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
+#include "game/core/publisher.h"
 #include "game/core/tables.h"
 #include "game/flow/day_steps.h"
 #include "game/ui/ui.h"
@@ -47,13 +49,14 @@ class NoticeBuilder {
     }
 
     // A control that runs `op` only while the notice `owner` is open, so a late or repeated press is ignored.
-    void control(eng::Transform& body, const std::string& name, float x, const std::string& key,
-                 eng::Ref<eng::GameObject> GameController::*owner, std::function<void(GameController&)> op) {
+    eng::GameObject& control(eng::Transform& body, const std::string& name, float x, const std::string& key,
+                             eng::Ref<eng::GameObject> GameController::*owner,
+                             std::function<void(GameController&)> op) {
         eng::Ref<GameController> gc(gc_);
-        ui::button(scene_, name, &body, {0.5f, 0.5f}, {x, kButtonY, 0}, kButtonSize, text(key),
-                   [gc, owner, op] {
-                       if (gc && day_steps::notice_open(((*gc).*owner).get())) op(*gc);
-                   });
+        return ui::button(scene_, name, &body, {0.5f, 0.5f}, {x, kButtonY, 0}, kButtonSize, text(key),
+                          [gc, owner, op] {
+                              if (gc && day_steps::notice_open(((*gc).*owner).get())) op(*gc);
+                          });
     }
 
   private:
@@ -61,6 +64,34 @@ class NoticeBuilder {
     GameController* gc_;
     std::optional<Table> texts_;
 };
+
+// The death prompt while the day's revivals are used up: its line and its advert control say so, rather
+// than offering what a press would refuse.
+class RevivalOffer : public eng::Behaviour {
+  public:
+    struct Texts {
+        std::string offer, none;
+    };
+    eng::Ref<eng::TextLabel> line, control;
+    Texts line_texts, control_texts;
+
+    void update(float) override {
+        GameController* gc = GameController::instance;
+        if (!gc) return;
+        bool none = gc->rewarded_left(RewardedUse::Revival) <= 0;
+        if (none == shown_none_) return;
+        shown_none_ = none;
+        if (line) line->set_text(none ? line_texts.none : line_texts.offer);
+        if (control) control->set_text(none ? control_texts.none : control_texts.offer);
+    }
+
+  private:
+    bool shown_none_ = false;  // the prompt is built showing the offer
+};
+
+eng::TextLabel* label_of(eng::Transform& t) {
+    return t.game_object().get_in_children<eng::TextLabel>();
+}
 
 }  // namespace
 
@@ -97,8 +128,13 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
     gc.text_card_beyond = &prompt;
 
     eng::Transform& one_die = b.notice("notice_one_die", "one_die", gc.notice_one_die);
-    b.control(one_die, "Ad_To_Reborn", -125, "ui_revive", &GC::notice_one_die,
-              [](GC& c) { c.Ad_To_Reborn(); });
+    eng::GameObject& revive = b.control(one_die, "Ad_To_Reborn", -125, "ui_revive", &GC::notice_one_die,
+                                        [](GC& c) { c.Ad_To_Reborn(); });
+    auto& offer = gc.notice_one_die->add<RevivalOffer>();
+    if (one_die.child_count() > 1) offer.line = label_of(*one_die.child(1));
+    offer.control = label_of(revive.transform());
+    offer.line_texts = {b.text("ui_one_die_text"), b.text("ui_one_die_none")};
+    offer.control_texts = {b.text("ui_revive"), b.text("ui_revive_none")};
     b.control(one_die, "No_Reborn", 125, "ui_no_revive", &GC::notice_one_die, [](GC& c) { c.No_Reborn(); });
 
     eng::Transform& over = b.notice("notice_die", "game_over", gc.notice_die);

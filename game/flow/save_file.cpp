@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
 
 #include "engine/number_text.h"
 #include "game/core/table.h"
@@ -20,8 +19,7 @@ namespace fog {
 
 namespace {
 
-bool parse_int(const char* text, int& out) {
-    std::string_view s(text);
+bool parse_int(std::string_view s, int& out) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     if (s.empty()) return false;
@@ -29,17 +27,45 @@ bool parse_int(const char* text, int& out) {
     return ec == std::errc() && ptr == s.data() + s.size();
 }
 
-bool parse_float(const char* text, float& out) {
+bool parse_float(std::string_view text, float& out) {
     bool ok = false;
     out = format_free_float(text, &ok);
     return ok;
 }
 
-bool valid_id(const std::string& id, const Table* names) {
+bool valid_id(std::string_view id, const Table* names) {
     if (id.size() != 14) return false;
     for (char c : id)
         if (c < '0' || c > '9') return false;
-    return !names || names->contains(id);
+    return !names || names->contains(std::string(id));
+}
+
+// The comma-separated fields of a stack entry as a line reader splits them: a comma at the very end opens
+// no empty last field, and an empty entry has none. Keeps the first `max` and gives the count.
+size_t entry_fields(std::string_view entry, std::string_view* out, size_t max) {
+    size_t count = 0;
+    while (!entry.empty()) {
+        size_t comma = entry.find(',');
+        if (count < max) out[count] = entry.substr(0, comma);
+        ++count;
+        if (comma == std::string_view::npos) break;
+        entry.remove_prefix(comma + 1);
+    }
+    return count;
+}
+
+// Whether the markup declares anything: "<!" followed by the word. A save has no '!' at all, so looking
+// for that alone is one fast pass, where a find of the whole word would stop at every '<'.
+bool declares(const std::string& text, std::string_view word) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '!', static_cast<size_t>(end - p))))) {
+        if (p > text.data() && p[-1] == '<' && static_cast<size_t>(end - p - 1) >= word.size() &&
+            std::memcmp(p + 1, word.data(), word.size()) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 // Nesting depth of the markup, found without building a tree: pugixml frees deep trees recursively.
@@ -85,14 +111,21 @@ bool split_tall_stack(SavedCard& card, std::vector<SavedCard>& out) {
 
 }  // namespace
 
-float format_free_float(const std::string& raw, bool* ok) {
-    std::string s;
+float format_free_float(std::string_view raw, bool* ok) {
+    // Saved numbers are short: the copy without spaces fits on the stack unless the text is odd.
+    char small[48];
+    std::string big;
+    char* s = small;
+    size_t n = 0;
+    if (raw.size() > sizeof small) {
+        big.resize(raw.size());
+        s = big.data();
+    }
     for (char c : raw)
-        if (!std::isspace(static_cast<unsigned char>(c))) s += c == ',' ? '.' : c;
+        if (!std::isspace(static_cast<unsigned char>(c))) s[n++] = c == ',' ? '.' : c;
     float v = 0;
-    auto [ptr, ec] = eng::parse_float(s.data(), s.data() + s.size(), v);
-    *ok = !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(v) &&
-          std::fabs(v) < 1e7f;
+    auto [ptr, ec] = eng::parse_float(s, s + n, v);
+    *ok = n != 0 && ec == std::errc() && ptr == s + n && std::isfinite(v) && std::fabs(v) < 1e7f;
     return *ok ? v : 0;
 }
 
@@ -216,7 +249,11 @@ std::string write_save_text(const SaveFile& save) {
     return out;
 }
 
-std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why) {
+namespace {
+
+// The reader proper. `own` is the text's buffer when the caller hands it over: the markup is then parsed in
+// place instead of copied.
+std::optional<SaveFile> parse_text(const std::string& text, char* own, const Table* names, std::string* why) {
     auto fail = [why](std::string reason) -> std::optional<SaveFile> {
         if (why) *why = std::move(reason);
         return std::nullopt;
@@ -227,14 +264,14 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
         return fail("UTF-16 text, not UTF-8");
     if (size_t nul = text.find('\0'); nul != std::string::npos)
         return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
-    if (text.find("<!DOCTYPE") != std::string::npos || text.find("<!ENTITY") != std::string::npos)
-        return fail("declares a document type");
+    if (declares(text, "DOCTYPE") || declares(text, "ENTITY")) return fail("declares a document type");
     if (!depth_within(text, kMaxSaveDepth))
         return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
 
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        own ? doc.load_buffer_inplace(own, text.size(), pugi::parse_default, pugi::encoding_utf8)
+            : doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
         return fail(std::string("not XML: ") + parsed.description() + " at byte " +
                     std::to_string(parsed.offset));
@@ -248,7 +285,7 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
         if (c.type() != pugi::node_element) continue;
         for (pugi::xml_node e : c.children()) {
             if (e.type() != pugi::node_element) continue;
-            std::string name = e.name();
+            const std::string_view name = e.name();
             if (name == "current_time") {
                 if (!parse_float(e.text().get(), save.current_time))
                     return fail("current_time is not a number");
@@ -257,23 +294,26 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                 if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
-            } else if (ExtraRead r = read_save_extra(e, names, save, why); r != ExtraRead::NotExtra) {
-                if (r == ExtraRead::Broken) return std::nullopt;
             } else if (name != "gameObjects") {
-                // A field of a later version: this one plays on without it.
-                if (save.skipped.size() < 100) save.skipped.push_back(name.substr(0, 40));
+                if (ExtraRead r = read_save_extra(e, names, save, why); r != ExtraRead::NotExtra) {
+                    if (r == ExtraRead::Broken) return std::nullopt;
+                } else if (save.skipped.size() < 100) {
+                    // A field of a later version: this one plays on without it.
+                    save.skipped.emplace_back(name.substr(0, 40));
+                }
             } else {
                 SavedCard card;
                 for (pugi::xml_node d : e.children()) {
-                    std::string dn = d.name();
+                    const std::string_view dn = d.name();
                     if (dn == "id_list" || dn == "bar_list") {
-                        auto& list = dn == "id_list" ? card.id_list : card.bar_list;
+                        const bool ids = dn == "id_list";
+                        auto& list = ids ? card.id_list : card.bar_list;
                         for (pugi::xml_node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
                             if (list.size() >= kMaxSavedStackEntries)
                                 return fail("a stack taller than " + std::to_string(kMaxSavedStackEntries) +
                                             " cards");
-                            if (dn == "id_list" && ++board_cards > kMaxBoardCards)
+                            if (ids && ++board_cards > kMaxBoardCards)
                                 return fail("more than " + std::to_string(kMaxBoardCards) + " cards");
                             list.emplace_back(entry.text().get());
                         }
@@ -282,7 +322,8 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                                      : dn == "trans_count" ? card.trans_count
                                      : dn == "price"       ? card.price
                                                            : card.food_count;
-                        if (!parse_int(d.text().get(), field)) return fail(dn + " is not a whole number");
+                        if (!parse_int(d.text().get(), field))
+                            return fail(std::string(dn) + " is not a whole number");
                     } else if (dn == "transform") {
                         for (pugi::xml_node p : d.children("position")) {
                             if (!parse_float(p.child("x").text().get(), card.position.x) ||
@@ -294,16 +335,15 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
                 }
                 if (card.id_list.empty()) return fail("a card element without ids");
                 for (const std::string& entry : card.id_list) {
-                    std::vector<std::string> fields;
-                    std::stringstream ss(entry);
-                    for (std::string f; std::getline(ss, f, ',');) fields.push_back(f);
-                    if (fields.empty() || !valid_id(fields[0], names))
+                    std::string_view fields[4];
+                    const size_t count = entry_fields(entry, fields, 4);
+                    if (count == 0 || !valid_id(fields[0], names))
                         return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
-                    if (fields.size() > 1) {
+                    if (count > 1) {
                         int n = 0;
-                        if (fields.size() != 4) return fail("a stack entry without its three numbers");
+                        if (count != 4) return fail("a stack entry without its three numbers");
                         for (size_t k = 1; k < 4; ++k)
-                            if (!parse_int(fields[k].c_str(), n))
+                            if (!parse_int(fields[k], n))
                                 return fail("a stack entry with a number that does not parse");
                     }
                 }
@@ -325,6 +365,12 @@ std::optional<SaveFile> parse_save_text(const std::string& text, const Table* na
     }
     if (!have_time || !have_day) return fail("no current_time or day_num");
     return save;
+}
+
+}  // namespace
+
+std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why) {
+    return parse_text(text, nullptr, names, why);
 }
 
 std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why) {
@@ -357,7 +403,7 @@ std::optional<SaveFile> read_save_file(const std::string& path, const Table* nam
         done += static_cast<size_t>(n);
     }
     text.resize(done);
-    return parse_save_text(text, names, why);
+    return parse_text(text, text.data(), names, why);
 }
 
 bool replace_file_durably(const std::string& path, const std::string& text, std::string* why) {

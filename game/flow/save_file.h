@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -68,6 +69,6 @@ std::optional<SaveFile> read_save_file(const std::string& path, const Table* nam
 // when any step fails.
 bool replace_file_durably(const std::string& path, const std::string& text, std::string* why);
 
-float format_free_float(const std::string& text, bool* ok);
+float format_free_float(std::string_view text, bool* ok);
 
 }  // namespace fog

@@ -81,6 +81,7 @@ void GameController::LoadData() {
         ExportSceneInfoToXML::instance->show_notice(notice);
 
     if (save) {
+        restoring_board = true;
         for (const SavedCard& saved : save->cards) {
             eng::GameObject& obj = sc.instantiate(card, saved.position);
             Card* c = obj.get<Card>();
@@ -99,6 +100,8 @@ void GameController::LoadData() {
                     bar->card_num = std::atoi(saved.bar_list[2].c_str());
                 }
         }
+        restoring_board = false;
+        if (!all_card_list.empty()) Update_text();
     }
 
     if (save) restore_board_extras(*this, *save);
@@ -107,8 +110,10 @@ void GameController::LoadData() {
     if (!all_card_list.empty()) {
         current_load_value = save->current_time;
         day_num = save->day_num;
+        adverts_today.load(sc.services().prefs);
         Click_Day_Load(false);
     } else {
+        adverts_today.forget(sc.services().prefs);
         sc.instantiate(cardArray_new, {0, 0, 0});
         day_num = 1;
         if (day_text) day_text->set_text("1");

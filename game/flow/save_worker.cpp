@@ -17,7 +17,7 @@ SaveWorker::~SaveWorker() {
     thread_.join();
 }
 
-void SaveWorker::submit(SaveFile& snapshot) {
+void SaveWorker::submit(SaveSnapshot& snapshot) {
     {
         std::lock_guard lock(mutex_);
         std::swap(snapshot, waiting_);
@@ -31,6 +31,11 @@ void SaveWorker::wait_idle() {
     idle_.wait(lock, [this] { return !has_waiting_ && !busy_; });
 }
 
+bool SaveWorker::pending() const {
+    std::lock_guard lock(mutex_);
+    return has_waiting_ || busy_;
+}
+
 void SaveWorker::run() {
     std::unique_lock lock(mutex_);
     while (true) {
@@ -42,8 +47,9 @@ void SaveWorker::run() {
         busy_ = true;
         lock.unlock();
 
+        save_file_of(writing_, file_);
         text_.clear();
-        append_save_text(writing_, text_);
+        append_save_text(file_, text_);
         std::string why;
         if (replace_file_durably(path_, text_, &why))
             ++writes_;

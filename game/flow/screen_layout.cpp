@@ -26,6 +26,13 @@ constexpr float kGap = 8;
 // Today's one-row look: the bottom buttons sit 20 units in from the right edge and 20 apart.
 constexpr float kButtonInset = 20;
 constexpr float kBandPad = 8;
+// The pause and speed controls' corner of the top band, and the tip strip's widths.
+constexpr float kCornerHeight = 59;
+constexpr float kCornerWidth = 170;
+constexpr float kCornerMiddle = 34;      // from the top edge to the controls' middle
+constexpr float kTipWidth = 600;         // the least room beside the corner controls
+constexpr float kTipWideWidth = 800;     // the widest the strip grows
+constexpr float kTipRowMinHeight = 480;  // a shorter window keeps the tip beside the corner controls
 // The board's margin around the storage level's bounds, as the level's background draws it.
 constexpr float kBoardMarginX = 0.8f;
 constexpr float kBoardMarginTop = 0.9f;
@@ -36,6 +43,8 @@ constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
 constexpr float kStripGap = 0.25f;
 constexpr size_t kRestSlices = 6;
+// Layout units per world unit of the desktop look (1280x720's whole board).
+constexpr float kDesktopUnitsPerWorld = 72;
 
 }  // namespace
 
@@ -199,11 +208,25 @@ float widest_size(const GameController& gc, eng::ScreenBox view, float viewport_
     return std::max(static_cast<float>(gc.storage_level) + 4, fit_size(board_extent(gc), view, viewport_h));
 }
 
+float first_view_size(const GameController& gc, eng::ScreenBox view, eng::Vec2 viewport) {
+    const float widest = widest_size(gc, view, viewport.y);
+    if (view.w >= view.h) return widest;
+    // Upright, the whole board fills only a band across the middle: start closer, with the board's whole
+    // height in view and the whole shop strip across it, so every drop target is in reach, and pan sideways;
+    // but no closer than the desktop look, where cards are already big enough.
+    const WorldBox b = board_extent(gc);
+    const float strip_half_w = gc.strip_half_width * gc.strip_scale + 0.1f;
+    const float height = fit_size({0, b.min_y, 0, b.max_y}, view, viewport.y);
+    const float strip = fit_size({-strip_half_w, 0, strip_half_w, 0}, view, viewport.y);
+    const float desktop = viewport.y / (2 * kDesktopUnitsPerWorld * eng::screen_scale(viewport));
+    return std::clamp(std::max({height, strip, desktop}), std::min(kClosestSize, widest), widest);
+}
+
 WorldBox board_extent(const GameController& gc) {
     WorldBox b{gc.min_x - kBoardMarginX, gc.min_y - kBoardMarginBottom, gc.max_x + kBoardMarginX,
                gc.max_y + kBoardMarginTop};
     const float k = gc.strip_scale;
-    const float strip_top = gc.max_y + strip_lift(gc) + kStripHalfHeight * k;
+    const float strip_top = gc.max_y + strip_lift(gc) + (gc.strip_upper_rows + kStripHalfHeight) * k;
     b.max_y = std::max(b.max_y, strip_top + 0.1f);
     const float strip_half_w = gc.strip_half_width * k + 0.1f;
     b.min_x = std::min(b.min_x, -strip_half_w);
@@ -250,9 +273,8 @@ void ScreenLayout::apply(eng::Vec2 viewport, eng::ScreenBox safe) {
     GameController* gc = GameController::instance;
     eng::Camera* cam = scene().main_camera();
     if (gc && cam) {
-        // The first layout, and every new window shape, starts from the whole board in view.
-        const float widest = widest_size(*gc, board_view_, viewport.y);
-        cam->ortho_size = widest;
+        // The first layout, and every new window shape, starts from the first view of the board.
+        cam->ortho_size = first_view_size(*gc, board_view_, viewport);
         centre_camera_on_board(*cam, *gc, board_view_);
     }
 }
@@ -263,10 +285,37 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     portrait_ = u.width() < u.height();
 
     // Top band: pause and speed in the top right corner, as far in as today's look has them.
-    float top_band = 0;
+    float top_band = 0, corner_w = 0;
     if (eng::GameObject* corner = find(sc, "Corner_Controls")) {
         place_root(*corner, u.right, u.top);
-        top_band = 59;
+        top_band = kCornerHeight;
+        corner_w = kCornerWidth;
+    }
+
+    // The tip strip and the task banner share one place in the top band, so they never lie over the board
+    // or a card on it: beside the corner controls where the window has room for the whole strip (or no height
+    // to spare for a row), two lines high; else in a row of their own beneath them, three lines high. Either
+    // is as wide as the room allows, so a long tip wraps in few lines.
+    const float beside_room = u.width() - corner_w - kGap - 2 * kMargin;
+    const bool beside = beside_room >= kTipWidth || u.height() < kTipRowMinHeight;
+    const float tip_w = std::min(kTipWideWidth, beside ? beside_room : u.width() - 2 * kMargin);
+    const float tip_h = beside ? 50.0f : 72.0f;  // beside: as high as the corner controls
+    float tip_x = u.left + u.width() / 2, tip_y = u.top - kCornerMiddle;
+    if (beside) {
+        // Centred on the window unless that would reach the corner controls.
+        tip_x = std::min(tip_x, u.right - corner_w - kGap - tip_w / 2);
+    } else {
+        tip_y = u.top - top_band - kGap - tip_h / 2;
+        top_band += kGap + tip_h + kBandPad;
+    }
+    for (const char* name : {"Tip_Strip", "Task_Banner"}) {
+        eng::GameObject* strip = find(sc, name);
+        if (!strip) continue;
+        if (auto* r = strip->get<eng::ScreenRect>()) r->size = {tip_w, tip_h};
+        if (auto* sp = strip->get<eng::SpriteRenderer>()) sp->size = {tip_w, tip_h};
+        if (auto* t = child_named(*strip, std::string(name) + "_Text"))
+            if (auto* label = t->get<eng::TextLabel>()) label->box = {tip_w - 20, tip_h - 4};
+        place_root(*strip, tip_x, tip_y);
     }
 
     // Bottom band.
@@ -301,6 +350,20 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
         if (it.obj == task_btn && task_holder) {
             place_root(*task_holder, x, y);
             if (auto* r = task_holder->get<eng::ScreenRect>()) r->size = {it.w, it.h};
+            // The badge sits inside the button's top right corner, clear of its neighbours; a button narrower
+            // than its own width moves its label aside, so the badge never sits on the text.
+            if (eng::GameObject* badge = child_named(*task_holder, "Task_Badge")) {
+                const eng::Vec2 half = badge->get<eng::ScreenRect>()
+                                           ? badge->get<eng::ScreenRect>()->size * 0.5f
+                                           : eng::Vec2{15, 15};
+                badge->transform().set_local_position({it.w / 2 - half.x - 3, it.h / 2 - half.y - 3, 0});
+                const float aside = it.w < it.pref_w ? 2 * half.x + 3 : 0;
+                for (eng::Transform* c : task_btn->transform().children())
+                    if (auto* t = c->game_object().get<eng::TextLabel>()) {
+                        t->box.x = it.w - 16 - aside;
+                        move_local_x(&c->game_object(), -aside / 2);
+                    }
+            }
         } else if (it.kind == Item::Button && it.obj->transform().parent()) {
             eng::Vec3 p = it.obj->transform().local_position();
             it.obj->transform().set_local_position({x, y, p.z});
@@ -366,34 +429,11 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     const float band_top_units = u.bottom + bottom_band;
     const bool one = one_row <= u.width();
 
-    // The tip strip and the task banner share one place just above the bottom band: in the one-row look
-    // right of the describe panel, else centred as wide as the window allows, a line taller so a long tip
-    // can wrap in a narrow window.
-    float strip_h = 0;
-    for (const char* name : {"Tip_Strip", "Task_Banner"}) {
-        eng::GameObject* strip = find(sc, name);
-        if (!strip) continue;
-        const float w = one ? 600.0f : std::min(600.0f, u.width() - 2 * kMargin);
-        const float h = w < 600 ? 60.0f : 44.0f;
-        if (auto* r = strip->get<eng::ScreenRect>()) r->size = {w, h};
-        if (auto* sp = strip->get<eng::SpriteRenderer>()) sp->size = {w, h};
-        if (auto* t = child_named(*strip, std::string(name) + "_Text"))
-            if (auto* label = t->get<eng::TextLabel>()) label->box = {w - 20, h - 4};
-        if (one) {
-            if (auto* r = strip->get<eng::ScreenRect>()) r->anchor = {0.5f, 0};
-            strip->transform().set_local_position({150, 100, strip->transform().local_position().z});
-        } else {
-            place_root(*strip, u.left + u.width() / 2, band_top_units + kGap + h / 2);
-            strip_h = h + kGap;
-        }
-    }
-
-    // The describe panel: above the bottom band (and the tip strip), at the left in a wide window, centred in
-    // a narrow one.
+    // The describe panel: above the bottom band, at the left in a wide window, centred in a narrow one.
     if (eng::GameObject* panel = find(sc, "Describle_Notice")) {
         const float pw = std::min(420.0f, u.width() - 2 * kMargin);
         const float x = one ? u.left + 20 + pw / 2 : u.left + u.width() / 2;
-        const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + strip_h + 75 + 4;
+        const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + 75 + 4;
         set_width(*panel, pw);
         if (auto* n = child_named(*panel, "Describle_Name"))
             if (auto* t = n->get<eng::TextLabel>()) t->box = {pw - 60, 30};
@@ -415,7 +455,8 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
         set_width(*prompt, w);
         if (auto* line = child_named(*prompt, "text_card_beyond_Line"))
             if (auto* t = line->get<eng::TextLabel>()) t->box = {w - 20, 50};
-        place_root(*prompt, u.left + u.width() / 2, u.top - 110);
+        // Clear of the top band, however tall the tip row made it.
+        place_root(*prompt, u.left + u.width() / 2, u.top - std::max(110.0f, top_band + kGap + 28));
     }
 
     // Notices and the pause mask: centred in the safe area; a narrow window narrows them and their buttons.
@@ -524,20 +565,22 @@ void ScreenLayout::lay_out_book(const Units& u, float cx, float cy) {
 void ScreenLayout::fit_strip(eng::Vec2 viewport) {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    // A narrow window packs the strip's items side by side around x = 0, so they can grow further before
-    // the strip is wider than the board; a wide one keeps the scene's own places.
+    // A narrow window packs the strip's items around x = 0 in two rows, the first (nearest the board) holding
+    // the later items, so the strip is narrow enough to show whole in the first view and its items can grow
+    // before it is wider than the board; a wide one keeps the scene's own places in one row.
     struct Slot {
         eng::GameObject* obj;
         float* x;
+        float* y;
         float home;
         float half_w;
     };
     std::vector<Slot> slots;
     for (eng::GameObject* root : scene().roots()) {
         if (auto* b = root->get<Buy_Btn>())
-            slots.push_back({root, &b->base_x, 0, 0});
+            slots.push_back({root, &b->base_x, &b->base_y, 0, 0});
         else if (auto* a = root->get<SellArea>())
-            slots.push_back({root, &a->base_x, 0, 0});
+            slots.push_back({root, &a->base_x, &a->base_y, 0, 0});
     }
     for (Slot& sl : slots) {
         auto [it, fresh] = strip_home_.try_emplace(sl.obj->name, *sl.x);
@@ -546,24 +589,34 @@ void ScreenLayout::fit_strip(eng::Vec2 viewport) {
         sl.half_w = area ? area->size().x / 2 : kStripHalfWidth;
     }
     std::sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.home < b.home; });
-    float total = 0;
-    for (const Slot& sl : slots) total += 2 * sl.half_w;
-    total += kStripGap * static_cast<float>(slots.empty() ? 0 : slots.size() - 1);
-    float x = -total / 2, half = 0;
-    for (Slot& sl : slots) {
-        *sl.x = portrait_ ? x + sl.half_w : sl.home;
-        x += 2 * sl.half_w + kStripGap;
-        half = std::max(half, std::abs(*sl.x) + sl.half_w);
-    }
+    const size_t upper = portrait_ && slots.size() > 3 ? (slots.size() + 1) / 2 : 0;
+    const float row_pitch = 2 * kStripBaseHalfHeight + kStripGap;
+    float half = 0;
+    auto lay_row = [&](size_t from, size_t to, float y) {
+        float total = 0;
+        for (size_t i = from; i < to; ++i) total += 2 * slots[i].half_w;
+        total += kStripGap * static_cast<float>(to > from ? to - from - 1 : 0);
+        float x = -total / 2;
+        for (size_t i = from; i < to; ++i) {
+            Slot& sl = slots[i];
+            *sl.x = portrait_ ? x + sl.half_w : sl.home;
+            *sl.y = y;
+            x += 2 * sl.half_w + kStripGap;
+            half = std::max(half, std::abs(*sl.x) + sl.half_w);
+        }
+    };
+    lay_row(0, upper, row_pitch);
+    lay_row(upper, slots.size(), 0);
     if (!slots.empty()) gc->strip_half_width = half;
-    // The strip grows until its buttons are big enough to press at the widest zoom-out; growing widens the
-    // board's extent, which shrinks the widest view, so settle it in a few rounds.
+    gc->strip_upper_rows = upper > 0 ? row_pitch : 0;
+    // The strip grows until its buttons are big enough to press in the first view; growing widens the
+    // board's extent, which moves the first view out, so settle it in a few rounds.
     const float px_per_unit = eng::screen_density();
     float k = 1;
     for (int round = 0; round < 8; ++round) {
         gc->strip_scale = k;
-        const float widest = widest_size(*gc, board_view_, viewport.y);
-        const float ppu = widest > 0 ? viewport.y / (2 * widest) : 0;
+        const float first = first_view_size(*gc, board_view_, viewport);
+        const float ppu = first > 0 ? viewport.y / (2 * first) : 0;
         if (ppu <= 0) break;
         const float need = kTouchTarget * px_per_unit / (2 * kStripBaseHalfHeight * ppu) * 1.04f;
         k = std::max(1.0f, need);
@@ -663,6 +716,12 @@ std::vector<ScreenControl> screen_controls(eng::Scene& scene) {
             eng::ScreenBox box = eng::screen_box(*o, vp);
             out.push_back({name, box, reachable(scene, *o, box, vp, false)});
         }
+    // The badge lies on its button: only something over the button hides it.
+    if (eng::GameObject* o = scene.find("Task_Badge"); o && o->active_in_hierarchy()) {
+        eng::ScreenBox box = eng::screen_box(*o, vp);
+        eng::GameObject* holder = o->transform().parent() ? &o->transform().parent()->game_object() : o;
+        out.push_back({"Task_Badge", box, reachable(scene, *holder, box, vp, false)});
+    }
     // The book's rows in view, one entry each.
     std::vector<eng::GameObject*> stack;
     for (eng::GameObject* root : scene.roots()) stack.push_back(root);

@@ -80,6 +80,12 @@ void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::Scr
 // show the whole board in the board view.
 float widest_size(const GameController& gc, eng::ScreenBox view, float viewport_h);
 
+// The camera size a window starts from: the widest, but where the board view is taller than wide, as close as
+// shows the board's whole height and the whole shop strip, and no closer than the desktop look.
+float first_view_size(const GameController& gc, eng::ScreenBox view, eng::Vec2 viewport);
+// The closest zoom the camera allows.
+inline constexpr float kClosestSize = 3;
+
 // The camera size that shows all of `box` inside `view` (window pixels) of a window `viewport_h` high.
 float fit_size(const WorldBox& box, eng::ScreenBox view, float viewport_h);
 

@@ -1,4 +1,5 @@
 list(APPEND GAME_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/blood_moon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/card_feed.cpp
   ${CMAKE_CURRENT_LIST_DIR}/coach.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_screen.cpp
@@ -10,6 +11,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_extras.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_extras.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_scene_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_controls.cpp

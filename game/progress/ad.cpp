@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/render/components.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/card_ids.h"
@@ -29,18 +30,38 @@ eng::GameObject* show_ad_not_ready(eng::Transform& control) {
     return &note;
 }
 
+void set_note_text(eng::GameObject& note, const std::string& text) {
+    if (auto* label = note.get_in_children<eng::TextLabel>()) label->set_text(text);
+}
+
 void Ad::Click() {
     GameController* gc = GameController::instance;
     if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Ref<Ad> self(this);
     gc->offer_rewarded(
-        "Click_Ad_Coin", day_text(),
+        RewardedUse::FreeCoin, "Click_Ad_Coin", day_text(),
         [self] {
             if (!self) return;  // the game scene is gone, and the board with it
             if (GameController* now = GameController::instance) now->report("Finish_Ad_Coin", day_text());
             self->Spawn_Card();
         },
-        [self] { show_ad_not_ready(self->transform()); });
+        [self] { show_ad_not_ready(self->transform()); },
+        [self, gc] {
+            if (eng::GameObject* note = show_ad_not_ready(self->transform()))
+                set_note_text(*note, gc->Get("ui_free_coin_used_up"));
+        });
+}
+
+void Ad::update(float) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    int used_up = gc->rewarded_left(RewardedUse::FreeCoin) <= 0 ? 1 : 0;
+    if (used_up == shown_) return;
+    // Before the tables are loaded the keys would show; the label keeps its text until they are.
+    if (!gc->textStr) return;
+    shown_ = used_up;
+    if (auto* label = game_object().get_in_children<eng::TextLabel>())
+        label->set_text(gc->Get(used_up ? "ui_free_coin_none" : "ui_free_coin"));
 }
 
 void Ad::Spawn_Card() {

@@ -25,7 +25,7 @@ void Buy_Btn::update(float) {
     GameController* gc = GameController::instance;
     if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Transform& t = transform();
-    follow_strip(t, *gc, base_x, y_above, applied_scale);
+    follow_strip(t, *gc, {base_x, base_y}, y_above, applied_scale);
 
     if (!gc->isClick) {
         if (frame && frame->active_self()) frame->set_active(false);

@@ -24,6 +24,8 @@ class Buy_Btn : public eng::Behaviour {
     float y_above = 0;
     // Where it sits across the strip at scale 1; the strip spreads from x = 0 as it grows.
     float base_x = 0;
+    // How far above the strip's first row it sits at scale 1: a narrow window stacks the strip in rows.
+    float base_y = 0;
     float applied_scale = 1;
 
     void awake() override;

@@ -27,9 +27,11 @@ float strip_lift(const GameController& gc) {
     return strip_lift(gc, gc.strip_y_above);
 }
 
-void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above, float& applied) {
+void follow_strip(eng::Transform& t, const GameController& gc, eng::Vec2 base, float y_above,
+                  float& applied) {
     const eng::Vec3 p = t.position();
-    const eng::Vec3 want{base_x * gc.strip_scale, gc.max_y + strip_lift(gc, y_above), p.z};
+    const eng::Vec3 want{base.x * gc.strip_scale,
+                         gc.max_y + strip_lift(gc, y_above) + base.y * gc.strip_scale, p.z};
     if (!(p == want)) t.set_position(want);
     const float k = gc.strip_scale;
     if (applied != k) {
@@ -42,7 +44,7 @@ void follow_strip(eng::Transform& t, const GameController& gc, float base_x, flo
 void SellArea::update(float) {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    follow_strip(transform(), *gc, base_x, y_above, applied_scale);
+    follow_strip(transform(), *gc, {base_x, base_y}, y_above, applied_scale);
     if (glow && glow->active_self() != gc->isClick) glow->set_active(gc->isClick);
 }
 

@@ -19,6 +19,7 @@ class SellArea : public eng::Behaviour {
   public:
     float y_above = 0;
     float base_x = 0;
+    float base_y = 0;
     float applied_scale = 1;
     eng::Ref<eng::GameObject> glow;
     void update(float dt) override;
@@ -29,8 +30,9 @@ class GameController;
 // that a card at the top edge stays clear of the strip at its current scale.
 float strip_lift(const GameController& gc, float y_above);
 float strip_lift(const GameController& gc);
-// Keeps a strip object above the board's top edge, spread from x = 0 as the strip grows; `applied` is the
-// strip scale the object last took, so a press-scale tween in between is left alone.
-void follow_strip(eng::Transform& t, const GameController& gc, float base_x, float y_above, float& applied);
+// Keeps a strip object above the board's top edge, spread from x = 0 as the strip grows, `base_y` above the
+// strip's first row; `applied` is the strip scale the object last took, so a press-scale tween in between is
+// left alone.
+void follow_strip(eng::Transform& t, const GameController& gc, eng::Vec2 base, float y_above, float& applied);
 
 }  // namespace fog

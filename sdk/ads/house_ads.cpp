@@ -71,6 +71,8 @@ void HouseAds::configure(const HouseAdsSettings& settings) {
     settings_.failRate = std::clamp(settings_.failRate, 0.0, 1.0);
     settings_.latencySeconds = std::max(0.0, settings_.latencySeconds);
     settings_.countdownSeconds = std::max(0.0, settings_.countdownSeconds);
+    settings_.dailyRevivals = std::max(0, settings_.dailyRevivals);
+    settings_.dailyFreeCoins = std::max(0, settings_.dailyFreeCoins);
     std::uint64_t seed = settings_.seed;
     if (seed == 0)
         seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -50,7 +50,10 @@ struct HouseAdsSettings {
     double latencySeconds = 1.0;  // game time from a load to its answer
     double failRate = 0.0;        // share of shows of a loaded advert that fail to display
     double countdownSeconds = 5.0;
-    double revenue = 0.01;   // per impression, in dollars
+    double revenue = 0.01;  // per impression, in dollars
+    // Rewarded adverts a game day allows for each use the game caps; the game keeps the count.
+    int dailyRevivals = 1;
+    int dailyFreeCoins = 3;
     std::uint64_t seed = 0;  // 0 seeds from the clock
 };
 

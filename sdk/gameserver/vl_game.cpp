@@ -62,7 +62,9 @@ VlGame& VlGame::getInstance() {
     return the;
 }
 
-VlGame::VlGame() = default;
+VlGame::VlGame() {
+    refresh_report_path();
+}
 
 VlGame::~VlGame() {
     if (instance == this) instance = nullptr;
@@ -91,6 +93,14 @@ void VlGame::refresh_identity() {
     who->uid = _userId;
     who->secret = _secret;
     identity_ = std::move(who);
+    if (reports_) reports_->set_identity(identity_);
+    refresh_report_path();
+}
+
+void VlGame::refresh_report_path() {
+    report_.sender = dispatcher_ ? reports_.get() : nullptr;
+    report_.origin = !_hrefLog.empty();
+    report_.log = spdlog::default_logger_raw()->should_log(spdlog::level::debug);
 }
 
 void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatcher,
@@ -100,7 +110,11 @@ void VlGame::attach(eng::Http* http, eng::Prefs* prefs, eng::Dispatcher* dispatc
     prefs_ = prefs;
     dispatcher_ = dispatcher;
     frame_time_ = std::move(frame_time);
-    if (http_) reports_ = std::make_unique<ReportSender>(*http_, report_timeout_, report_ring_slots_);
+    if (http_) {
+        reports_ = std::make_unique<ReportSender>(*http_, report_timeout_, report_ring_slots_);
+        reports_->set_identity(identity_);
+    }
+    refresh_report_path();
 }
 
 void VlGame::detach() {
@@ -114,11 +128,12 @@ void VlGame::detach() {
     // Jobs already on the dispatcher belong to the old attachment.
     life_ = std::make_shared<int>(0);
     poll_scheduled_ = false;
-    report_wake_posted_ = false;
+    report_.wake_posted = false;
     http_ = nullptr;
     prefs_ = nullptr;
     dispatcher_ = nullptr;
     frame_time_ = nullptr;
+    refresh_report_path();
 }
 
 // ---- wire format -------------------------------------------------------------------------------------
@@ -437,23 +452,22 @@ void VlGame::report(const std::string& ext, const std::string& evt) {
 
 void VlGame::report(const std::string& ext, const std::string& evt, const std::string& datas) {
     if (evt.empty()) return;
-    eng::log::debug("VlGame report {}&event={}&data={}", ext, evt, datas);
-    if (!reports_ || !dispatcher_) {
-        eng::log::debug("VlGame: report before attach; nothing sent");
+    // The debug level is read once a frame (flush_reports): asking the logger costs more than the rest of
+    // a report when the call finds it out of cache, as a report usually does.
+    if (report_.log) eng::log::debug("VlGame report {}&event={}&data={}", ext, evt, datas);
+    if (!report_.sender) {
+        if (report_.log) eng::log::debug("VlGame: report before attach; nothing sent");
         return;
     }
-    if (_hrefLog.empty()) {
-        eng::log::debug("VlGame: report without a server origin (init first); nothing sent");
+    if (!report_.origin) {
+        if (report_.log) eng::log::debug("VlGame: report without a server origin (init first); nothing sent");
         return;
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    if (!reports_->send(identity_, ms, ext, evt, datas, max_reports_)) {
-        auto dropped = reports_->counters().dropped.load();
+    if (!report_.sender->send(ext, evt, datas, report_.max_in_flight)) {
+        auto dropped = reports_->dropped();
         // One line per hundred drops keeps a flood from flooding the log too.
         if (dropped % 100 == 1)
-            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", max_reports_,
+            eng::log::debug("VlGame: {} reports in flight, report dropped ({} so far)", report_.max_in_flight,
                             dropped);
         return;
     }
@@ -462,18 +476,20 @@ void VlGame::report(const std::string& ext, const std::string& evt, const std::s
 
 void VlGame::schedule_report_wake() {
     // A frame loop that flushes wakes the report thread itself; otherwise one job per frame that reported.
-    if (frame_flushes_ || report_wake_posted_) return;
-    report_wake_posted_ = true;
+    if (report_.frame_flushes || report_.wake_posted) return;
+    report_.wake_posted = true;
     std::weak_ptr<int> life = life_;
     dispatcher_->post([this, life] {
         if (life.expired()) return;
-        report_wake_posted_ = false;
+        report_.wake_posted = false;
+        refresh_report_path();
         if (reports_) reports_->wake();
     });
 }
 
 void VlGame::flush_reports() {
-    frame_flushes_ = true;
+    report_.frame_flushes = true;
+    refresh_report_path();
     if (reports_ && reports_->queued() > 0) reports_->wake();
 }
 

@@ -67,7 +67,7 @@ class VlGame {
                 std::function<double()> frame_time);
     // Cancels everything in flight; no callback of it runs afterwards.
     void detach();
-    void set_max_reports_in_flight(size_t n) { max_reports_ = n; }
+    void set_max_reports_in_flight(size_t n) { report_.max_in_flight = n; }
     // Takes effect at the next attach().
     void set_report_timeout(double seconds) { report_timeout_ = seconds; }
     // Reports one frame can queue before a report waits for the report thread. Takes effect at the next
@@ -110,8 +110,8 @@ class VlGame {
     std::string md5(const std::string& text) const { return _md5(text); }
 
     // Counters for tests and benchmarks.
-    size_t reports_in_flight() const { return reports_ ? reports_->counters().in_flight.load() : 0; }
-    std::uint64_t reports_dropped() const { return reports_ ? reports_->counters().dropped.load() : 0; }
+    size_t reports_in_flight() const { return reports_ ? reports_->in_flight() : 0; }
+    std::uint64_t reports_dropped() const { return reports_ ? reports_->dropped() : 0; }
     size_t requests_waiting() const { return pending_.size(); }
     // Reports queued on this thread that the report thread has not taken yet.
     size_t reports_queued() const { return reports_ ? reports_->queued() : 0; }
@@ -132,6 +132,15 @@ class VlGame {
                                    long long time_ms, const std::string& ext, const std::string& secret);
 
   private:
+    // What a report call reads, on one line: a frame makes few reports, so each tends to find it cold.
+    struct alignas(64) ReportPath {
+        ReportSender* sender = nullptr;  // reports_, while attached with a dispatcher
+        size_t max_in_flight = kDefaultMaxReportsInFlight;
+        bool origin = false;  // _hrefLog is set
+        bool log = false;     // the debug log takes debug lines; read again every frame
+        bool wake_posted = false;
+        bool frame_flushes = false;
+    };
     enum class Kind { Login, Async };
     struct Pending {
         Kind kind = Kind::Async;
@@ -154,6 +163,7 @@ class VlGame {
     std::string load_uid(const std::string& stored, const std::string& what);
     void refresh_identity();
     void schedule_report_wake();
+    void refresh_report_path();
 
     bool _debug = false;
     std::string _version = "1";
@@ -169,7 +179,6 @@ class VlGame {
     std::string configured_origin_;
     eng::Http* http_ = nullptr;
     eng::Prefs* prefs_ = nullptr;
-    eng::Dispatcher* dispatcher_ = nullptr;
     std::function<double()> frame_time_;
     // Callbacks posted to the dispatcher hold a weak reference; they do nothing once the client is gone.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
@@ -180,13 +189,12 @@ class VlGame {
     double last_now_ = 0;
     std::uint64_t next_token_ = 1;
     bool poll_scheduled_ = false;
-    bool report_wake_posted_ = false;
-    bool frame_flushes_ = false;
-    size_t max_reports_ = kDefaultMaxReportsInFlight;
     double report_timeout_ = 5.0;
     size_t report_ring_slots_ = ReportSender::kDefaultRingSlots;
+    eng::Dispatcher* dispatcher_ = nullptr;
     std::unique_ptr<ReportSender> reports_;
     std::shared_ptr<const ReportSender::Identity> identity_;
+    ReportPath report_;
 };
 
 }  // namespace Vorlin

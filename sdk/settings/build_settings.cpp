@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,20 @@ double get_number_or(const json& j, const char* key, double fallback, double lo,
         fail(where, std::string("\"") + key + "\" must lie in [" + std::to_string(lo) + ", " +
                         std::to_string(hi) + "]");
     return v;
+}
+
+int get_int_or(const json& j, const char* key, int fallback, int lo, int hi, const std::string& where) {
+    auto it = j.find(key);
+    if (it == j.end()) return fallback;
+    if (!it->is_number_integer()) fail(where, std::string("\"") + key + "\" must be a whole number");
+    // Read wide: a huge number must be refused, not wrap into the range.
+    long long v = it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
+                      ? static_cast<long long>(hi) + 1
+                      : it->get<long long>();
+    if (v < lo || v > hi)
+        fail(where, std::string("\"") + key + "\" must lie in [" + std::to_string(lo) + ", " +
+                        std::to_string(hi) + "]");
+    return static_cast<int>(v);
 }
 
 bool printable_ascii(const std::string& s) {
@@ -162,6 +177,8 @@ BuildSettings BuildSettings::from_json(const json& j, const std::string& where) 
     s.ads_fail_rate = get_number_or(j, "ads_fail_rate", s.ads_fail_rate, 0, 1, where);
     s.ads_countdown_seconds =
         get_number_or(j, "ads_countdown_seconds", s.ads_countdown_seconds, 0, 3600, where);
+    s.ads_daily_revivals = get_int_or(j, "ads_daily_revivals", s.ads_daily_revivals, 0, 1000, where);
+    s.ads_daily_free_coins = get_int_or(j, "ads_daily_free_coins", s.ads_daily_free_coins, 0, 1000, where);
     s.attribution_file = get_text_or(j, "attribution_file", s.attribution_file, where);
     return s;
 }
@@ -179,6 +196,8 @@ json BuildSettings::to_json() const {
     j["ads_latency_seconds"] = ads_latency_seconds;
     j["ads_fail_rate"] = ads_fail_rate;
     j["ads_countdown_seconds"] = ads_countdown_seconds;
+    j["ads_daily_revivals"] = ads_daily_revivals;
+    j["ads_daily_free_coins"] = ads_daily_free_coins;
     j["attribution_file"] = attribution_file;
     return j;
 }

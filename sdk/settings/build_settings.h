@@ -24,6 +24,8 @@ struct BuildSettings {
     double ads_latency_seconds = 1.0;    // time from load request to loaded or failed
     double ads_fail_rate = 0.0;          // chance that a filled advert fails to display, 0..1
     double ads_countdown_seconds = 5.0;  // a rewarded advert pays after this long on screen
+    int ads_daily_revivals = 1;          // rewarded revivals a game day allows, 0..1000
+    int ads_daily_free_coins = 3;        // free coins by advert a game day allows, 0..1000
     std::string attribution_file;        // attribution record to report; empty: none arrives
 
     // $XDG_CONFIG_HOME/fogbound/settings.json, else ~/.config/fogbound/settings.json.

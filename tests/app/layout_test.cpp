@@ -1,5 +1,7 @@
 // The real program, headless, at the window sizes players bring: what the dump says is on screen.
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,10 +36,11 @@ std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
-// A fresh folder per run, removed when the test ends.
+// A fresh folder per run, removed when the test ends; the process id keeps suites run side by side apart.
 struct RunDir {
     fs::path dir;
-    explicit RunDir(const std::string& name) : dir(fs::temp_directory_path() / ("fogbound_" + name)) {
+    explicit RunDir(const std::string& name)
+        : dir(fs::temp_directory_path() / ("fogbound_" + name + "_" + std::to_string(::getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -64,11 +67,12 @@ struct Size {
 
 class LayoutTest : public ::testing::TestWithParam<Size> {};
 
-// Opens the starter pack (a task banner shows), picks the first berry (a tip shows), opens and closes the
-// book, and plays a day to its end, dumping at each point.
+// Opens the starter pack (a task banner shows), picks the first berry (a tip shows, and a card lies on the
+// board's lowest row), opens and closes the book, and plays a day to its end, dumping at each point.
 constexpr const char* kPlay = R"([
   {"scene": "Game"}, {"frames": 5}, {"tap_pack": 7}, {"seconds": 2}, {"dump": "pack.json"},
-  {"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"seconds": 12}, {"dump": "tip.json"},
+  {"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"seconds": 11},
+  {"spawn": "71010000000001", "at": [0, -3.3]}, {"seconds": 1}, {"dump": "tip.json"},
   {"click": "Click_Task_Show"}, {"seconds": 1}, {"dump": "book.json"},
   {"click": "Click_Task_Hide"}, {"seconds": 1},
   {"seconds": 125}, {"dump": "day_end.json"}, {"click": "Human_Eat"}, {"seconds": 3}, {"dump": "fed.json"}
@@ -100,34 +104,78 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
         for (const json& c : d["controls"])
             if (c["shown"].get<bool>()) shown.emplace_back(c["name"].get<std::string>(), box_of(c["rect"]));
         ASSERT_GE(shown.size(), 4u);
-        std::vector<Box> strip;
+        const Box view = box_of(screen["board_view"]);
+        std::vector<Box> strip, tips;
         for (const auto& [name, b] : shown) {
             EXPECT_TRUE(inside(safe, b)) << name << " runs past the safe area";
-            // Counters and the tip strip and banner are read, not pressed.
+            // Counters, the tip strip, the banner and the badge are read, not pressed.
             const bool counter = name.size() > 5 && name.substr(name.size() - 5) == "_Chip";
-            const bool coach = name == "Tip_Strip" || name == "Task_Banner";
+            const bool coach = name == "Tip_Strip" || name == "Task_Banner" || name == "Task_Badge";
             if (!counter && !coach) {
                 EXPECT_TRUE(b.w >= target && b.h >= target) << name << " is " << b.w << "x" << b.h;
             }
             if (name.rfind("Buy_Btn_", 0) == 0 || name == "Sell_Area") strip.push_back(b);
+            // The tip and the banner belong to the interface: never over the board, where a card may lie.
+            if (name == "Tip_Strip" || name == "Task_Banner") {
+                tips.push_back(b);
+                EXPECT_FALSE(overlap(b, view)) << name << " lies over the board view";
+            }
+        }
+        // The badge marks the book button from inside its corner.
+        auto rect_of = [&](const std::string& name) -> const Box* {
+            for (const auto& [n, b] : shown)
+                if (n == name) return &b;
+            return nullptr;
+        };
+        if (const Box* badge = rect_of("Task_Badge")) {
+            const Box* book = rect_of("Click_Task_Show");
+            ASSERT_NE(book, nullptr) << "a badge without its button";
+            EXPECT_TRUE(inside(*book, *badge)) << "the badge reaches past the book button";
         }
         for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const bool own_button =
+                    (shown[i].first == "Task_Badge" && shown[j].first == "Click_Task_Show") ||
+                    (shown[j].first == "Task_Badge" && shown[i].first == "Click_Task_Show");
+                if (own_button) continue;
                 EXPECT_FALSE(overlap(shown[i].second, shown[j].second))
                     << shown[i].first << " overlaps " << shown[j].first;
+            }
 
         // Cards rest on the board between the bands, clear of the shop strip and the sell area too.
         std::vector<Box> bands;
         for (const json& b : screen["bands"]) bands.push_back(box_of(b));
         EXPECT_FALSE(bands.empty());
         ASSERT_FALSE(d["cards"].empty());
+        // Closer in than the widest zoom the board runs on past the window's sides, never past its top or
+        // bottom.
+        const bool pans = d["camera"]["size"].get<double>() < d["camera"]["widest"].get<double>() - 1e-3;
         for (const json& c : d["cards"]) {
             const Box r = box_of(c["rect"]);
-            EXPECT_TRUE(inside(safe, r)) << c["id"] << " is off screen";
+            if (pans) {
+                EXPECT_TRUE(inside(safe, {safe.x, r.y, safe.w, r.h})) << c["id"] << " is off screen";
+            } else {
+                EXPECT_TRUE(inside(safe, r)) << c["id"] << " is off screen";
+            }
             for (const Box& b : bands) EXPECT_FALSE(overlap(r, b)) << c["id"] << " lies under a band";
             for (const Box& b : strip) EXPECT_FALSE(overlap(r, b)) << c["id"] << " lies under the strip";
+            for (const Box& b : tips) EXPECT_FALSE(overlap(r, b)) << c["id"] << " lies under the tip";
         }
+        // The whole strip is in the first view: every drop target in reach without zooming out.
+        for (const Box& b : strip) EXPECT_TRUE(inside(view, b)) << "a shop item lies outside the board view";
     }
+    // Upright, the first view comes closer than the whole board: cards big enough to read and press.
+    const json first = run.dump("pack.json");
+    const double card_h = box_of(first["cards"][0]["rect"]).h / size.density;
+    if (first["screen"]["width"].get<double>() < first["screen"]["height"].get<double>()) {
+        EXPECT_LT(first["camera"]["size"].get<double>(), first["camera"]["widest"].get<double>());
+        EXPECT_GE(card_h, 80) << "cards at the first view";
+    } else {
+        EXPECT_DOUBLE_EQ(first["camera"]["size"].get<double>(), first["camera"]["widest"].get<double>());
+    }
+    // With the book open its button is covered, and so is the badge that marks it.
+    const json book_open = run.dump("book.json");
+    for (const json& c : book_open["controls"]) EXPECT_NE(c["name"].get<std::string>(), "Task_Badge");
     // The banner, the tip and the book's rows were on screen where they were checked.
     auto shown_in = [&](const char* point, const std::string& prefix) {
         int n = 0;

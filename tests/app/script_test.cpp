@@ -281,6 +281,7 @@ TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
         EXPECT_EQ(d["coach"]["tip"], e.tip);
         EXPECT_EQ(d["coach"]["banner"], e.banner);
         EXPECT_EQ(d["coach"]["badge"], e.badge);
+        EXPECT_LE(d["coach"]["pointers"].size() + (e.tip[0] ? 1 : 0), 1u) << "two tips at once";
     }
     EXPECT_EQ(at("berry")["coach"]["banner_text"], "Task done: First harvest");
     EXPECT_EQ(at("cook_tip")["coach"]["tip_text"], "Drop a berry on the campfire to stew it");
@@ -289,6 +290,27 @@ TEST_F(ScriptRunTest, TheFirstLoopTeachesEachStepAndAnswersEachAction) {
     EXPECT_EQ(at("short")["last_note"], "5 more coins needed");  // three coins on an eight-coin pack
     EXPECT_EQ(at("night")["day_num"], 2);
     EXPECT_GE(audio.by_name["coin"], 1);
+}
+
+// One tip at a time: a player who stacks the villager on the bush before emptying the starter pack gets the
+// strip's next tip, and the pack's own pointer goes rather than show beside it; the pack still opens.
+TEST_F(ScriptRunTest, ANewTipRetiresTheBoardPointersItFollows) {
+    start_game(3, "Main");
+    run(R"([{"scene": "Game"}, {"frames": 5}, {"tap_pack": 3}, {"seconds": 1}, {"dump": "opening.json"},
+            {"stack": {"card": "10050111505102", "onto": "43010000000003"}}, {"seconds": 12},
+            {"dump": "tip.json"}, {"tap_pack": 1}, {"seconds": 1}, {"dump": "tapped.json"}])");
+    auto tips = [&](const char* name) {
+        const auto& coach = dumps[name]["coach"];
+        std::vector<std::string> shown = coach["pointers"].get<std::vector<std::string>>();
+        if (coach["tip"] != "") shown.push_back(coach["tip_text"].get<std::string>());
+        return shown;
+    };
+    EXPECT_EQ(tips("opening.json"), std::vector<std::string>{"Tap the pack to open it"});
+    EXPECT_EQ(tips("tip.json"), std::vector<std::string>{"Drop a berry on the campfire to stew it"});
+    const int left = dumps["tip.json"]["packs"][0]["left"].get<int>();
+    ASSERT_GT(left, 0) << "the pack must still hold cards for this to show anything";
+    EXPECT_EQ(dumps["tapped.json"]["packs"][0]["left"].get<int>(), left - 1);
+    EXPECT_EQ(tips("tapped.json"), std::vector<std::string>{"Drop a berry on the campfire to stew it"});
 }
 
 // Peak resident memory of this process in KiB.

@@ -25,6 +25,9 @@ class RecordingPublisher : public fog::Publisher {
         on_hidden_ = std::move(on_hidden);
         advert_ready = false;  // a shown advert is used up; the next one loads later
     }
+    int daily_cap(fog::RewardedUse use) override {
+        return use == fog::RewardedUse::Revival ? revival_cap : free_coin_cap;
+    }
     void start_sdk() override { ++sdk_starts; }
     void login(std::function<void(const std::string&)> on_reply) override { on_login_ = std::move(on_reply); }
     void set_uid(const std::string& id) override { uid = id; }
@@ -58,6 +61,9 @@ class RecordingPublisher : public fog::Publisher {
 
     std::vector<Report> sent;
     bool advert_ready = false;
+    // Far above what a test plays, unless it sets its own.
+    int revival_cap = 1000;
+    int free_coin_cap = 1000;
     int sdk_starts = 0;
     std::string uid;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics.h"
@@ -167,6 +168,62 @@ TEST_F(ObjectTest, ComponentsAreFoundByTypeInChildOrder) {
     ASSERT_EQ(card.behaviours().size(), 1u);
     EXPECT_EQ(card.behaviours()[0], &r);
     EXPECT_LT(card.serial(), v2.serial());
+}
+
+// A behaviour that is not the first base of its class: its Behaviour part lies past the start of the object.
+struct Tally {
+    virtual ~Tally() = default;
+    int tally = 0;
+};
+class LateBehaviour : public Tally, public Behaviour {
+  public:
+    void update(float) override { ++tally; }
+};
+// Components of other sizes and alignments than the usual ones.
+struct alignas(64) WideComponent : Component {
+    unsigned char bytes[100];
+};
+struct LargeComponent : Component {
+    unsigned char bytes[5000];
+};
+
+TEST_F(ObjectTest, ComponentsOfEveryShapeAreFoundAndRunWhateverTheirLayout) {
+    GameObject& a = scene.create("a");
+    GameObject& b = scene.create("b");
+    a.add<Area>();
+    auto& late = a.add<LateBehaviour>();
+    auto& wide = a.add<WideComponent>();
+    auto& large = b.add<LargeComponent>();
+    auto& late_b = b.add<LateBehaviour>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&wide) % 64, 0u);
+    // Asked twice: the second answer comes from what the first cast found.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(a.get<LateBehaviour>(), &late);
+        EXPECT_EQ(a.get<Behaviour>(), static_cast<Behaviour*>(&late));
+        EXPECT_EQ(a.get<Tally>(), static_cast<Tally*>(&late));
+        EXPECT_EQ(a.get<WideComponent>(), &wide);
+        EXPECT_EQ(b.get<Area>(), nullptr);
+        EXPECT_EQ(b.get<LargeComponent>(), &large);
+        EXPECT_EQ(b.get<Behaviour>(), static_cast<Behaviour*>(&late_b));
+    }
+    ASSERT_EQ(a.behaviours().size(), 1u);
+    EXPECT_EQ(a.behaviours()[0], static_cast<Behaviour*>(&late));
+    scene.frame(frame_dt);
+    scene.frame(frame_dt);
+    EXPECT_EQ(late.tally, 2) << "the walk reaches the behaviour part, not the start of the object";
+    EXPECT_EQ(late_b.tally, 2);
+
+    // Freed and made again, in a new scene as at a load: the same answers.
+    scene.destroy(a);
+    scene.destroy(b);
+    scene.frame(frame_dt);
+    Scene next("next", Services{}, 2);
+    GameObject& c = next.create("c");
+    auto& again = c.add<LateBehaviour>();
+    EXPECT_EQ(c.get<Behaviour>(), static_cast<Behaviour*>(&again));
+    next.frame(frame_dt);
+    next.frame(frame_dt);
+    EXPECT_EQ(again.tally, 2);
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ TEST_F(ControllerTest, DeathIsRecordedOnlyWhenAsked) {
 TEST_F(ControllerTest, SellingDownAfterTheDayOpensTheNextDayNoticeOnce) {
     ASSERT_TRUE(gc().text_card_beyond && gc().notice_feed_end && gc().notice_blood_moon);
     Card& extra = spawn("43010000000003", {0, 0, 0}, false);
+    Card& another = spawn("43010000000003", {1, 0, 0}, false);  // still there to sell after the first
     gc().is_day_start = false;
     gc().Load_bar->set_fill_amount(1.5f);  // clamps: the day has run out
     gc().text_card_beyond->set_active(true);
@@ -145,7 +146,6 @@ TEST_F(ControllerTest, SellingDownAfterTheDayOpensTheNextDayNoticeOnce) {
     gc().Dis_Card_To_All(extra, false);
     EXPECT_TRUE(gc().text_card_beyond->active_self()) << "still one over";
 
-    Card& another = spawn("43010000000003", {1, 0, 0}, false);
     gc().all_card_value = gc().had_card_value - 1;
     gc().Dis_Card_To_All(another, false);
     EXPECT_FALSE(gc().text_card_beyond->active_self());

@@ -186,6 +186,35 @@ TEST_F(FlowDayFixture, OverCapacityIsLeftBySellingEvenAfterAPauseEnds) {
     EXPECT_TRUE(open(gc().notice_feed_end));
 }
 
+// Humans count against storage but cannot be sold: with the tent sold, the sell prompt takes what can be
+// sold and then lets the next day come, instead of holding the game for ever.
+TEST_F(FlowDayFixture, ASellPromptWithNothingLeftToSellGivesWayToTheNextDay) {
+    for (bool with_berry : {false, true}) {
+        SCOPED_TRACE(with_berry);
+        clear_board();
+        spawn(kVillager, {-2, 0, 0}, false);
+        spawn(kVillager, {0, 0, 0}, false);
+        spawn(kFood1, {2, 0, 0}, false);
+        spawn(kFood1, {2, 1, 0}, false);
+        fog::Card* berry = with_berry ? &spawn(kFood1, {-2, 1, 0}) : nullptr;
+        if (!berry) frames(40);
+        run_day();
+        feed();
+        ASSERT_TRUE(open(gc().notice_card_beyond));
+        click("To_Sell_Card");
+        if (berry) {
+            EXPECT_TRUE(gc().text_card_beyond->active_self()) << "a berry is still there to sell";
+            EXPECT_FALSE(open(gc().notice_feed_end));
+            berry->Destroy_Card(berry->transform(), true, true);
+        }
+        EXPECT_FALSE(gc().text_card_beyond->active_self());
+        EXPECT_TRUE(open(gc().notice_feed_end));
+        EXPECT_GT(gc().had_card_value, gc().all_card_value) << "the villagers stay";
+        click("Click_Day_Load");
+        EXPECT_TRUE(gc().is_day_start);
+    }
+}
+
 struct SoldDownCase {
     int coming_day;
     bool blood_moon;

@@ -6,6 +6,11 @@
 #include "engine/prefs.h"
 #include "flow_day_fixture.h"
 #include "game/board/progress_bar.h"
+#include "game/combat/fog.h"
+#include "game/combat/fog_placement.h"
+#include "game/flow/blood_moon.h"
+#include "game/flow/coach.h"
+#include "game/flow/export_scene_info.h"
 
 namespace {
 
@@ -133,6 +138,77 @@ TEST_F(AdvertTest, AWatchedAdvertRevivesAndAClosedOneChangesNothing) {
     EXPECT_LT(flowtest::apart(gc().human_card_list[1]->transform().position(), {0, 1, 0}), 0.01f);
     EXPECT_EQ(reports("Click_Ad_To_ReBorn"), (std::vector<std::string>{"1", "1"}));
     EXPECT_EQ(reports("Finish_Ad_To_ReBorn"), std::vector<std::string>{"1"});
+}
+
+// The text of a label under a screen object, or "" when it has none.
+std::string text_under(eng::GameObject* obj) {
+    auto* label = obj ? obj->get_in_children<eng::TextLabel>() : nullptr;
+    return label ? label->text() : "";
+}
+
+// The network allows one revival a game day: the second fall of the day gets a prompt that says so and
+// shows no advert, a continued game keeps the count, the next day allows one again, and a new game starts
+// with a full day.
+TEST_F(AdvertTest, RevivalsStopAtTheDaysCapUntilTheNextDay) {
+    publisher.revival_cap = 1;
+    spawn(flowtest::kTent, {3, 0, 0}, false);
+    spawn(kVillager, {-2, 0, 0}, false);
+    gc().max_load_value = 100;
+    gc().Click_Day_Load(false);
+    auto fall_and_press = [&] {
+        fog::Card& h = spawn(kVillager, {0, 1, 0});
+        kill(h);
+        frames(2);
+        ASSERT_TRUE(open(gc().notice_one_die));
+        click("Ad_To_Reborn");
+    };
+    eng::GameObject* revive = scene().find("Ad_To_Reborn");
+    eng::GameObject* line = scene().find("notice_one_die_Line");
+    const std::string offer = text_under(revive);
+
+    fall_and_press();
+    ASSERT_TRUE(publisher.showing());
+    publisher.finish_advert(true);
+    ASSERT_TRUE(until([&] { return !open(gc().notice_one_die); }, 60));
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 0);
+
+    publisher.advert_ready = true;
+    fall_and_press();
+    EXPECT_FALSE(publisher.showing()) << "no advert once the day's revival is used";
+    EXPECT_EQ(text_under(revive), gc().Get("ui_revive_none"));
+    EXPECT_EQ(text_under(line), gc().Get("ui_one_die_none"));
+    ASSERT_EQ(gc().notice_one_die->transform().child_count(), 2);  // its body, then the note
+    EXPECT_EQ(text_under(&gc().notice_one_die->transform().child(1)->game_object()),
+              gc().Get("ui_revive_used_up"));
+    EXPECT_EQ(reports("Click_Ad_To_ReBorn").size(), 2u);
+    EXPECT_EQ(reports("Finish_Ad_To_ReBorn").size(), 1u);
+    click("No_Reborn");
+    EXPECT_TRUE(gc().is_day_start);
+
+    // Leaving and continuing the same day gives it nothing back.
+    gc().is_day_start = false;
+    fog::ExportSceneInfoToXML::instance->ExportXML();
+    engine->load_scene_now("Game");
+    ASSERT_FALSE(gc().all_card_list.empty());
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 0);
+
+    gc().day_num += 1;
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 1);
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::FreeCoin), 1000) << "each use has its own count";
+    publisher.advert_ready = true;
+    gc().Click_Day_Load(false);
+    fall_and_press();
+    EXPECT_EQ(text_under(scene().find("Ad_To_Reborn")), offer);
+    EXPECT_TRUE(publisher.showing());
+    publisher.finish_advert(true);
+    frames(5);
+
+    // A new board starts with the whole day's allowance, whatever the last game used.
+    std::filesystem::remove(save());
+    std::filesystem::remove(backup());
+    engine->load_scene_now("Game");
+    EXPECT_EQ(gc().rewarded_left(fog::RewardedUse::Revival), 1);
+    EXPECT_FALSE(prefs->has("advert_day"));
 }
 
 struct RefusalCase {
@@ -267,6 +343,61 @@ TEST_P(BloodMoonTest, PlacesItsFogsRestoresHumansAndStartsTheDay) {
 INSTANTIATE_TEST_SUITE_P(Days, BloodMoonTest,
                          ::testing::Values(MoonCase{31, 3}, MoonCase{32, 2}, MoonCase{33, 1},
                                            MoonCase{35, 0}));
+
+// The warning's numbers are what the blood moon's fogs really release, day by day.
+TEST_F(FlowDayFixture, TheBloodMoonForecastIsWhatItsFogsRelease) {
+    const fog::BloodMoonForecast f = fog::forecast_blood_moon(*gc().scene_values);
+    EXPECT_EQ(gc().Get(f.strongest), "Fog Wyrm");
+    EXPECT_EQ(f.strongest_health, fog::Card::Get_health(f.strongest));
+    gc().max_load_value = 1000;
+    for (int d = 0; d < fog::kBloodMoonDays; ++d) {
+        SCOPED_TRACE(d);
+        for (fog::Card* e : fog::enemies_on_board(scene())) scene().destroy(e->game_object());
+        frames(1);
+        gc().day_num = fog::kBloodMoonFirstDay + d;
+        gc().open_notice(*gc().notice_blood_moon);
+        click("Click_BloodMoon");
+        frames(1);  // the fogs start their countdowns
+        for (auto& c : gc().all_card_list)
+            if (fog::Fog* fg = c ? c->game_object().get<fog::Fog>() : nullptr) fg->current_time = 0.01f;
+        ASSERT_TRUE(run_until(120, [&] { return count_tag("Fog") == 0; }));
+        int health = 0;
+        for (fog::Card* e : fog::enemies_on_board(scene())) health += e->health;
+        EXPECT_EQ(health, f.enemy_health[static_cast<size_t>(d)]);
+        EXPECT_GT(health, 0);
+    }
+}
+
+// The tip strip warns of the blood moon on the week before it, with its day and what it brings.
+TEST_F(FlowDayFixture, TheTipsWarnOfTheBloodMoonTheWeekBeforeIt) {
+    struct Case {
+        int day;
+        const char* tip;
+        const char* says;
+    };
+    const fog::BloodMoonForecast f = fog::forecast_blood_moon(*gc().scene_values);
+    gc().max_load_value = 1000;
+    gc().Click_Day_Load(false);
+    for (const Case& c : {Case{23, "", ""}, Case{24, "tips_blood_moon", "in 7 days, on day 31"},
+                          Case{30, "tips_blood_moon_tomorrow", "tomorrow"}, Case{31, "", ""}}) {
+        SCOPED_TRACE(c.day);
+        gc().day_num = c.day;
+        frames(2);
+        fog::Coach& coach = *fog::Coach::instance;
+        EXPECT_EQ(coach.tip_key, c.tip);
+        if (*c.tip == 0) continue;
+        const std::string text = coach.tip_text->text();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find("Fog Wyrm (" + std::to_string(f.strongest_health) + " health)"),
+                  std::string::npos)
+            << text;
+        for (int h : f.enemy_health) EXPECT_NE(text.find(std::to_string(h)), std::string::npos) << text;
+        EXPECT_EQ(text.find('{'), std::string::npos) << text;
+    }
+    gc().is_day_start = false;
+    frames(2);
+    EXPECT_EQ(fog::Coach::instance->tip_key, "") << "no tip while the day is paused";
+}
 
 TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
     fog::Card& running = spawn(kVillager, {-3, 0, 0}, false);

@@ -51,6 +51,9 @@ TEST_P(GameTimeTest, ADayAndATimerBarLastTheirGameTimeWithinOneFrame) {
     EXPECT_GE(day_total, 120.0 / speed - 1e-4);
     EXPECT_LE(day_total, 120.0 / speed + frame + 1e-4);
     EXPECT_EQ(gc().day_num, 2);
+    // The day-end steps (the sell prompt's release among them) read the bar as exactly full.
+    EXPECT_EQ(gc().Load_bar->fill_amount(), 1.0f);
+    EXPECT_TRUE(gc().Day_Run_Out());
 }
 
 INSTANTIATE_TEST_SUITE_P(

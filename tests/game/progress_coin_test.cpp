@@ -177,6 +177,38 @@ TEST_F(CoinTest, AWatchedAdvertGivesOneCoinAClosedOneNone) {
     EXPECT_EQ(btn->transform().child_count(), 1);  // no note when an advert was ready
 }
 
+TEST_F(CoinTest, FreeCoinsStopAtTheDaysCapAndTheControlSaysSo) {
+    publisher.free_coin_cap = 2;
+    eng::GameObject* btn = scene().find("Ad_Coin");
+    auto label = [&] { return btn->get_in_children<eng::TextLabel>()->text(); };
+    frames(1);
+    const std::string offer = label();
+    EXPECT_EQ(offer, gc().Get("ui_free_coin"));
+    for (int i = 0; i < 2; ++i) {
+        make_advert_ready();
+        btn->get<fog::Control>()->on_click();
+        finish_advert(true);
+    }
+    frames(40);
+    EXPECT_EQ(count_of(kCoin), 2);
+    EXPECT_EQ(label(), gc().Get("ui_free_coin_none"));
+
+    make_advert_ready();
+    btn->get<fog::Control>()->on_click();
+    EXPECT_FALSE(publisher.showing());
+    ASSERT_EQ(btn->transform().child_count(), 2);  // its text, then the note
+    EXPECT_EQ(btn->transform().child(1)->game_object().get_in_children<eng::TextLabel>()->text(),
+              gc().Get("ui_free_coin_used_up"));
+    EXPECT_EQ(reports("Click_Ad_Coin").size(), 3u);
+    EXPECT_EQ(reports("Finish_Ad_Coin").size(), 2u);
+
+    gc().day_num += 1;
+    frames(1);
+    EXPECT_EQ(label(), offer);
+    btn->get<fog::Control>()->on_click();
+    EXPECT_TRUE(publisher.showing());
+}
+
 TEST_F(CoinTest, OneFreeCoinLandsOnTheBoard) {
     eng::GameObject* btn = scene().find("Ad_Coin");
     btn->get<fog::Ad>()->Spawn_Card();

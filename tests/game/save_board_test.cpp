@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "game/board/progress_bar.h"
 #include "game/combat/fog.h"
 #include "game/combat/fog_placement.h"
+#include "game/flow/board_extras.h"
 #include "game/flow/export_scene_info.h"
 #include "game/flow/save_file.h"
 #include "game/progress/buy_btn.h"
@@ -183,29 +185,78 @@ TEST_F(SaveBoardTest, AFileWithoutFogsOrPacksLoadsAsBefore) {
     for (eng::GameObject* root : scene().roots()) EXPECT_EQ(root->get<fog::Fog>(), nullptr);
 }
 
-// The routine's saves go through the worker: what lands is what a save written now would hold, and the
-// kept snapshot buffer, refilled for the next save, follows the board as it shrinks and grows.
-TEST_F(SaveBoardTest, TheWorkerWritesTheBoardAsASaveNowWould) {
+// The save as the writer built it straight from the live board before the flat snapshot, every number
+// formatted from the cards themselves (floats as the XML library's writer had them).
+fog::SaveFile direct_save(eng::Scene& scene, const fog::GameController& gc) {
+    auto float_text = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+        return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    };
+    fog::SaveFile save;
+    save.current_time = gc.current_load_value;
+    save.day_num = gc.day_num;
+    for (eng::GameObject* root : scene.root_objects()) {
+        if (!root->active_self() || root->destroy_pending()) continue;
+        const Card* c = root->name == gc.card ? root->get<Card>() : nullptr;
+        if (!c) {
+            fog::snapshot_board_extra(*root, save.fogs, save.packs);
+            continue;
+        }
+        fog::SavedCard& sc = save.cards.emplace_back();
+        sc.position = root->transform().position();
+        if (c->bar_shown()) {
+            const auto* bar = c->progress_bar->get<fog::ProgressBar>();
+            sc.bar_list = {float_text(bar->current_time), float_text(bar->load_time),
+                           std::to_string(bar->card_num)};
+        }
+        for (size_t i = 0; i < c->cards_id.size(); ++i) {
+            std::string entry = c->cards_id[i];
+            if (i < c->cards.size() && c->cards[i]) {
+                const Card& at = *c->cards[i];
+                entry += "," + std::to_string(at.trans_count) + "," + std::to_string(at.health) + "," +
+                         std::to_string(at.food_value);
+            }
+            sc.id_list.push_back(entry);
+        }
+        sc.health = c->health;
+        sc.trans_count = c->trans_count;
+        sc.price = c->price;
+        sc.food_count = c->food_value;
+    }
+    return save;
+}
+
+// The routine's saves go through the worker: what lands has the bytes the direct writer gives for the
+// same board (a running bar, a stack, a fog and the starter pack on it), and the kept snapshot buffers,
+// refilled for each save, follow the board as it shrinks and grows.
+TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
     start_game(5);
-    clear_starter_pack();
-    Card& villager = spawn("10050111505102", {-2, -1, 0});
-    stack(villager, spawn("43010000000003", {2, -1, 0}));
+    Card& bush = spawn("43010000000003", {2, -1, 0});
+    stack(spawn("10050111505102", {-2, -1, 0}), bush);
     Card& lone = spawn("51010100000002", {4, 0, 0});
-    gc().is_day_start = false;  // hold the board still
-    frames(40);
+    fog::spawn_fog(gc(), {3, -1, 0}, 12);
+    seconds(1.3);
+    gc().is_day_start = false;  // only the saves made here
     auto& writer = *fog::ExportSceneInfoToXML::instance;
+    writer.Wait_Saves();
     auto file = [&] {
         std::ifstream in(save_path(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    auto now = [&] { return fog::write_save_text(fog::ExportSceneInfoToXML::snapshot(scene(), gc())); };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         int before = writer.writes();
+        // A time of seven digits: the bar's numbers keep their full text.
+        ASSERT_TRUE(bush.bar_shown());
+        bush.progress_bar->get<fog::ProgressBar>()->current_time = 2.718282f + static_cast<float>(round);
+        const fog::SaveFile direct = direct_save(scene(), gc());
+        ASSERT_EQ(direct.fogs.size(), 1u);
+        ASSERT_EQ(direct.packs.size(), 1u);
         writer.Save_Later();
         writer.Wait_Saves();
         EXPECT_EQ(writer.writes(), before + 1);
-        EXPECT_EQ(file(), now());
+        EXPECT_EQ(file(), fog::write_save_text(direct));
         if (round == 0) scene().destroy(lone.game_object());
         if (round == 1) spawn("71010000000001", {-4, 2, 0});
         frames(40);
@@ -326,3 +377,99 @@ TEST_F(SaveBoardTest, NothingIsSavedBeforeTheFirstDayOrAfterTheGameEnds) {
 }
 
 }  // namespace
+
+// A large mixed board, saved, loaded and saved again, gives the same bytes: the reader and the loader keep
+// every card, id, stack, number, position and timer bar the writer put down, and the registry's counters.
+TEST_F(SaveBoardTest, ALargeBoardSavedLoadedAndSavedAgainKeepsItsBytes) {
+    struct Kind {
+        std::vector<std::string> ids;
+        int health, trans_count, price, food_count;
+        bool bar;
+    };
+    const std::vector<Kind> kinds = {
+        {{"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"}, 0, 3, 0, 0, true},
+        {{"10050111505102,999,4,1"}, 4, 999, 0, 1, false},
+        {{"71010000000001,999,0,0", "71010000000001,999,0,0", "71010000000001,999,0,0",
+          "71010000000001,999,0,0"},
+         0,
+         999,
+         0,
+         0,
+         false},
+        {{"01000000000001,999,0,0", "01000000000001,999,0,0"}, 0, 999, 0, 0, false},
+        {{"60010000000005,999,0,0"}, 0, 999, 17, 0, false},
+        {{"51030500000005,999,0,2"}, 0, 999, 0, 2, false},
+        {{"30040011404101,999,2,0"}, 2, 999, 0, 0, false},  // a fog's enemy: on the board, not the player's
+    };
+    fog::SaveFile generated;
+    generated.day_num = 6;
+    generated.current_time = 12.5f;
+    for (int i = 0; i < 400; ++i) {
+        const Kind& k = kinds[static_cast<size_t>(i * 7 % 11) % kinds.size()];
+        fog::SavedCard c;
+        // Apart from each other, so nothing pushes; quarter units, so every position reads back exactly.
+        c.position = {static_cast<float>(i % 20) * 2.25f - 22, static_cast<float>(i / 20) * 3.5f - 35, 0};
+        c.id_list = k.ids;
+        c.health = k.health;
+        c.trans_count = k.trans_count;
+        c.price = k.price;
+        c.food_count = k.food_count;
+        if (k.bar) c.bar_list = {"4.25", "10", "0"};
+        generated.cards.push_back(c);
+    }
+    const std::string text0 = fog::write_save_text(generated);
+    std::string why;
+    ASSERT_TRUE(fog::replace_file_durably(save_path(), text0, &why)) << why;
+    start_game(5);
+    // The first frame saved and moved the day on: load the generated file again, and save with no frame
+    // between, so the board is exactly the file's.
+    ASSERT_TRUE(fog::replace_file_durably(save_path(), text0, &why)) << why;
+    auto load_and_save = [&] {
+        engine->load_scene_now("Game");
+        fog::ExportSceneInfoToXML::instance->ExportXML();
+        std::ifstream in(save_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto counters = [&] {
+        return std::vector<int>{static_cast<int>(gc().all_card_list.size()),
+                                gc().coin_count,
+                                gc().had_card_value,
+                                gc().all_card_value,
+                                gc().had_food_value,
+                                gc().all_food_value};
+    };
+    const std::string text1 = load_and_save();
+    const auto counted1 = counters();
+    const auto board1 = board(gc());
+    const std::string text2 = load_and_save();
+    EXPECT_EQ(counters(), counted1);
+    EXPECT_EQ(board(gc()).size(), board1.size());
+    ASSERT_EQ(text2.size(), text1.size());
+    EXPECT_TRUE(text2 == text1) << "first difference at byte "
+                                << std::mismatch(text1.begin(), text1.end(), text2.begin()).first -
+                                       text1.begin();
+
+    // And the first save lost nothing of the generated board.
+    auto saved = fog::parse_save_text(text1, nullptr, &why);
+    ASSERT_TRUE(saved) << why;
+    ASSERT_EQ(saved->cards.size(), generated.cards.size());
+    EXPECT_EQ(saved->day_num, 6);
+    EXPECT_FLOAT_EQ(saved->current_time, 12.5f);
+    for (size_t i = 0; i < generated.cards.size(); ++i) {
+        SCOPED_TRACE(i);
+        const fog::SavedCard& a = generated.cards[i];
+        const fog::SavedCard& b = saved->cards[i];
+        EXPECT_EQ(b.id_list, a.id_list);
+        EXPECT_EQ(b.position, a.position);
+        EXPECT_EQ(std::tie(b.health, b.trans_count, b.food_count),
+                  std::tie(a.health, a.trans_count, a.food_count));
+        if (a.price) {
+            EXPECT_EQ(b.price, a.price) << "a chest keeps its coins; other cards' prices follow their ids";
+        }
+        EXPECT_EQ(b.bar_list, a.bar_list);
+    }
+    size_t registered = 0;
+    for (const auto& c : generated.cards)
+        if (c.id_list[0][0] != '3') registered += c.id_list.size();
+    EXPECT_EQ(static_cast<size_t>(counted1[0]), registered) << "every card of every stack but the enemies";
+}

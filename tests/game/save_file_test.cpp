@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "game/core/table.h"
+#include "game/flow/save_snapshot.h"
 #include "game/flow/save_worker.h"
 
 namespace {
@@ -213,6 +214,99 @@ std::string file_text(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The sample board as the main thread copies it: a lone villager, and a stack with its bar shown whose
+// top id has no card behind it.
+fog::SaveSnapshot sample_snapshot(int day = 3) {
+    fog::SaveSnapshot s;
+    s.current_time = 40.5f;
+    s.day_num = day;
+    fog::SnapshotStack& human = s.add_stack({1.5f, -2, 0});
+    human.health = 4;
+    human.trans_count = 999;
+    human.food_count = 1;
+    s.add_card("10050111505102", 999, 4, 1);
+    fog::SnapshotStack& stack = s.add_stack({-3.25f, 0.5f, 0.05f});
+    stack.has_bar = true;
+    stack.bar_current = 4;
+    stack.bar_max = 10;
+    stack.bar_card_num = 0;
+    stack.health = 5;
+    stack.trans_count = 999;
+    stack.food_count = 1;
+    s.add_card("10050111505102", 999, 5, 1);
+    s.add_card("43010000000003", 2, 0, 0);
+    s.add_card("51010100000002");
+    return s;
+}
+
+std::string snapshot_text(const fog::SaveSnapshot& snap) {
+    SaveFile f;
+    fog::save_file_of(snap, f);
+    return fog::write_save_text(f);
+}
+
+TEST(SaveSnapshotTest, BecomesTheSaveFileItStandsFor) {
+    SaveFile got;
+    fog::save_file_of(sample_snapshot(), got);
+    EXPECT_EQ(fog::write_save_text(got), reference_text(sample()));
+
+    // Numbers at the ends of their formats come out as the library's writer wrote them.
+    fog::SaveSnapshot odd;
+    odd.current_time = -1.0e-9f;
+    odd.day_num = -2147483647 - 1;
+    fog::SnapshotStack& st = odd.add_stack({123456789.0f, -0.1f, 3.4e38f});
+    st.has_bar = true;
+    st.bar_current = 1.234567f;
+    st.bar_max = 1.0e-7f;
+    st.bar_card_num = -7;
+    st.price = 2147483647;
+    odd.add_card("43010000000003", -2147483647 - 1, 2147483647, -1);
+    odd.add_card("");
+    fog::save_file_of(odd, got);
+    ASSERT_EQ(got.cards.size(), 1u);
+    const fog::SavedCard& c = got.cards[0];
+    EXPECT_EQ(c.bar_list, (std::vector<std::string>{"1.234567", "1e-07", "-7"}));
+    EXPECT_EQ(c.id_list, (std::vector<std::string>{"43010000000003,-2147483648,2147483647,-1", ""}));
+    EXPECT_EQ(c.price, 2147483647);
+    EXPECT_EQ(c.position, (eng::Vec3{123456789.0f, -0.1f, 3.4e38f}));
+    EXPECT_EQ(got.day_num, odd.day_num);
+    EXPECT_EQ(got.current_time, odd.current_time);
+}
+
+// The worker keeps one SaveFile and the main thread refills kept snapshots: a small board after a large
+// one must leave nothing of the large one behind, in either buffer.
+TEST(SaveSnapshotTest, KeptBuffersCarryNothingOver) {
+    fog::SaveSnapshot big;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-60, 60);
+    for (int i = 0; i < 200; ++i) {
+        fog::SnapshotStack& s = big.add_stack({coord(rng), coord(rng), 0});
+        s.has_bar = i % 2 == 0;
+        s.bar_current = coord(rng);
+        s.health = i;
+        for (int k = 0; k < 1 + i % 5; ++k) big.add_card("4301000000000" + std::to_string(k), k, i, 2);
+    }
+    big.fogs = {{{2, -1, 0}, 12, 17.25f}};
+    fog::SavedPack pack;
+    pack.is_new = true;
+    pack.id_list = {"43010000000003"};
+    big.packs = {pack};
+
+    SaveFile kept;
+    fog::save_file_of(big, kept);
+    fog::SaveSnapshot small = big;
+    small.clear();
+    EXPECT_TRUE(small.stacks.empty() && small.cards.empty() && small.ids.empty() && small.fogs.empty() &&
+                small.packs.empty());
+    small.day_num = 9;
+    small.add_stack({1, 1, 0}).health = 3;
+    small.add_card("51010100000002", 1, 3, 0);
+    fog::save_file_of(small, kept);
+    EXPECT_EQ(fog::write_save_text(kept), snapshot_text(small));
+    EXPECT_TRUE(kept.cards[0].bar_list.empty());
+    EXPECT_TRUE(kept.fogs.empty() && kept.packs.empty());
+}
+
 // Snapshots handed over faster than they are written: the file ends with the newest, every write was whole
 // (so each one loads), and the buffers handed back are old snapshots, never the one just given.
 TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
@@ -224,24 +318,19 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
     int writes = 0;
     {
         fog::SaveWorker worker(path.string());
-        SaveFile next = sample();
+        fog::SaveSnapshot next;
         for (int day = 1; day <= 200; ++day) {
-            next = sample();
-            next.day_num = day;
+            next = sample_snapshot(day);
             worker.submit(next);
             EXPECT_NE(next.day_num, day);
         }
         worker.wait_idle();
-        EXPECT_EQ(file_text(path), fog::write_save_text([] {
-                      SaveFile s = sample();
-                      s.day_num = 200;
-                      return s;
-                  }()));
+        EXPECT_FALSE(worker.pending());
+        EXPECT_EQ(file_text(path), snapshot_text(sample_snapshot(200)));
         writes = worker.writes();
         EXPECT_GE(writes, 1);
         EXPECT_LE(writes, 200);
-        next = sample();
-        next.day_num = 201;
+        next = sample_snapshot(201);
         worker.submit(next);
     }  // the end of the worker waits for the last one
     fog::Table n = names();
@@ -322,6 +411,50 @@ TEST(SaveFileTest, BrokenFilesAreRefusedWholeNeverHalfRead) {
     }
     EXPECT_GT(refused, 20);
     (void)parsed;
+}
+
+// How a stack entry and a number text read: the forms older files hold, and the refusals.
+TEST(SaveFileTest, StackEntriesAndNumbersReadAsTheyAlwaysHave) {
+    struct Case {
+        const char* entry;
+        const char* x;    // the position's x text
+        const char* why;  // "" when the file reads
+    };
+    const std::string long_one = "1.5" + std::string(60, '0');
+    const Case cases[] = {
+        {"51010100000002", "1.5", ""},
+        {"51010100000002,1,0,1", "1.5", ""},
+        {"51010100000002,1,0,1,", "1.5", ""},  // a last comma opens no empty field
+        {"51010100000002,", "1.5", ""},
+        {"51010100000002, 1 ,0,1", " 1 . 5 ", ""},  // spaces around numbers, even inside one, are dropped
+        {"51010100000002,1,0,1", long_one.c_str(), ""},
+        {"51010100000002,1,0", "1.5", "a stack entry without its three numbers"},
+        {"51010100000002,1,0,1,2", "1.5", "a stack entry without its three numbers"},
+        {"51010100000002,1,,1", "1.5", "a stack entry with a number that does not parse"},
+        {"51010100000002,1,x,1", "1.5", "a stack entry with a number that does not parse"},
+        {"", "1.5", "an unknown card id in \"\""},
+        {",1,0,1", "1.5", "an unknown card id in \",1,0,1\""},
+        {"5101010000000,1,0,1", "1.5", "an unknown card id in \"5101010000000,1,0,1\""},
+        {"51010100000002", "1.5.", "a card position is not three numbers"},
+        {"51010100000002", "", "a card position is not three numbers"},
+    };
+    fog::Table n = names();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " / " + c.x);
+        SaveFile s = sample();
+        s.cards[1].id_list[2] = c.entry;
+        std::string text = fog::write_save_text(s);
+        text.replace(text.find("<x>-3.25</x>"), 12, std::string("<x>") + c.x + "</x>");
+        std::string why;
+        auto back = fog::parse_save_text(text, &n, &why);
+        EXPECT_EQ(why, c.why);
+        if (back) {
+            EXPECT_EQ(back->cards[1].id_list[2], c.entry);
+            EXPECT_FLOAT_EQ(back->cards[1].position.x, 1.5f);
+        } else {
+            EXPECT_STRNE(c.why, "");
+        }
+    }
 }
 
 // A save of `stacks` stacks of `height` villagers each.

@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/render/screen.h"
+#include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/screens_fixture.h"
 
@@ -54,15 +55,24 @@ TEST_P(SafeAreas, ControlsKeepToTheSafeAreaAndTheBoardToWhatTheBandsLeave) {
         }
     }
     EXPECT_GE(shown, 8);
-    // The board view lies inside the safe area, clear of every band, and the widest zoom shows the board.
+    // The board view lies inside the safe area, clear of every band; the first view shows the board's whole
+    // height, and the widest zoom the whole board.
     const fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
     const eng::ScreenBox view = layout.board_view();
     EXPECT_TRUE(c.safe.contains(view));
     for (const eng::ScreenBox& band : layout.bands()) EXPECT_FALSE(band.overlaps(view));
-    const fog::WorldBox b = fog::board_extent(gc());
-    const eng::ScreenBox board = fog::world_box_on_screen(
-        *scene().main_camera(), {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0},
-        {b.width(), b.height()});
+    eng::Camera& cam = *scene().main_camera();
+    auto board_on_screen = [&] {
+        const fog::WorldBox b = fog::board_extent(gc());
+        return fog::world_box_on_screen(cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0},
+                                        {b.width(), b.height()});
+    };
+    const eng::ScreenBox first = board_on_screen();
+    EXPECT_GE(first.y, view.y - 1);
+    EXPECT_LE(first.y + first.h, view.y + view.h + 1);
+    cam.ortho_size = cam.game_object().get<fog::CameraController>()->widest();
+    frames(1);
+    const eng::ScreenBox board = board_on_screen();
     EXPECT_TRUE(view.contains(board, 1)) << board.x << "," << board.y << " " << board.w << "x" << board.h;
 }
 

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include "gameserver_fixture.h"
+#include "sdk/gameserver/report_clock.h"
 #include "tools/devserver/dev_server.h"
 
 namespace {
@@ -272,7 +274,8 @@ TEST_F(Requests, AFloodWhileTheServerIsDownStaysBounded) {
 
 // Reports stay queued until the frame wakes the report thread: its dispatcher work at first, the frame
 // loop's flush once it calls one. A frame with more reports than the ring holds waits for free slots
-// instead of dropping, and long messages go through intact.
+// instead of dropping, and long messages go through intact. Each carries the time of its call, although
+// it is signed up to a frame later.
 TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
     serve(200, "");
     vl.set_report_ring_slots(8);
@@ -281,7 +284,13 @@ TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
     auto data_of = [](int i) {
         return i % 7 == 3 ? std::string(300, 'x') + std::to_string(i) : std::to_string(i);
     };
-    for (int i = 0; i < 5; ++i) vl.report("", "Add_Card", data_of(i));
+    std::map<std::string, std::pair<long long, long long>> called;  // data -> system ms before, after
+    auto report = [&](int i) {
+        long long before = Vorlin::ReportClock::system_ms();
+        vl.report("", "Add_Card", data_of(i));
+        called[data_of(i)] = {before, Vorlin::ReportClock::system_ms()};
+    };
+    for (int i = 0; i < 5; ++i) report(i);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(vl.reports_queued(), 5u);
     EXPECT_EQ(seen_count(), 0u);
@@ -289,7 +298,7 @@ TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
     ASSERT_TRUE(settle([&] { return seen_count() == 5; }));
 
     vl.flush_reports();  // from now on the frame loop wakes the thread, not the dispatcher
-    for (int i = 5; i < 10; ++i) vl.report("", "Add_Card", data_of(i));
+    for (int i = 5; i < 10; ++i) report(i);
     step();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(vl.reports_queued(), 5u);
@@ -297,16 +306,83 @@ TEST_F(Requests, ReportsGoOutOncePerFrameAndNoneIsLostWhenTheRingIsFull) {
     vl.flush_reports();
     ASSERT_TRUE(settle([&] { return seen_count() == 10; }));
 
-    for (int i = 10; i < 70; ++i) vl.report("", "Add_Card", data_of(i));
+    for (int i = 10; i < 70; ++i) {
+        report(i);
+        if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
     vl.flush_reports();
     ASSERT_TRUE(settle([&] { return seen_count() == 70 && vl.reports_in_flight() == 0; }));
     EXPECT_EQ(vl.reports_dropped(), 0u);
     std::lock_guard lock(m);
     std::multiset<std::string> got;
-    for (const auto& req : seen) got.insert(req.get_param_value("data"));
+    for (const auto& req : seen) {
+        const std::string data = req.get_param_value("data");
+        got.insert(data);
+        const long long time = std::stoll(req.get_param_value("time"));
+        EXPECT_GE(time, called[data].first - 1) << data;  // rounding, as in ReportClock's test
+        EXPECT_LE(time, called[data].second + 1) << data;
+    }
     std::multiset<std::string> want;
     for (int i = 0; i < 70; ++i) want.insert(data_of(i));
     EXPECT_EQ(got, want);
+}
+
+// The counter's scale between two readings, on made-up readings: 2 ticks a nanosecond, the system clock
+// 1,000 s after the epoch at the start and 5 ms later at the batch.
+TEST(ReportClock, StampsOnTheScaleAndThoseOffItGetTheBatchTime) {
+    constexpr std::uint64_t t0 = 100'000'000;
+    const Vorlin::ReportClock::Pair start{t0, 0, 1'000'000'000'000};
+    const Vorlin::ReportClock::Pair now{t0 + 10'000'000, 5'000'000, 1'000'005'000'000};
+    const auto batch = Vorlin::ReportClock::between(start, now);
+    struct Case {
+        std::uint64_t stamp;
+        long long ms;
+    };
+    for (Case c : {Case{t0, 1'000'000},                        // the start
+                   Case{t0 + 4'000'000, 1'000'002},            // 2 ms after it
+                   Case{t0 + 10'000'000, 1'000'005},           // the batch
+                   Case{t0 + 12'000'000, 1'000'006},           // 1 ms after the batch
+                   Case{t0 - 20'000'000, 1'000'005},           // before the start: the batch time
+                   Case{~std::uint64_t{0} / 2, 1'000'005}}) {  // far after the batch: the batch time
+        EXPECT_EQ(batch.utc_ms(c.stamp), c.ms) << c.stamp;
+    }
+    // The counter went back (a restart): nothing to scale by, every stamp gets the batch time.
+    const auto restarted = Vorlin::ReportClock::between(start, {500, 5'000'000, 1'000'005'000'000});
+    EXPECT_EQ(restarted.utc_ms(400), 1'000'005);
+    EXPECT_EQ(restarted.utc_ms(t0), 1'000'005);
+}
+
+// A stamp turns into the system time of the moment it was taken, whether it was read soon or long after
+// the clock was made and before or after the report thread reads the clocks for its batch.
+TEST(ReportClock, AStampIsTheSystemTimeOfItsMoment) {
+    struct Case {
+        int age_ms;  // of the clock when the stamp or the batch is taken first
+        int gap_ms;  // between the stamp and the batch
+        bool batch_first;
+    };
+    for (Case c : {Case{0, 0, false}, Case{0, 40, false}, Case{30, 0, false}, Case{30, 20, false},
+                   Case{0, 0, true}, Case{20, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << "age " << c.age_ms << " ms, gap " << c.gap_ms << " ms"
+                                        << (c.batch_first ? ", batch first" : ""));
+        Vorlin::ReportClock clock;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.age_ms));
+        std::optional<Vorlin::ReportClock::Batch> batch;
+        if (c.batch_first) {
+            batch = clock.batch();
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+        }
+        const long long before = Vorlin::ReportClock::system_ms();
+        const std::uint64_t stamp = Vorlin::ReportClock::stamp(clock.uses_counter());
+        const long long after = Vorlin::ReportClock::system_ms();
+        if (!batch) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+            batch = clock.batch();
+        }
+        const long long ms = batch->utc_ms(stamp);
+        // A millisecond either way: the conversion may round across the edge of one.
+        EXPECT_GE(ms, before - 1);
+        EXPECT_LE(ms, after + 1);
+    }
 }
 
 // Quitting with a login and reports waiting on a silent server: detach, then the client goes away at once,

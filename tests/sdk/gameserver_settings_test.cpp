@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/crypto.h"
+#include "sdk/ads/house_ads.h"
 #include "sdk/settings/build_settings.h"
 
 namespace {
@@ -63,10 +64,16 @@ TEST_F(SettingsTest, TheUsersFileOverridesTheBuildsDefaultsKeyByKey) {
     EXPECT_EQ(own.size(), 1u) << own.dump();  // only the secret the defaults lack
     EXPECT_EQ(own["secret"], first.secret);
 
-    write({{"secret", first.secret}, {"ads_fill", 0.25}, {"game_server_origin", "http://127.0.0.1:9000"}});
+    write({{"secret", first.secret},
+           {"ads_fill", 0.25},
+           {"ads_daily_revivals", 0},
+           {"ads_daily_free_coins", 1000},
+           {"game_server_origin", "http://127.0.0.1:9000"}});
     BuildSettings mine = BuildSettings::load_over_defaults(path(), defaults);
     EXPECT_EQ(mine.game_server_origin, "http://127.0.0.1:9000");
     EXPECT_DOUBLE_EQ(mine.ads_fill, 0.25);
+    EXPECT_EQ(mine.ads_daily_revivals, 0);
+    EXPECT_EQ(mine.ads_daily_free_coins, 1000);
     EXPECT_EQ(mine.secret_server, defaults["secret_server"]);
 
     write({{"secret", first.secret}, {"game_server_origin", "http://elsewhere.example.org"}});
@@ -115,11 +122,13 @@ TEST_F(SettingsTest, InvalidFilesAreRefusedNamingTheKeyButNeverASecret) {
         const char* key;
         json value;
     };
-    for (const Case& c : {Case{"game_server_origin", "http://games.example.org"},
-                          Case{"log_origin", "ftp://127.0.0.1"}, Case{"game_server_origin", nullptr},
-                          Case{"secret", "TooShortSecretValue"}, Case{"secret_local", "FifteenCharsKey"},
-                          Case{"secret_server", 1234}, Case{"sdk_config_key", "SeventeenCharKeys"},
-                          Case{"ads_fill", 1.5}, Case{"ads_fail_rate", "often"}}) {
+    for (const Case& c :
+         {Case{"game_server_origin", "http://games.example.org"}, Case{"log_origin", "ftp://127.0.0.1"},
+          Case{"game_server_origin", nullptr}, Case{"secret", "TooShortSecretValue"},
+          Case{"secret_local", "FifteenCharsKey"}, Case{"secret_server", 1234},
+          Case{"sdk_config_key", "SeventeenCharKeys"}, Case{"ads_fill", 1.5}, Case{"ads_fail_rate", "often"},
+          Case{"ads_daily_revivals", -1}, Case{"ads_daily_revivals", 1.5}, Case{"ads_daily_free_coins", 1001},
+          Case{"ads_daily_free_coins", "three"}, Case{"ads_daily_free_coins", 18446744073709551615ull}}) {
         json j = good;
         if (c.value.is_null())
             j.erase(c.key);
@@ -144,8 +153,8 @@ TEST_F(SettingsTest, InvalidFilesAreRefusedNamingTheKeyButNeverASecret) {
 
 TEST_F(SettingsTest, OptionalStandInValuesHaveDefaults) {
     json j = BuildSettings::generate().to_json();
-    for (const char* k :
-         {"ads_fill", "ads_latency_seconds", "ads_fail_rate", "ads_countdown_seconds", "attribution_file"})
+    for (const char* k : {"ads_fill", "ads_latency_seconds", "ads_fail_rate", "ads_countdown_seconds",
+                          "ads_daily_revivals", "ads_daily_free_coins", "attribution_file"})
         j.erase(k);
     j["game_server_origin"] = "https://games.example.org";
     write(j);
@@ -154,6 +163,10 @@ TEST_F(SettingsTest, OptionalStandInValuesHaveDefaults) {
     EXPECT_EQ(s.ads_fill, 1.0);
     EXPECT_EQ(s.ads_fail_rate, 0.0);
     EXPECT_GT(s.ads_countdown_seconds, 0.0);
+    // The same caps as the network starts with when no settings file configures it.
+    EXPECT_EQ(s.ads_daily_revivals, ZindoNameSpace::HouseAdsSettings{}.dailyRevivals);
+    EXPECT_EQ(s.ads_daily_free_coins, ZindoNameSpace::HouseAdsSettings{}.dailyFreeCoins);
+    EXPECT_GE(s.ads_daily_revivals, 1);
     EXPECT_EQ(s.attribution_file, "");
 }
 

@@ -77,14 +77,26 @@ TEST(StrategyControl, AnUnknownStrategyIsAnErrorNotACrash) {
     EXPECT_EQ(r.end, "error");
 }
 
-// Random legal moves over short games: no crash, no game that stops making progress.
-TEST(RandomPlay, FiftyFiveDayGamesNeitherCrashNorStick) {
+// Random legal moves over short games: no crash, no game that stops making progress. Two hundred games in
+// four parts of fifty, so the test runner spreads them over the cores (./dev balance-random plays 10,000).
+class RandomPlay : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomPlay, FiveDayGamesNeitherCrashNorStick) {
     const balance::RunSettings s = settings(5);
-    for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+    constexpr std::uint64_t kGames = 50;
+    int later_days = 0;
+    for (std::uint64_t seed = 1 + kGames * static_cast<std::uint64_t>(GetParam()), n = 0; n < kGames;
+         ++seed, ++n) {
         balance::GameResult r = balance::play_game(s, "random", seed);
         EXPECT_NE(r.end, "stuck") << seed << ": " << r.detail;
         EXPECT_NE(r.end, "error") << seed << ": " << r.detail;
+        later_days += r.days_survived >= 1;
     }
+    // Games that all end on the first night would leave the later days untried.
+    EXPECT_GE(later_days, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlay, ::testing::Range(0, 4),
+                         [](const auto& info) { return "From" + std::to_string(1 + 50 * info.param); });
 
 }  // namespace

@@ -161,11 +161,11 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 continue;
             }
             if (open(gc.notice_one_die)) {
-                if (strategy->watches_adverts() && p.advert_ready() && p.click("Ad_To_Reborn")) {
-                    p.advert(true);
-                } else {
+                // The prompt says when the day's revivals are used up; a press then shows no advert.
+                bool offered = gc.rewarded_left(fog::RewardedUse::Revival) > 0;
+                if (!(strategy->watches_adverts() && offered && p.advert_ready() && p.click("Ad_To_Reborn") &&
+                      p.advert(true)))
                     p.click("No_Reborn");
-                }
                 p.wait(2);
                 continue;
             }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/script_targets.h"
+#include "app/sdk_publisher.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/publisher.h"
@@ -33,6 +34,10 @@ class BotPublisher : public fog::Publisher {
     void show_rewarded(std::function<void()> on_reward, std::function<void()> on_hidden) override {
         ZindoNameSpace::ZindoMaxManager::instance().zindoRewardedAd.ShowRewardedAd(std::move(on_reward),
                                                                                    std::move(on_hidden));
+    }
+    // The stand-in network's own caps, as the game has them.
+    int daily_cap(fog::RewardedUse use) override {
+        return app::daily_cap_of(ZindoNameSpace::HouseAds::instance().settings(), use);
     }
     void start_sdk() override {}
     void login(std::function<void(const std::string&)>) override {}
@@ -145,19 +150,38 @@ bool Player::drag(eng::Vec3 from, eng::Vec3 to, int frames) {
     return run({s});
 }
 
+bool Player::drag_card(fog::Card& card, eng::Vec3 to) {
+    // The title strip first, as a player takes a card; a card at the board's top edge can have its strip
+    // under the shop strip or a screen control, and then its middle or its foot is what a player presses.
+    static constexpr eng::Vec3 kGrips[] = {kGrip, {0, 0, 0}, {0, -0.4f, 0}};
+    eng::Ref<fog::Card> held(&card);
+    const eng::Vec3 from = card.transform().position();
+    for (const eng::Vec3& grip : kGrips) {
+        if (!drag(from + grip, to + grip)) return false;
+        if (!held || held->game_object().destroy_pending() ||
+            eng::distance(held->transform().position(), from) > 0.01f)
+            return true;
+    }
+    return true;  // it stays where it is, as a refused stack leaves it
+}
+
 bool Player::stack(fog::Card& card, fog::Card& onto) {
-    eng::Vec3 from = card.transform().position() + kGrip;
-    eng::Vec3 to = fog::Card::Find_Child(onto.transform()).position() + kGrip;
-    return drag(from, to);
+    return drag_card(card, fog::Card::Find_Child(onto.transform()).position());
 }
 
 bool Player::move_to(fog::Card& card, eng::Vec3 spot) {
-    return drag(card.transform().position() + kGrip, spot + kGrip);
+    return drag_card(card, spot);
 }
 
 bool Player::click(const std::string& control) {
     app::Step s = step(app::Step::Kind::Click);
     s.text = control;
+    return run({s});
+}
+
+bool Player::tap(eng::Vec3 at) {
+    app::Step s = step(app::Step::Kind::Tap);
+    s.a = {at.x, at.y};
     return run({s});
 }
 
@@ -173,7 +197,7 @@ bool Player::sell(fog::Card& card) {
         why_ = "no sell area";
         return false;
     }
-    return drag(card.transform().position() + kGrip, *area + kGrip);
+    return drag_card(card, *area);
 }
 
 bool Player::pay(fog::Card& coins, const std::string& shop_flag) {
@@ -182,7 +206,7 @@ bool Player::pay(fog::Card& coins, const std::string& shop_flag) {
         why_ = "no shop button " + shop_flag;
         return false;
     }
-    return drag(coins.transform().position() + kGrip, *shop + kGrip);
+    return drag_card(coins, *shop);
 }
 
 bool Player::advert(bool rewarded) {

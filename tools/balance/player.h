@@ -48,6 +48,7 @@ class Player {
     bool stack(fog::Card& card, fog::Card& onto);   // card (and what it carries) onto the top of onto's pile
     bool move_to(fog::Card& card, eng::Vec3 spot);  // card (and what it carries) to a spot on the board
     bool click(const std::string& control);
+    bool tap(eng::Vec3 at);  // press and release at a board position
     bool tap_pack();
     bool sell(fog::Card& card);
     bool pay(fog::Card& coins, const std::string& shop_flag);
@@ -59,6 +60,8 @@ class Player {
 
   private:
     bool run(std::vector<app::Step> steps);
+    // Drags the card (and what it carries) so it lands at `to`, pressing where a player could take it.
+    bool drag_card(fog::Card& card, eng::Vec3 to);
     void frame();
 
     std::filesystem::path data_dir_;

@@ -315,54 +315,104 @@ class Adverts : public Planner {
     std::string name() const override { return "adverts"; }
     bool watches_adverts() const override { return true; }
     bool act(Player& p, const std::vector<Recipe>& recipes) override {
-        // The free coin, whenever the button is offered and an advert is ready.
-        if (p.gc().day_num != last_coin_day_ && p.advert_ready() && p.click("Ad_Coin")) {
-            last_coin_day_ = p.gc().day_num;
+        // The free coin, as often as the control offers it (the day's cap) and an advert is ready.
+        if (p.gc().rewarded_left(fog::RewardedUse::FreeCoin) > 0 && p.advert_ready() && p.click("Ad_Coin")) {
             p.advert(true);
             return true;
         }
         return Planner::act(p, recipes);
     }
-
-  private:
-    int last_coin_day_ = 0;
 };
 
 // Legal random moves, for crashes and stuck states: picks up any card that can be picked up and drops it
 // anywhere, taps packs, sells and pays.
+// Legal moves drawn at random, for crashes and stuck states: drags, stacks onto anything (enemies too),
+// sells, payments, taps, the screen controls, and now and then a recipe the board can start, so that some
+// games live long enough to meet the later days. Every third decision it waits, which lets work finish.
 class Random : public Strategy {
   public:
     explicit Random(std::uint64_t seed) : rng_(seed) {}
     std::string name() const override { return "random"; }
-    bool act(Player& p, const std::vector<Recipe>&) override {
+    bool act(Player& p, const std::vector<Recipe>& recipes) override {
         Board b = read_board(p);
         fog::GameController& gc = p.gc();
         if (b.roots.empty()) return false;
         auto pick = [&](const std::vector<fog::Card*>& v) { return v[rng_() % v.size()]; };
-        switch (rng_() % 6) {
-            case 0: {
-                eng::Vec3 spot{real(gc.min_x, gc.max_x), real(gc.min_y, gc.max_y), 0};
-                return p.move_to(*pick(b.roots), spot);
-            }
-            case 1:
-                if (!b.enemies.empty()) return p.stack(*pick(b.roots), *pick(b.enemies));
-                [[fallthrough]];
-            case 2:
-            case 3: {
-                fog::Card* a = pick(b.roots);
+        auto spot = [&] { return eng::Vec3{real(gc.min_x, gc.max_x), real(gc.min_y, gc.max_y), 0}; };
+        // Weights: waits 8, drags 3, stacks 3, a sale, a payment, a tap, a control, recipes 3.
+        int roll = static_cast<int>(rng_() % 21);
+        if (roll < 8) return false;
+        if (roll < 11) return p.move_to(*pick(b.roots), spot());
+        if (roll < 14) {
+            if (!b.enemies.empty() && roll == 13) return p.stack(*pick(b.roots), *pick(b.enemies));
+            fog::Card* a = pick(b.roots);
+            fog::Card* c = pick(b.roots);
+            return a != c && p.stack(*a, *c);
+        }
+        switch (roll) {
+            case 14: {
+                // Food and what grows it are not sold while the camp is short of food, nor storage, or no
+                // game would see a second day.
                 fog::Card* c = pick(b.roots);
-                return a != c && p.stack(*a, *c);
+                bool short_of_food = gc.had_food_value < 2 * gc.all_food_value;
+                for (const auto& ref : c->cards)  // the sale takes the whole pile
+                    if (const fog::Card* in = ref.get();
+                        in && ((short_of_food && (in->flag == 5 || in->flag == 4)) || in->add_value > 0))
+                        return false;
+                return p.sell(*c);
             }
-            case 4:
-                return p.sell(*pick(b.roots));
-            default: {
+            case 15: {
                 static const char* const flags[] = {"1", "2", "3", "4"};
                 return p.pay(*pick(b.roots), flags[rng_() % 4]);
             }
+            case 16:
+                // A tap on a card shows its panel; one on the board hides it again.
+                return p.tap(rng_() % 2 ? pick(b.roots)->transform().position() : spot());
+            case 17: {
+                // The pause screen and the book are closed again by the game run, as a player would.
+                static const char* const controls[] = {"Game_Quick", "Game_Stop", "Click_Task_Show",
+                                                       "Ad_Coin"};
+                return p.click(controls[rng_() % 4]);
+            }
+            default:
+                return start_recipe(p, b, recipes);
         }
     }
 
   private:
+    // Stacks the free cards of one recipe that the board holds, the recipe drawn at random.
+    bool start_recipe(Player& p, const Board& b, const std::vector<Recipe>& recipes) {
+        std::vector<std::vector<fog::Card*>> can;
+        for (const Recipe& r : recipes) {
+            std::vector<fog::Card*> parts;
+            for (const std::string& id : r.ids) {
+                fog::Card* found = nullptr;
+                for (fog::Card* c : b.free)
+                    if (c->objectID == id && std::find(parts.begin(), parts.end(), c) == parts.end()) {
+                        found = c;
+                        break;
+                    }
+                if (!found) break;
+                parts.push_back(found);
+            }
+            if (parts.size() == r.ids.size() && parts.size() > 1) can.push_back(std::move(parts));
+        }
+        if (can.empty()) return false;
+        const std::vector<fog::Card*>* chosen = &can[rng_() % can.size()];
+        // Short of food, a recipe that needs a human is drawn first: those are the ones that make it.
+        if (p.gc().had_food_value < 2 * p.gc().all_food_value)
+            for (const auto& parts : can)
+                if (std::any_of(parts.begin(), parts.end(), [](fog::Card* c) { return is_human(*c); }) &&
+                    rng_() % 2) {
+                    chosen = &parts;
+                    break;
+                }
+        const std::vector<fog::Card*>& parts = *chosen;
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (!p.stack(*parts[i], *parts[0])) return false;
+        return true;
+    }
+
     float real(float a, float b) { return a + (b - a) * static_cast<float>(rng_() % 10000) / 10000.0f; }
     std::mt19937_64 rng_;
 };
@@ -393,6 +443,13 @@ bool Strategy::sell_down(Player& p) {
             if (r->cards.size() > 1)
                 if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
                     best = top;
+    // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
+    // box pushes back what does not sell.
+    if (!best)
+        for (fog::Card* r : b.roots)
+            for (size_t i = 1; i < r->cards.size() && !best; ++i)
+                if (fog::Card* c = r->cards[i].get(); c && c->price > 0 && c->flag != 0 && !c->fight_target)
+                    best = c;
     return best && p.sell(*best);
 }
 
