@@ -512,22 +512,6 @@ void PhysicsWorld::step() {
             __builtin_prefetch(q.a);
             __builtin_prefetch(q.b);
         }
-        if (k + prefetch_ahead < m) {
-            const Record& q = records_[touching_[k + prefetch_ahead]];
-            if (q.touching) {
-                __builtin_prefetch(&q.a->game_object());
-                __builtin_prefetch(&q.b->game_object());
-            }
-        }
-        if (k + prefetch_ahead / 2 < m) {
-            const Record& q = records_[touching_[k + prefetch_ahead / 2]];
-            if (q.touching) {
-                for (const Area* side : {q.a, q.b}) {
-                    const auto& list = side->game_object().behaviours();
-                    if (!list.empty()) __builtin_prefetch(list.front());
-                }
-            }
-        }
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
         Record r = records_[touching_[k]];
         if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
