@@ -169,7 +169,16 @@ async function run() {
     const inView = (p) => p[0] > 40 && p[0] < phoneSize.w - 40 && p[1] > 120 && p[1] < phoneSize.h - 120;
     if (process.env.FOGBOUND_TEST_VERBOSE) console.log('  pan', JSON.stringify({ a, c }));
     if (inView(a) && inView(c)) break;
-    if (pans === 0) {
+    const atWidest = d.camera.size >= d.camera.widest - 1e-3;
+    if (!atWidest && Math.abs(a[0] - c[0]) > phoneSize.w - 120) {
+      // An upright screen starts closer in than the widest zoom; two fingers closing bring both cards
+      // within one view.
+      await pinch(page, phoneSize.w / 2, 560, 160, 90);
+      await sleep(400);
+      d = await dump(page);
+      continue;
+    }
+    if (pans === 0 && atWidest) {
       // The board's whole height is in view at the widest zoom, so a narrow screen pans only once two
       // fingers spreading have zoomed in.
       await pinch(page, phoneSize.w / 2, 560, 30, 160);
@@ -194,6 +203,11 @@ async function run() {
   // Touch drag by the villager's title strip onto the bush.
   const v = card(d, VILLAGER), b = card(d, BERRY_BUSH);
   const from = await toScreen(page, v, 0.6), to = await toScreen(page, b, 0.2);
+  const onScreen = (p) => p[0] > 0 && p[0] < phoneSize.w && p[1] > 0 && p[1] < phoneSize.h;
+  if (!onScreen(from) || !onScreen(to)) {
+    await page.screenshot({ path: path.join(outDir, 'phone-failed-view.png') });
+    fail('the villager and the berry bush are not both on screen: ' + JSON.stringify({ from, to }));
+  }
   await page.touchscreen.touchStart(from[0], from[1]);
   for (let i = 1; i <= 20; i++) {
     await page.touchscreen.touchMove(from[0] + ((to[0] - from[0]) * i) / 20, from[1] + ((to[1] - from[1]) * i) / 20);
