@@ -1,6 +1,7 @@
 #include "game/board/indicator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/components.h"
 #include "engine/scene.h"
@@ -39,8 +40,16 @@ void Indicator::start() {
     if (is_move) glide();
 }
 
-void Indicator::update(float) {
-    if (gliding_ && (!start_trans || !end_trans)) stop_and_hide();
+void Indicator::update(float dt) {
+    if (!gliding_) return;
+    if (!start_trans || !end_trans) {
+        stop_and_hide();
+        return;
+    }
+    glide_time_ += dt;
+    // Each glide starts again from the first card.
+    if (glide_time_ >= kGlide) glide_time_ = std::fmod(glide_time_, kGlide);
+    place();
 }
 
 void Indicator::glide() {
@@ -49,16 +58,15 @@ void Indicator::glide() {
         return;
     }
     gliding_ = true;
-    eng::Transform& t = game_object().transform();
-    t.set_position(start_trans->transform().position());
-    eng::Ref<Indicator> self(this);
-    scene()
-        .tweens()
-        .move(game_object(), end_trans->transform().position(), kGlide)
-        .ease(eng::Ease::Linear)
-        .on_complete([self] {
-            if (self) self->glide();
-        });
+    glide_time_ = 0;
+    place();
+}
+
+void Indicator::place() {
+    const eng::Vec3 a = start_trans->transform().position();
+    const eng::Vec3 b = end_trans->transform().position();
+    const float k = std::clamp(glide_time_ / kGlide, 0.0f, 1.0f);
+    game_object().transform().set_position(a + (b - a) * k);
 }
 
 // One of its cards left the board: there is nothing left to point between.

@@ -6,8 +6,10 @@
 
 namespace fog {
 
-// The tip pointer: glides from one card to another over and over, reading both positions at every glide so
-// it follows cards that move. Children: 0 a marker, 1 the pointer, 2 the tip text label.
+// The tip pointer: glides from one card to another over and over. It reads both cards' positions on every
+// frame of a glide, so a card dragged or pushed aside mid-glide takes the pointer and its marker with it
+// rather than leaving them on the spot the card left. Children: 0 a marker, 1 the pointer, 2 the tip text
+// label.
 class Indicator : public eng::Behaviour {
   public:
     static constexpr float kGlide = 1.0f;  // seconds per glide
@@ -31,8 +33,10 @@ class Indicator : public eng::Behaviour {
 
   private:
     void glide();
+    void place();
     void stop_and_hide();
     bool gliding_ = false;
+    float glide_time_ = 0;  // seconds into the current glide
 };
 
 }  // namespace fog
