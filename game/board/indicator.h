@@ -13,6 +13,11 @@ namespace fog {
 class Indicator : public eng::Behaviour {
   public:
     static constexpr float kGlide = 1.0f;  // seconds per glide
+    // The board's room above its top row, below the shop strip: a tip over a card higher than this allows
+    // hangs under the card instead, so it never covers the strip.
+    static constexpr float kRoomAbove = 0.9f;
+    static constexpr const char* kPointsDown = "emoji:1F447";
+    static constexpr const char* kPointsUp = "emoji:1F446";
 
     eng::Ref<eng::GameObject> start_trans;
     eng::Ref<eng::GameObject> end_trans;
@@ -34,9 +39,14 @@ class Indicator : public eng::Behaviour {
   private:
     void glide();
     void place();
+    void keep_tip_on_board();
+    void lay_out(bool below);
     void stop_and_hide();
     bool gliding_ = false;
-    float glide_time_ = 0;  // seconds into the current glide
+    float glide_time_ = 0;             // seconds into the current glide
+    bool below_ = false;               // the pointer and its text hang under the card, not over it
+    float pointer_y_ = 0, tip_y_ = 0;  // the template's places over the card
+    bool laid_out_ = false;
 };
 
 }  // namespace fog

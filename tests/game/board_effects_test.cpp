@@ -169,6 +169,29 @@ TEST_F(BoardFixture, TipPointerFollowsCardsThatMoveMidGlide) {
     EXPECT_NEAR(obj.transform().position().y, 0.5f, 1e-3);
 }
 
+// Over a card in the board's top row the tip's text would cover the shop strip: it hangs under the card
+// there, the finger pointing up, and goes back over a card lower down.
+TEST_F(BoardFixture, TipTextStaysOnTheBoardUnderTheStrip) {
+    Card& card = spawn(kWood, {0, gc().max_y, 0});
+    eng::GameObject& obj = scene().instantiate("Indicator", {0, 0, 0});
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = &card.game_object();
+    ind.end_trans = ind.start_trans;
+    ind.is_move = true;
+    frames(3);
+    eng::Transform& finger = *obj.transform().child(1);
+    eng::Transform& tip = *obj.transform().child(2);
+    const float half = tip.game_object().get<eng::SpriteRenderer>()->size.y / 2;
+    EXPECT_LE(tip.position().y + half, gc().max_y + fog::Indicator::kRoomAbove);
+    EXPECT_LT(tip.position().y, card.transform().position().y);
+    EXPECT_EQ(finger.game_object().get<eng::SpriteRenderer>()->picture, fog::Indicator::kPointsUp);
+
+    card.transform().set_position({0, -1, 0});
+    frames(3);
+    EXPECT_GT(tip.position().y, card.transform().position().y);
+    EXPECT_EQ(finger.game_object().get<eng::SpriteRenderer>()->picture, fog::Indicator::kPointsDown);
+}
+
 TEST_F(BoardFixture, DebugFieldSpawnsNamedIdsAndRejectsOthers) {
     eng::GameObject* obj = scene().find("DebugField");
     ASSERT_NE(obj, nullptr);
