@@ -58,7 +58,8 @@ void CardArray::start() {
     scene().tweens().move(game_object(), spawn_pos, 0.2f);
 }
 
-void CardArray::update(float) {
+void CardArray::update(float dt) {
+    clock_ += dt;
     GameController* gc = GameController::instance;
     if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Transform& t = transform();
@@ -110,6 +111,10 @@ void CardArray::tap() {
 void CardArray::on_overlap_stay(eng::Area&, eng::Area& other) {
     const std::string& tag = other.game_object().tag;
     if (!rb || (tag != "Card" && tag != "CardArray")) return;
+    // A card on its way out of this pack passes over it: pushed by it, the pack would slide from under the
+    // finger tapping it open.
+    for (const Leaving& l : leaving_)
+        if (l.card.get() == &other.game_object() && clock_ - l.at < kLeaving) return;
     const eng::Vec3 p = transform().position();
     eng::Vec3 v = p - other.game_object().transform().position();
     float len = v.length();
@@ -162,6 +167,8 @@ void CardArray::release_card(const std::string& id) {
     // Made just behind the pack, so that the next tap reaches the pack and not the card leaving it.
     Card& c = gc.make_card(id, here + eng::Vec3{0, 0, kReleaseDepth}, spot);
     if (join && onto) c.Set_Child(onto->transform());
+    std::erase_if(leaving_, [this](const Leaving& l) { return !l.card || clock_ - l.at >= kLeaving; });
+    leaving_.push_back({&c.game_object(), clock_});
 }
 
 void CardArray::vanish() {

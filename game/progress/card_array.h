@@ -74,6 +74,15 @@ class CardArray : public eng::Behaviour {
     void vanish();
     bool pressed_ = false;
     eng::Vec2 slide_{};  // along the board's edge while a push holds it there; zero when none
+    // The cards this pack released lately, which do not push it while they fly out (a card arrives in
+    // 0.5 s).
+    static constexpr float kLeaving = 0.6f;
+    struct Leaving {
+        eng::Ref<eng::GameObject> card;
+        float at;
+    };
+    std::vector<Leaving> leaving_;
+    float clock_ = 0;
 };
 
 }  // namespace fog

@@ -289,6 +289,24 @@ TEST_F(PackTest, PacksMoveAwayFromCardsTheyOverlap) {
     EXPECT_GT(card.transform().position().x - pack.transform().position().x, 1.0f);
 }
 
+// Cards flying out of the pack pass over it; they must not push it from under a finger tapping it open
+// where it lay.
+TEST_F(PackTest, TheStarterPackStaysUnderTheFingerWhileItOpens) {
+    CardArray& pack = starter_pack();
+    frames(30);  // flown to its place
+    const eng::Vec3 at = pack.transform().position();
+    const size_t before = pack.id_list.size();
+    ASSERT_GE(before, 5u);
+    for (int i = 0; i < 5; ++i) {
+        press(at);
+        frames(2);
+        release(at);
+        frames(20);
+    }
+    EXPECT_EQ(pack.id_list.size(), before - 5);
+    EXPECT_LT(eng::distance(pack.transform().position(), at), 0.05f);
+}
+
 // A pack held against the board's edge by a card lying over it from inside: the push would take it off
 // the board, so it slides along the edge until the card no longer covers its middle.
 struct EdgeCase {
