@@ -51,12 +51,13 @@ void Indicator::update(float dt) {
         glide_time_ += dt;
         // Each glide starts again from the first card.
         if (glide_time_ >= kGlide) glide_time_ = std::fmod(glide_time_, kGlide);
-        place();
+        follow();
     }
     keep_tip_on_board();
 }
 
-// Decided for the whole glide from the higher of its two cards, so the text does not flip over midway.
+// Decided for the whole glide from its two cards (the higher one, and the side of the board they lie on), so
+// the text does not jump midway.
 void Indicator::keep_tip_on_board() {
     const GameController* gc = GameController::instance;
     eng::Transform& t = game_object().transform();
@@ -66,26 +67,42 @@ void Indicator::keep_tip_on_board() {
         pointer_y_ = t.child(1)->local_position().y;
         tip_y_ = t.child(2)->local_position().y;
     }
-    float top = t.position().y;
-    if (gliding_ && start_trans && end_trans)
-        top = std::max(start_trans->transform().position().y, end_trans->transform().position().y);
+    eng::Vec3 top = t.position();
+    float mid_x = top.x;
+    if (gliding_ && start_trans && end_trans) {
+        const eng::Vec3 a = start_trans->transform().position(), b = end_trans->transform().position();
+        top.y = std::max(a.y, b.y);
+        mid_x = (a.x + b.x) / 2;
+    }
     float tip_half = 0;
     if (const auto* back = t.child(2)->game_object().get<eng::SpriteRenderer>()) tip_half = back->size.y / 2;
-    const bool below = top + tip_y_ + tip_half > gc->max_y + kRoomAbove;
-    if (below != below_) lay_out(below);
+    Place where = Place::Above;
+    // Beside the card, on the side toward the board's middle, where the board has more room.
+    if (top.y + tip_y_ + tip_half > gc->max_y + kRoomAbove)
+        where = mid_x > (gc->min_x + gc->max_x) / 2 ? Place::Left : Place::Right;
+    if (where != place_) lay_out(where);
 }
 
-void Indicator::lay_out(bool below) {
-    below_ = below;
+void Indicator::lay_out(Place place) {
+    place_ = place;
     eng::Transform& t = game_object().transform();
-    const float k = below ? -1.0f : 1.0f;
-    for (auto [i, y] : {std::pair{1, pointer_y_}, std::pair{2, tip_y_}}) {
-        eng::Transform& c = *t.child(i);
-        const eng::Vec3 p = c.local_position();
-        c.set_local_position({p.x, k * y, p.z});
+    eng::Transform& finger = *t.child(1);
+    eng::Transform& tip = *t.child(2);
+    float tip_w = 0;
+    if (const auto* back = tip.game_object().get<eng::SpriteRenderer>()) tip_w = back->size.x;
+    const float side = place == Place::Left ? -1.0f : 1.0f;
+    const eng::Vec3 f = finger.local_position(), p = tip.local_position();
+    if (place == Place::Above) {
+        finger.set_local_position({0, pointer_y_, f.z});
+        tip.set_local_position({0, tip_y_, p.z});
+    } else {
+        // The finger just past the card's edge, pointing at it; the text beyond the finger.
+        const float finger_x = kCardHalfWidth + kFingerHalf;
+        finger.set_local_position({side * finger_x, 0, f.z});
+        tip.set_local_position({side * (finger_x + kFingerHalf + tip_w / 2), 0, p.z});
     }
-    if (auto* finger = t.child(1)->game_object().get<eng::SpriteRenderer>())
-        finger->picture = below ? kPointsUp : kPointsDown;
+    if (auto* sp = finger.game_object().get<eng::SpriteRenderer>())
+        sp->picture = place == Place::Above ? kPointsDown : place == Place::Left ? kPointsRight : kPointsLeft;
 }
 
 void Indicator::glide() {
@@ -95,10 +112,10 @@ void Indicator::glide() {
     }
     gliding_ = true;
     glide_time_ = 0;
-    place();
+    follow();
 }
 
-void Indicator::place() {
+void Indicator::follow() {
     const eng::Vec3 a = start_trans->transform().position();
     const eng::Vec3 b = end_trans->transform().position();
     const float k = std::clamp(glide_time_ / kGlide, 0.0f, 1.0f);

@@ -169,27 +169,27 @@ TEST_F(BoardFixture, TipPointerFollowsCardsThatMoveMidGlide) {
     EXPECT_NEAR(obj.transform().position().y, 0.5f, 1e-3);
 }
 
-// Over a card in the board's top row the tip's text would cover the shop strip: it hangs under the card
-// there, the finger pointing up, and goes back over a card lower down.
+// Over a card in the board's top row the tip's text would cover the shop strip: it goes beside the card
+// there, toward the board's middle, clear of the card and of the strip, and back over a card lower down.
 TEST_F(BoardFixture, TipTextStaysOnTheBoardUnderTheStrip) {
-    Card& card = spawn(kWood, {0, gc().max_y, 0});
+    Card& card = spawn(kWood, {3, gc().max_y, 0});
     eng::GameObject& obj = scene().instantiate("Indicator", {0, 0, 0});
     auto& ind = *obj.get<fog::Indicator>();
     ind.start_trans = &card.game_object();
     ind.end_trans = ind.start_trans;
     ind.is_move = true;
     frames(3);
-    eng::Transform& finger = *obj.transform().child(1);
     eng::Transform& tip = *obj.transform().child(2);
-    const float half = tip.game_object().get<eng::SpriteRenderer>()->size.y / 2;
-    EXPECT_LE(tip.position().y + half, gc().max_y + fog::Indicator::kRoomAbove);
-    EXPECT_LT(tip.position().y, card.transform().position().y);
-    EXPECT_EQ(finger.game_object().get<eng::SpriteRenderer>()->picture, fog::Indicator::kPointsUp);
+    const eng::Vec2 size = tip.game_object().get<eng::SpriteRenderer>()->size;
+    const eng::Vec3 at = card.transform().position();
+    EXPECT_EQ(ind.place(), fog::Indicator::Place::Left);
+    EXPECT_LE(tip.position().y + size.y / 2, gc().max_y + fog::Indicator::kRoomAbove);
+    EXPECT_LE(tip.position().x + size.x / 2, at.x - 0.55f) << "the text lies over its card";
 
-    card.transform().set_position({0, -1, 0});
+    card.transform().set_position({-3, -1, 0});
     frames(3);
-    EXPECT_GT(tip.position().y, card.transform().position().y);
-    EXPECT_EQ(finger.game_object().get<eng::SpriteRenderer>()->picture, fog::Indicator::kPointsDown);
+    EXPECT_EQ(ind.place(), fog::Indicator::Place::Above);
+    EXPECT_GT(tip.position().y, card.transform().position().y + 0.7f);
 }
 
 TEST_F(BoardFixture, DebugFieldSpawnsNamedIdsAndRejectsOthers) {
