@@ -144,9 +144,10 @@ eng::Vec2 CardArray::along_the_edge(const GameController& gc, eng::Vec3 p, eng::
     }
     const auto [block_x, block_y] = blocked(dir);
     if (!block_x && !block_y) return dir;
-    eng::Vec2 along = block_y && !block_x   ? eng::Vec2{dir.x < 0 ? -1.0f : 1.0f, 0}
-                      : block_x && !block_y ? eng::Vec2{0, dir.y < 0 ? -1.0f : 1.0f}
-                                            : eng::Vec2{p.x > 0 ? -1.0f : 1.0f, 0};  // a corner: inward
+    eng::Vec2 along = block_y && !block_x ? eng::Vec2{dir.x < 0 ? -1.0f : 1.0f, 0}
+                      : block_x && !block_y
+                          ? eng::Vec2{0, dir.y < 0 ? -1.0f : 1.0f}
+                          : eng::Vec2{p.x > (gc.min_x + gc.max_x) / 2 ? -1.0f : 1.0f, 0};  // a corner: inward
     const auto [ax, ay] = blocked(along);
     if (ax || ay) along = {-along.x, -along.y};
     slide_ = along;
