@@ -181,11 +181,12 @@ TEST_F(CardTest, CornerMarksShowOnlyBesideTheirNumbers) {
         // A third child would read as a card stacked on this one.
         EXPECT_EQ(card.game_object().transform().child_count(), 2);
         auto check = [](eng::SpriteRenderer* mark, eng::TextLabel* number, const char* want) {
-            ASSERT_NE(mark, nullptr);
             bool shown = *want != '\0';
-            EXPECT_EQ(mark->game_object().active_self(), shown);
+            // A mark is made the first time it shows.
+            EXPECT_EQ(mark && mark->game_object().active_self(), shown);
             EXPECT_EQ(number->text().empty(), !shown);
             if (shown) {
+                ASSERT_NE(mark, nullptr);
                 EXPECT_EQ(mark->picture, want);
             }
         };
