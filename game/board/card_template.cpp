@@ -25,18 +25,15 @@ eng::TextLabel& text(eng::GameObject& obj, float size, eng::TextAlign align, boo
 
 using Decoration = Card::Decoration;
 
-// A card holds back the serials its decorations had when every card was made with all of them, in that
-// order: root, Visual, Icon, Name, Right, Left, RightMark, LeftMark, Frame, White, BattleIcon, Overlay,
-// Shadow, ProgressBar. Making one late then moves no other object's serial, so runs compare as before.
-constexpr std::uint64_t kVisualDecorations = 5;
-constexpr std::uint64_t kOverlayDecorations = 2;
+// A card holds back the serials of the objects it was once made of, in their old order: root, Visual, nine
+// places (picture, name, the two numbers and their marks, which Visual now carries itself, then frame, hit
+// flash, fight marker), Overlay, two places (shadow, timer bar). A decoration made late takes its old place,
+// so no other object's serial moves and runs compare as before.
+constexpr std::uint64_t kVisualPlaces = 9;
+constexpr std::uint64_t kOverlayPlaces = 2;
 
 std::uint64_t serial_step(Decoration d) {
     switch (d) {
-        case Decoration::RightMark:
-            return 6;
-        case Decoration::LeftMark:
-            return 7;
         case Decoration::Frame:
             return 8;
         case Decoration::White:
@@ -71,18 +68,6 @@ eng::GameObject* make_decoration(Card& card, Decoration d) {
     };
     eng::GameObject* made = nullptr;
     switch (d) {
-        case Decoration::RightMark:
-        case Decoration::LeftMark: {
-            // Marks sit inward of their numbers, under the picture, so one or two digits never reach them.
-            const bool right = d == Decoration::RightMark;
-            const float x = right ? w / 2 - 0.39f : -w / 2 + 0.39f;
-            eng::GameObject& mark =
-                hidden(right ? "RightMark" : "LeftMark", visual, {x, -h / 2 + 0.16f, -0.001f});
-            auto& picture = sprite(mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
-            (right ? card.right_mark : card.left_mark) = &picture;
-            made = &mark;
-            break;
-        }
         case Decoration::Frame: {
             eng::GameObject& frame = hidden("Frame", visual, {0, 0, -0.0015f});
             card.frame_sp =
@@ -143,23 +128,30 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     root.add<eng::AudioSource>();
 
     // Local z: a few thousandths nearer than the body, well short of the 0.01 step of a stacked card.
+    // Visual itself carries the picture, the name and the corner numbers with their marks, each drawn at its
+    // own offset: a board of thousands of cards holds three objects per card instead of nine.
     eng::GameObject& visual = child(scene, "Visual", root.transform(), {0, 0, -0.002f});
-    eng::GameObject& icon = child(scene, "Icon", visual.transform(), {0, -0.08f, -0.001f});
-    auto& icon_sprite = sprite(icon, "", {0.72f, 0.72f}, {1, 1, 1, 1});
-    eng::GameObject& name_obj = child(scene, "Name", visual.transform(), {0, h / 2 - 0.15f, -0.001f});
-    auto& name_text = text(name_obj, 0.15f, eng::TextAlign::Center, true);
+    auto& icon_sprite = sprite(visual, "", {0.72f, 0.72f}, {1, 1, 1, 1});
+    icon_sprite.offset = {0, -0.08f, -0.001f};
+    auto& name_text = text(visual, 0.15f, eng::TextAlign::Center, true);
     name_text.box = {w - 0.1f, 0.25f};
-    eng::GameObject& right =
-        child(scene, "Right", visual.transform(), {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f});
-    auto& right_text = text(right, 0.19f, eng::TextAlign::Center, true);
-    eng::GameObject& left =
-        child(scene, "Left", visual.transform(), {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f});
-    auto& left_text = text(left, 0.19f, eng::TextAlign::Center, true);
-    // The decorations of Visual (marks, frame, hit flash, fight marker) are made when first needed.
-    scene.keep_serials(kVisualDecorations);
+    name_text.offset = {0, h / 2 - 0.15f, -0.001f};
+    auto& right_text = text(visual, 0.19f, eng::TextAlign::Center, true);
+    right_text.offset = {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f};
+    auto& left_text = text(visual, 0.19f, eng::TextAlign::Center, true);
+    left_text.offset = {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f};
+    // Marks sit inward of their numbers, under the picture, so one or two digits never reach them.
+    auto& right_mark = sprite(visual, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    right_mark.offset = {w / 2 - 0.39f, -h / 2 + 0.16f, -0.001f};
+    right_mark.visible = false;
+    auto& left_mark = sprite(visual, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    left_mark.offset = {-w / 2 + 0.39f, -h / 2 + 0.16f, -0.001f};
+    left_mark.visible = false;
+    // The frame, hit flash and fight marker are made when first needed (make_decoration).
+    scene.keep_serials(kVisualPlaces);
 
     child(scene, "Overlay", root.transform(), {0, 0, 0});
-    scene.keep_serials(kOverlayDecorations);  // shadow, timer bar
+    scene.keep_serials(kOverlayPlaces);  // shadow, timer bar
 
     Card& card = root.add<Card>();
     card.make_decoration = &make_decoration;
@@ -167,6 +159,8 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     card.name_text = &name_text;
     card.right_text = &right_text;
     card.left_text = &left_text;
+    card.right_mark = &right_mark;
+    card.left_mark = &left_mark;
     card.enemy.resize(static_cast<size_t>(std::max(0, values.card_enemy_slots)));
     return root;
 }

@@ -41,13 +41,10 @@ constexpr const char* kPriceMark = "emoji:1FA99";
 constexpr const char* kFoodMark = "emoji:1F374";
 constexpr const char* kHealthMark = "emoji:2764-FE0F";
 
-void show_mark(Card& card, Card::Decoration which, const char* picture) {
-    if (picture && card.decoration(which)) {
-        eng::Ref<eng::SpriteRenderer>& mark =
-            which == Card::Decoration::RightMark ? card.right_mark : card.left_mark;
-        if (mark) mark->picture = picture;
-    }
-    card.show_decoration(which, picture != nullptr);
+void show_mark(eng::SpriteRenderer* mark, const char* picture) {
+    if (!mark) return;
+    if (picture) mark->picture = picture;
+    mark->visible = picture != nullptr;
 }
 
 }  // namespace
@@ -153,8 +150,8 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
             right_text->color = look.right_color;
         }
     }
-    show_mark(*this, Decoration::RightMark, look.right ? (flag == 5 ? kFoodMark : kHealthMark) : nullptr);
-    show_mark(*this, Decoration::LeftMark, look.left ? kPriceMark : nullptr);
+    show_mark(right_mark.get(), look.right ? (flag == 5 ? kFoodMark : kHealthMark) : nullptr);
+    show_mark(left_mark.get(), look.left ? kPriceMark : nullptr);
     if (left_text) {
         left_text->set_text("");
         if (look.left) {
@@ -258,10 +255,6 @@ bool Card::bar_shown() const {
 
 eng::GameObject* Card::made_decoration(Decoration d) const {
     switch (d) {
-        case Decoration::RightMark:
-            return right_mark ? &right_mark->game_object() : nullptr;
-        case Decoration::LeftMark:
-            return left_mark ? &left_mark->game_object() : nullptr;
         case Decoration::Frame:
             return frame.get();
         case Decoration::White:
