@@ -56,7 +56,7 @@ class Card final : public eng::Behaviour {
     eng::Ref<eng::TextLabel> name_text;
     eng::Ref<eng::TextLabel> right_text;
     eng::Ref<eng::TextLabel> left_text;
-    // Small pictures beside the corner numbers saying what they count; shown only with their number.
+    // Small pictures beside the corner numbers saying what they count; visible only with their number.
     eng::Ref<eng::SpriteRenderer> right_mark;
     eng::Ref<eng::SpriteRenderer> left_mark;
     eng::Ref<eng::GameObject> cover_card;
@@ -178,6 +178,19 @@ class Card final : public eng::Behaviour {
     Card& root_card();
     void play(int sound);
     bool bar_shown() const;  // the timer bar object is active
+
+    // --- decorations made when first needed (board/card_template.cpp knows how) ---
+    // Most cards never show their frame, hit flash, fight marker, shadow or timer bar, so each is made,
+    // hidden, the first time it is needed; until then its field above reads none.
+    enum class Decoration { Frame, White, BattleIcon, Shadow, ProgressBar };
+    using DecorationMaker = eng::GameObject* (*)(Card&, Decoration);
+    DecorationMaker make_decoration = nullptr;
+    // The decoration's object, made now if this card has none yet; none once the card's visuals are gone.
+    eng::GameObject* decoration(Decoration d);
+    // The decoration's object if it was made, without making it.
+    eng::GameObject* made_decoration(Decoration d) const;
+    // Hiding a decoration that was never made makes nothing.
+    void show_decoration(Decoration d, bool shown);
 };
 
 }  // namespace fog
