@@ -91,6 +91,37 @@ void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 
+// The floor of the copy above: the same records copied from one contiguous block after a frame, as a save
+// would cost if the game kept every stack's record, its place and timer bar included, up to date as the
+// stack changes. The walk's distance from it is the price of reading the records out of the board's
+// objects.
+void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file(true);
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
+    fog::SaveSnapshot kept_records;
+    fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept_records);
+    fog::SaveSnapshot kept[3];
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        fog::SaveSnapshot& out = kept[at];
+        out.stacks.assign(kept_records.stacks.begin(), kept_records.stacks.end());
+        out.cards.assign(kept_records.cards.begin(), kept_records.cards.end());
+        out.ids.assign(kept_records.ids);
+        benchmark::DoNotOptimize(out.ids.data());
+        at = (at + 1) % 3;
+    }
+    state.counters["cards"] = static_cast<double>(kept_records.cards.size());
+}
+BENCHMARK(BM_SnapshotFloorAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
+
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
     Board b;
