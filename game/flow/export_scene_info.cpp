@@ -1,6 +1,7 @@
 #include "game/flow/export_scene_info.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/assets.h"
@@ -195,7 +196,8 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
             if (const eng::GameObject* bar = found[i].bar)
                 for (const eng::Behaviour* b : bar->behaviours()) {
                     ahead(b);
-                    ahead(reinterpret_cast<const char*>(b) + 63);  // its numbers may start the next line
+                    // A bar's numbers may start the next line; a hint, so any address will do.
+                    ahead(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(b) + 63));
                 }
 
         for (size_t i = 0; i < n; ++i) {
