@@ -17,10 +17,10 @@ namespace eng::blocks {
 
 #ifdef FOG_PLAIN_BLOCKS
 
-void* take(std::size_t bytes) {
+void* take(std::size_t bytes, Pool) {
     return ::operator new(bytes);
 }
-void give(void* p, std::size_t) noexcept {
+void give(void* p, std::size_t, Pool) noexcept {
     ::operator delete(p);
 }
 std::size_t idle_bytes() {
@@ -58,20 +58,30 @@ Slabs& slabs() {
 }
 
 struct Lists {
-    FreeBlock* head[kClasses] = {};
-    // The untouched rest of each class's newest slab, handed out in address order before a new slab.
-    unsigned char* fresh[kClasses] = {};
-    unsigned char* fresh_end[kClasses] = {};
+    FreeBlock* head[2][kClasses] = {};
+    // The untouched rest of the newest slab, shared by every size and handed out in address order, so
+    // that what is made together (an object, its components and lists) lies together, as the frame reads
+    // it together.
+    unsigned char* fresh = nullptr;
+    unsigned char* fresh_end = nullptr;
 
     void* carve(std::size_t cls) {
         const std::size_t size = (cls + 1) * kGrain;
-        if (static_cast<std::size_t>(fresh_end[cls] - fresh[cls]) < size) {
-            fresh[cls] = static_cast<unsigned char*>(slabs().get());
-            fresh_end[cls] = fresh[cls] + kSlab / size * size;
+        if (static_cast<std::size_t>(fresh_end - fresh) < size) {
+            // Every size is a whole number of grains, so the slab's tail is a block of some class.
+            if (fresh != fresh_end)
+                give_block(fresh, static_cast<std::size_t>(fresh_end - fresh) / kGrain - 1, kParts);
+            fresh = static_cast<unsigned char*>(slabs().get());
+            fresh_end = fresh + kSlab;
         }
-        void* p = fresh[cls];
-        fresh[cls] += size;
+        void* p = fresh;
+        fresh += size;
         return p;
+    }
+    void give_block(void* p, std::size_t cls, Pool pool) {
+        auto* b = static_cast<FreeBlock*>(p);
+        b->next = head[pool][cls];
+        head[pool][cls] = b;
     }
 };
 
@@ -79,38 +89,34 @@ thread_local Lists lists;
 
 }  // namespace
 
-void* take(std::size_t bytes) {
+void* take(std::size_t bytes, Pool pool) {
     if (bytes == 0) bytes = 1;
     if (bytes > kLargest) return ::operator new(bytes);
     const std::size_t cls = (bytes - 1) / kGrain;
-    FreeBlock* b = lists.head[cls];
+    FreeBlock* b = lists.head[pool][cls];
     if (!b) return lists.carve(cls);
-    lists.head[cls] = b->next;
+    lists.head[pool][cls] = b->next;
     // Freed blocks are cold: fetch the next one now, as the caller is about to fill this one.
     __builtin_prefetch(b->next, 1);
     return b;
 }
 
-void give(void* p, std::size_t bytes) noexcept {
+void give(void* p, std::size_t bytes, Pool pool) noexcept {
     if (!p) return;
     if (bytes == 0) bytes = 1;
     if (bytes > kLargest) {
         ::operator delete(p);
         return;
     }
-    const std::size_t cls = (bytes - 1) / kGrain;
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = lists.head[cls];
-    lists.head[cls] = b;
+    lists.give_block(p, (bytes - 1) / kGrain, pool);
 }
 
 std::size_t idle_bytes() {
     std::size_t idle = 0;
-    for (std::size_t cls = 0; cls < kClasses; ++cls) {
-        for (const FreeBlock* b = lists.head[cls]; b; b = b->next) idle += (cls + 1) * kGrain;
-        idle += static_cast<std::size_t>(lists.fresh_end[cls] - lists.fresh[cls]);
-    }
-    return idle;
+    for (const auto& pool : lists.head)
+        for (std::size_t cls = 0; cls < kClasses; ++cls)
+            for (const FreeBlock* b = pool[cls]; b; b = b->next) idle += (cls + 1) * kGrain;
+    return idle + static_cast<std::size_t>(lists.fresh_end - lists.fresh);
 }
 
 #endif
