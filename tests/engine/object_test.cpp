@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/small_blocks.h"
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -224,6 +226,48 @@ TEST_F(ObjectTest, ComponentsOfEveryShapeAreFoundAndRunWhateverTheirLayout) {
     next.frame(frame_dt);
     next.frame(frame_dt);
     EXPECT_EQ(again.tally, 2);
+}
+
+// Mixed sizes share the slabs: blocks carved, freed and taken again never overlap.
+TEST(SmallBlocksTest, BlocksOfMixedSizesAcrossManySlabsNeverOverlap) {
+    struct Taken {
+        unsigned char* p;
+        std::size_t bytes;
+    };
+    std::vector<Taken> taken;
+    std::uint32_t r = 7;
+    for (int i = 0; i < 4000; ++i) {  // ~4 MB: dozens of slabs, each ending on an odd tail
+        r = r * 1664525u + 1013904223u;
+        const std::size_t bytes = 1 + (r >> 8) % 2048;
+        auto* p = static_cast<unsigned char*>(blocks::take(bytes));
+        std::fill(p, p + bytes, static_cast<unsigned char>(i));
+        taken.push_back({p, bytes});
+        if (i % 5 == 4) {  // give some back so that tails and freed blocks are taken again
+            Taken t = taken[taken.size() - 3];
+            blocks::give(t.p, t.bytes);
+            taken.erase(taken.end() - 3);
+        }
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const unsigned char want = taken[i].p[0];
+        for (std::size_t k = 0; k < taken[i].bytes; ++k) ASSERT_EQ(taken[i].p[k], want) << "block " << i;
+    }
+    for (const Taken& t : taken) blocks::give(t.p, t.bytes);
+}
+
+// A shared count outlives its object; it must not take a block a list gave up, or it lies far from its
+// object.
+TEST(SmallBlocksTest, CountsAreNotTakenFromBlocksOtherPartsGaveUp) {
+    void* part = blocks::take(32);
+    blocks::give(part, 32);
+    void* count = blocks::take(32, blocks::kCounts);
+    EXPECT_NE(count, part);
+    blocks::give(count, 32, blocks::kCounts);
+    void* next_count = blocks::take(32, blocks::kCounts);
+    void* next_part = blocks::take(32);
+    EXPECT_NE(next_part, next_count);
+    blocks::give(next_part, 32);
+    blocks::give(next_count, 32, blocks::kCounts);
 }
 
 }  // namespace
