@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/camera.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
@@ -68,7 +69,20 @@ std::optional<eng::Vec3> shop_position(eng::Scene& scene, const std::string& fla
 std::optional<eng::Vec3> first_pack_position(eng::Scene& scene) {
     auto packs = fog::board_packs(scene);
     if (packs.empty()) return std::nullopt;
-    return packs.front()->transform().position();
+    eng::GameObject& pack = packs.front()->game_object();
+    const eng::Vec3 centre = pack.transform().position();
+    eng::Camera* cam = scene.main_camera();
+    if (!cam) return centre;
+    // A card resting over the pack, or a screen control above it, takes a press on the pack's middle; a
+    // player taps the part of the pack that still shows.
+    constexpr float kX = 0.45f, kY = 0.6f;  // inside the pack's face, off its edge
+    constexpr eng::Vec2 kSpots[] = {{0, 0},     {0, -kY},  {0, kY},   {-kX, 0}, {kX, 0},
+                                    {-kX, -kY}, {kX, -kY}, {-kX, kY}, {kX, kY}};
+    for (eng::Vec2 d : kSpots) {
+        eng::Vec3 at{centre.x + d.x, centre.y + d.y, centre.z};
+        if (scene.pointer_target(cam->world_to_screen(at)) == &pack) return at;
+    }
+    return centre;
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@ fog::Card* find_card(const std::string& id, const fog::Card* except);
 bool spawn_card(const std::string& id, eng::Vec3 at);
 std::optional<eng::Vec3> sell_area_position(eng::Scene& scene);
 std::optional<eng::Vec3> shop_position(eng::Scene& scene, const std::string& flag);
+// Where a tap reaches the first pack: its middle, or a part of it left uncovered.
 std::optional<eng::Vec3> first_pack_position(eng::Scene& scene);
 
 }  // namespace app

@@ -102,18 +102,8 @@ BENCHMARK(BM_PileSettledFrame)->Unit(benchmark::kMicrosecond);
 // overlaps hundreds of others and pushes for as long as the game runs. The frames once the heap has formed.
 void BM_DenseLoadedBoardFrame(benchmark::State& state) {
     Game g;
-    fog::SaveFile save;
-    save.day_num = 4;
-    for (int i = 0; i < 2000; ++i) {
-        fog::SavedCard c;
-        c.position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
-        c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
-        c.trans_count = 3;
-        c.bar_list = {"4", "10", "0"};
-        save.cards.push_back(c);
-    }
     std::string why;
-    if (!fog::replace_file_durably((g.dir / "my.xml").string(), fog::write_save_text(save), &why)) {
+    if (!fogbench::write_stacks_of_three((g.dir / "my.xml").string(), false, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }

@@ -14,6 +14,7 @@
 #include "game/core/content_check.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
+#include "game/flow/save_file.h"
 #include "game/scenes/game_scene.h"
 
 namespace fogbench {
@@ -74,5 +75,25 @@ struct BenchGame {
         return c;
     }
 };
+
+// The heavy board of the save and load benchmarks, written as the save file at `path`: 2,000 stacks of
+// villager, bush and berry with a timer bar each, on a 1-unit grid (far more than the largest board holds),
+// or spread so the stacks stand apart and the board rests.
+inline bool write_stacks_of_three(const std::string& path, bool spread = false, std::string* why = nullptr) {
+    fog::SaveFile save;
+    save.day_num = 4;
+    for (int i = 0; i < 2000; ++i) {
+        fog::SavedCard c;
+        c.position =
+            spread ? eng::Vec3{static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 3 - 60, 0}
+                   : eng::Vec3{static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
+        c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
+        c.trans_count = 3;
+        c.bar_list = {"4", "10", "0"};
+        save.cards.push_back(c);
+    }
+    std::string ignored;
+    return fog::replace_file_durably(path, fog::write_save_text(save), why ? why : &ignored);
+}
 
 }  // namespace fogbench

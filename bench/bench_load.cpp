@@ -20,18 +20,7 @@ double seconds_since(Clock::time_point t0) {
 // The board of bench_save: villager, bush and berry, 2,000 times on a 1-unit grid, a timer bar each.
 struct LoadBoard : fogbench::BenchGame {
     LoadBoard() : BenchGame("fogbound_bench_load", false) {
-        fog::SaveFile save;
-        save.day_num = 4;
-        for (int i = 0; i < 2000; ++i) {
-            fog::SavedCard c;
-            c.position = {static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
-            c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
-            c.trans_count = 3;
-            c.bar_list = {"4", "10", "0"};
-            save.cards.push_back(c);
-        }
-        std::string why;
-        fog::replace_file_durably((dir / "my.xml").string(), fog::write_save_text(save), &why);
+        fogbench::write_stacks_of_three((dir / "my.xml").string());
     }
     // The game scene as the engine makes it, held here so each phase can be timed alone.
     std::unique_ptr<eng::Scene> build() {

@@ -30,23 +30,7 @@ struct Board : fogbench::BenchGame {
 
     // 2,000 stacks of villager, bush and berry, written straight to the save file.
     // spread: the stacks stand apart, so the board rests instead of pushing itself apart.
-    void write_file(bool spread = false) {
-        fog::SaveFile save;
-        save.day_num = 4;
-        for (int i = 0; i < 2000; ++i) {
-            fog::SavedCard c;
-            c.position =
-                spread
-                    ? eng::Vec3{static_cast<float>(i % 50) * 2 - 50, static_cast<float>(i / 50) * 3 - 60, 0}
-                    : eng::Vec3{static_cast<float>(i % 50) - 25, static_cast<float>(i / 50) - 20, 0};
-            c.id_list = {"43010000000003,3,0,0", "10050111505102,999,5,1", "51010100000002,1,0,1"};
-            c.trans_count = 3;
-            c.bar_list = {"4", "10", "0"};
-            save.cards.push_back(c);
-        }
-        std::string why;
-        fog::replace_file_durably(path(), fog::write_save_text(save), &why);
-    }
+    void write_file(bool spread = false) { fogbench::write_stacks_of_three(path(), spread); }
 };
 
 void BM_Load2000Stacks(benchmark::State& state) {

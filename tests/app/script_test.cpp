@@ -13,7 +13,10 @@
 #include "app/dump.h"
 #include "app/dump_query.h"
 #include "app/recorder.h"
+#include "app/script_targets.h"
 #include "common/game_fixture.h"
+#include "game/progress/card_array.h"
+#include "game/progress/progress_lookup.h"
 
 namespace {
 
@@ -203,6 +206,29 @@ TEST_F(ScriptRunTest, TheTutorialPairProducesAndKeepsProducing) {
             ASSERT_FALSE(c["bar"].is_null()) << "the bar restarts while the pair still matches";
             EXPECT_GT(c["bar"]["current_time"].get<double>(), t - 2.5);
         }
+}
+
+TEST_F(ScriptRunTest, ATapReachesAPackWhoseMiddleACardCovers) {
+    start_game(3, "Game");
+    run(R"([{"tap_pack": 1}, {"frames": 30}])");
+    auto packs = fog::board_packs(*engine->scene());
+    ASSERT_EQ(packs.size(), 1u);
+    const std::size_t left = packs.front()->id_list.size();
+    ASSERT_GE(left, 2u);
+    // A card resting just below the pack: its face takes a press on the pack's middle, the pack's top
+    // still shows.
+    const eng::Vec3 at = packs.front()->transform().position();
+    ASSERT_TRUE(app::spawn_card("43010000000003", {at.x, at.y - 0.45f, 0}));
+    run(R"([{"frames": 2}])");
+    const eng::Vec3 mid = packs.front()->transform().position();
+    ASSERT_NE(engine->scene()->pointer_target(engine->scene()->main_camera()->world_to_screen(mid)),
+              &packs.front()->game_object())
+        << "the card must cover the pack's middle for this board to show anything";
+
+    run(R"([{"tap_pack": 1}, {"frames": 10}])");
+    packs = fog::board_packs(*engine->scene());
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs.front()->id_list.size(), left - 1);
 }
 
 TEST_F(ScriptRunTest, UntilWaitsForTheStateAndFailsOnceItsFramesAreSpent) {

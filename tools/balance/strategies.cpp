@@ -321,6 +321,25 @@ class Planner : public Strategy {
         return p.stack(*small, *big);
     }
 
+    // Takes the person working on top of a running job off it, for the first job whose yield is food (or is
+    // not), at most a few times a day per person and reason.
+    bool take_worker_off(Player& p, const Board& b, bool food_jobs, const std::string& reason) {
+        fog::GameController& gc = p.gc();
+        for (fog::Card* r : b.roots) {
+            if (r->cards.size() < 2 || !r->bar_shown() || r->fight_target) continue;
+            fog::Card* top = r->cards.back().get();
+            if (!top || !is_human(*top)) continue;
+            int i = fog::find_recipe(gc, r->cards_id);
+            if (i < 0) continue;
+            fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
+            bool food = std::any_of(v.results.begin(), v.results.end(),
+                                    [](const auto& x) { return kind_of(x.first) == 5; });
+            if (food == food_jobs && fresh(reason + std::to_string(top->game_object().serial())))
+                return p.move_to(*top, spot_near(p, *r));
+        }
+        return false;
+    }
+
     // Short of food, a worker on a job that yields none comes off it when a food job is waiting for it.
     bool recall_for_food(Player& p, const Board& b, const std::vector<Recipe>& recipes) {
         fog::GameController& gc = p.gc();
@@ -337,38 +356,14 @@ class Planner : public Strategy {
             waiting |= ok;
         }
         if (!waiting) return false;
-        for (fog::Card* r : b.roots) {
-            if (r->cards.size() < 2 || !r->bar_shown() || r->fight_target) continue;
-            fog::Card* top = r->cards.back().get();
-            if (!top || !is_human(*top)) continue;
-            int i = fog::find_recipe(gc, r->cards_id);
-            if (i < 0) continue;
-            fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
-            bool food = std::any_of(v.results.begin(), v.results.end(),
-                                    [](const auto& x) { return kind_of(x.first) == 5; });
-            if (!food && fresh("recall " + std::to_string(top->game_object().serial())))
-                return p.move_to(*top, spot_near(p, *r));
-        }
-        return false;
+        return take_worker_off(p, b, false, "recall ");
     }
 
     // With days of food in stock, a worker on a food job comes off it for other work.
     bool rest_from_food(Player& p, const Board& b) {
         fog::GameController& gc = p.gc();
         if (gc.had_food_value < kFoodDays * std::max(1, gc.all_food_value)) return false;
-        for (fog::Card* r : b.roots) {
-            if (r->cards.size() < 2 || !r->bar_shown() || r->fight_target) continue;
-            fog::Card* top = r->cards.back().get();
-            if (!top || !is_human(*top)) continue;
-            int i = fog::find_recipe(gc, r->cards_id);
-            if (i < 0) continue;
-            fog::RecipeValue v = fog::parse_recipe_value(gc.get_list[static_cast<size_t>(i)]);
-            bool food = std::any_of(v.results.begin(), v.results.end(),
-                                    [](const auto& x) { return kind_of(x.first) == 5; });
-            if (food && fresh("rest " + std::to_string(top->game_object().serial())))
-                return p.move_to(*top, spot_near(p, *r));
-        }
-        return false;
+        return take_worker_off(p, b, true, "rest ");
     }
 
     // A stack that makes nothing (a drop that missed, a recipe that ran out) gives its top card back.
