@@ -236,7 +236,7 @@ TEST(SmallBlocksTest, BlocksOfMixedSizesAcrossManySlabsNeverOverlap) {
     };
     std::vector<Taken> taken;
     std::uint32_t r = 7;
-    for (int i = 0; i < 4000; ++i) {  // ~4 MB: dozens of slabs, each ending on an odd tail
+    for (int i = 0; i < 4000; ++i) {  // ~4 MB: dozens of slabs over more than one region
         r = r * 1664525u + 1013904223u;
         const std::size_t bytes = 1 + (r >> 8) % 2048;
         auto* p = static_cast<unsigned char*>(blocks::take(bytes));
@@ -268,6 +268,27 @@ TEST(SmallBlocksTest, CountsAreNotTakenFromBlocksOtherPartsGaveUp) {
     EXPECT_NE(next_part, next_count);
     blocks::give(next_part, 32);
     blocks::give(next_count, 32, blocks::kCounts);
+}
+
+// What a measure of the memory objects hold counts: slabs taken beside the heap, less the blocks free or not
+// yet cut. A block taken adds its size class whether it is cut fresh (here across slabs) or reused, and a
+// block given back takes it off again; counts are held alike.
+TEST(SmallBlocksTest, BytesHeldFollowEveryBlockTakenAndGivenBack) {
+    auto held = [] { return static_cast<long long>(blocks::mapped_bytes() - blocks::idle_bytes()); };
+    blocks::give(blocks::take(64), 64);
+    if (blocks::idle_bytes() == 0) GTEST_SKIP() << "blocks are plain heap memory here";
+    const long long before = held();
+    std::vector<void*> parts;
+    for (int i = 0; i < 3000; ++i) parts.push_back(blocks::take(60));  // 64-byte class, ~3 slabs
+    void* count = blocks::take(32, blocks::kCounts);
+    EXPECT_EQ(held(), before + 3000 * 64 + 32);
+    for (int i = 0; i < 1000; ++i) blocks::give(parts[static_cast<size_t>(i)], 60);
+    EXPECT_EQ(held(), before + 2000 * 64 + 32);
+    for (int i = 0; i < 1000; ++i) parts[static_cast<size_t>(i)] = blocks::take(64);  // reused
+    EXPECT_EQ(held(), before + 3000 * 64 + 32);
+    for (void* p : parts) blocks::give(p, 64);
+    blocks::give(count, 32, blocks::kCounts);
+    EXPECT_EQ(held(), before);
 }
 
 }  // namespace
