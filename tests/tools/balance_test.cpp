@@ -2,6 +2,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/assets.h"
@@ -75,6 +76,21 @@ TEST(StrategyControl, AnUnknownStrategyIsAnErrorNotACrash) {
     EXPECT_EQ(balance::make_strategy("cheat", 1), nullptr);
     balance::GameResult r = balance::play_game(settings(2), "cheat", 1);
     EXPECT_EQ(r.end, "error");
+}
+
+// The trace only reports: a game written to standard error move by move is the game played without it.
+// (Seed 2's fourth day once went otherwise: the day-end listing marked new cards as seen.)
+TEST(StrategyTrace, ATracedGameIsTheSameGame) {
+    const balance::RunSettings s = settings(4);
+    const balance::GameResult plain = balance::play_game(s, "tips", 2);
+    ::setenv("FOGBOUND_BALANCE_TRACE", "1", 1);
+    ::testing::internal::CaptureStderr();
+    const balance::GameResult traced = balance::play_game(s, "tips", 2);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("FOGBOUND_BALANCE_TRACE");
+    EXPECT_NE(trace.find("day 3 ends: "), std::string::npos);
+    EXPECT_EQ(balance::games_row(traced), balance::games_row(plain));
+    EXPECT_EQ(balance::day_rows(traced), balance::day_rows(plain));
 }
 
 // Random legal moves over short games: no crash, no game that stops making progress. Two hundred games in

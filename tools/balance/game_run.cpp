@@ -175,9 +175,16 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                     std::fprintf(stderr, "day %d ends: food %d/%d, cards %d/%d, coins %d:", gc.day_num - 1,
                                  gc.had_food_value, gc.all_food_value, gc.had_card_value, gc.all_card_value,
                                  gc.coin_count);
-                    for (fog::Card* c : read_board(p).roots)
-                        std::fprintf(stderr, " %s[%zu%s]", gc.Get(c->objectID).c_str(), c->cards.size(),
-                                     c->bar_shown() ? " bar" : "");
+                    // Not through read_board: it marks cards as seen, which would change the bot's play.
+                    for (auto& ref : gc.all_card_list)
+                        if (fog::Card* c = ref.get(); c && !c->parent_card())
+                            std::fprintf(stderr, " %s[%zu%s]", gc.Get(c->objectID).c_str(), c->cards.size(),
+                                         c->bar_shown() ? " bar" : "");
+                    std::map<std::string, int> people;
+                    for (auto& h : gc.human_card_list)
+                        if (h) ++people[gc.Get(h->objectID)];
+                    std::fprintf(stderr, "; people:");
+                    for (const auto& [name, n] : people) std::fprintf(stderr, " %s %d", name.c_str(), n);
                     std::fprintf(stderr, "\n");
                 }
                 stock_before_feed = gc.had_food_value;

@@ -32,7 +32,6 @@ constexpr const char* kForge = "60050000000007";
 constexpr const char* kGarden = "60050000000006";
 constexpr const char* kPickaxe = "74030000000016";
 constexpr size_t kPileCap = fog::kMaxStackHeight;
-constexpr int kFoodDays = 4;  // days of food in stock past which making more is worth nothing
 
 int food_of(const std::string& id) {
     return std::atoi(id.substr(4, 2).c_str());
@@ -97,13 +96,14 @@ class Planner : public Strategy {
         if (fight(p, b)) return true;
         if (buy(p, b)) return true;
         if (merge_coins(p, b)) return true;
+        if (gather_fighters(p, b)) return true;
         if (tidy(p, b)) return true;
         if (recall_for_food(p, b, recipes)) return true;
         if (rest_from_food(p, b)) return true;
         if (work(p, b, recipes)) return true;
         if (sell_surplus(p, b)) return true;
         // Nothing to work on: the cheapest pack brings something.
-        return buy(p, b, "1");
+        return buy(p, b, cheapest_pack());
     }
 
   protected:
@@ -135,15 +135,17 @@ class Planner : public Strategy {
     }
     // The people it wants by the day: each more mouth needs more food work.
     virtual int population_wanted(fog::GameController& gc) const { return std::min(12, 3 + gc.day_num / 2); }
+    // Days of food in stock past which making more is worth nothing.
+    virtual int food_days(fog::GameController&) const { return 4; }
 
     // What a card is worth to this player now; food and storage grow dear as they run short, and what a
     // goal needs is worth the goal.
     virtual double value(const std::string& id, const Board& b, fog::GameController& gc) const {
         const int need = std::max(1, gc.all_food_value);
-        const double food_short = gc.had_food_value < 2 * need           ? 3.0
-                                  : gc.had_food_value < 3 * need         ? 1.0
-                                  : gc.had_food_value < kFoodDays * need ? 0.2
-                                                                         : 0.0;
+        const double food_short = gc.had_food_value < 2 * need               ? 3.0
+                                  : gc.had_food_value < 3 * need             ? 1.0
+                                  : gc.had_food_value < food_days(gc) * need ? 0.2
+                                                                             : 0.0;
         const double room_short = gc.had_card_value + 3 >= gc.all_card_value ? 2.0 : 0.3;
         const double wanted = wants_.count(id) ? goal_weight : 0.0;
         switch (kind_of(id)) {
@@ -175,6 +177,8 @@ class Planner : public Strategy {
         }
     }
     virtual bool allowed(const Recipe&) const { return true; }
+    // Fighters kept in piles of their kind, so that one drop sends them all into a fight.
+    virtual bool gather_fighters(Player&, const Board&) { return false; }
     virtual bool wants_pack(const Board&, fog::GameController&) const { return true; }
     virtual std::string shop_for(const Board& b, fog::GameController& gc) const {
         int places = 0;
@@ -263,7 +267,7 @@ class Planner : public Strategy {
     bool fresh(const std::string& key) { return ++tries_[key] <= 4; }
 
     // Enemies first; else a wild animal, which takes room on the board that nothing but a fight frees.
-    bool fight(Player& p, const Board& b) {
+    virtual bool fight(Player& p, const Board& b) {
         fog::Card* target = nullptr;
         for (fog::Card* e : b.enemies)
             if (!target || e->health < target->health) target = e;
@@ -291,11 +295,12 @@ class Planner : public Strategy {
         return p.stack(*best, *target);
     }
 
-    bool buy(Player& p, const Board& b, const std::string& only = "") {
+    // `only` names the one pack to buy (with room for what it brings); empty, the pack the player wants.
+    bool buy(Player& p, const Board& b, const std::string& only = {}) {
         fog::GameController& gc = p.gc();
         if (!buys || b.coin_piles.empty() || (only.empty() && !wants_pack(b, gc))) return false;
         if (!only.empty() && gc.had_card_value + 3 > gc.all_card_value) return false;
-        std::string flag = only.empty() ? shop_for(b, gc) : only;
+        const std::string wanted = only.empty() ? shop_for(b, gc) : only;
         auto cost_of = [&](const std::string& f) {
             for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
                 if (btn->flag == f) return btn->cost_value;
@@ -306,11 +311,17 @@ class Planner : public Strategy {
         // Short of the pack it wants and with nothing left to work: the cheapest pack keeps it busy.
         bool idle = std::none_of(b.free.begin(), b.free.end(),
                                  [](fog::Card* c) { return c->flag == 4 || c->flag == 8; });
-        if (cost_of(flag) > have && idle) flag = "1";
+        // Chosen by reference, never assigned from a literal: gcc 12 at -O2 reads that assignment as an
+        // overlapping copy (-Wrestrict).
+        const std::string& flag = cost_of(wanted) > have && idle ? cheapest_pack() : wanted;
         int cost = cost_of(flag);
         if (cost <= 0 || have < cost) return false;
         coins_spent += cost;
         return p.pay(*pile, flag);
+    }
+    static const std::string& cheapest_pack() {
+        static const std::string flag = "1";
+        return flag;
     }
 
     bool merge_coins(Player& p, const Board& b) {
@@ -362,7 +373,7 @@ class Planner : public Strategy {
     // With days of food in stock, a worker on a food job comes off it for other work.
     bool rest_from_food(Player& p, const Board& b) {
         fog::GameController& gc = p.gc();
-        if (gc.had_food_value < kFoodDays * std::max(1, gc.all_food_value)) return false;
+        if (gc.had_food_value < food_days(gc) * std::max(1, gc.all_food_value)) return false;
         return take_worker_off(p, b, true, "rest ");
     }
 
@@ -520,7 +531,7 @@ class Planner : public Strategy {
             if (keeps_sources && (c->flag == 4 || c->objectID == kCampfire)) continue;
             // Food beyond the stock it keeps buys packs; short of that it stays.
             if (c->flag == 5) {
-                if (gc.had_food_value - c->food_value < (kFoodDays + 1) * std::max(1, gc.all_food_value))
+                if (gc.had_food_value - c->food_value < (food_days(gc) + 1) * std::max(1, gc.all_food_value))
                     continue;
                 return p.sell(*c);
             }
@@ -571,31 +582,88 @@ class Starve : public Planner {
     bool allowed(const Recipe& r) const override { return !in_recipe_food(r); }
 };
 
-// Prepares fighters for the blood moon: weapons and the men to carry them come first from the first fog.
+// Prepares fighters for the blood moon: grows its village as a sensible player does, then in the last days
+// before the moon turns every villager the food work can spare into a warrior and then a knight.
 class Bloodmoon : public Planner {
   public:
     std::string name() const override { return "bloodmoon"; }
 
   protected:
-    // Fighters do no work: the village grows first, and arms most of itself in the last days before the
-    // moon.
+    // Fighters do no work, so arming starts late; a knight takes a spear, an iron sword and a forge, about a
+    // day of one villager's work in all.
+    static constexpr int kArmFrom = 20;
+    static constexpr int kKnights = 10;  // about what the last moon day's fogs take
+
+    bool arming(fog::GameController& gc) const { return gc.day_num >= kArmFrom; }
+
+    // Each knight to come is a warrior first.
     int fighters_wanted(const Board& b, fog::GameController& gc) const override {
-        const int humans = static_cast<int>(b.humans.size());
-        if (gc.day_num < 6) return 0;
-        return gc.day_num < 22 ? humans / 3 : humans * 2 / 3;
+        const int warriors = Planner::fighters_wanted(b, gc);
+        if (!arming(gc)) return warriors;
+        return warriors + std::max(0, knights_wanted(b, gc) - count_id(b, kKnight));
     }
-    int knights_wanted(const Board&, fog::GameController& gc) const override {
-        return gc.day_num < 14 ? 0 : std::min(8, 1 + (gc.day_num - 14) / 2);
+    int knights_wanted(const Board& b, fog::GameController& gc) const override {
+        if (!arming(gc)) return Planner::knights_wanted(b, gc);
+        return std::min(kKnights, 2 + gc.day_num - kArmFrom);
     }
-    int population_wanted(fog::GameController& gc) const override {
-        return std::min(20, 3 + gc.day_num * 2 / 3);
-    }
+    // More mouths than a village that only works: the fighters are made of them.
+    int population_wanted(fog::GameController& gc) const override { return std::min(18, 3 + gc.day_num / 2); }
+    // The villagers left keep everyone fed.
     int workers_needed(const Board& b, fog::GameController& gc) const override {
-        return std::max(2, static_cast<int>(b.humans.size()) / (gc.day_num < 22 ? 2 : 3));
+        if (!arming(gc)) return Planner::workers_needed(b, gc);
+        return std::max(3, static_cast<int>(b.humans.size()) / 3);
     }
-    std::string shop_for(const Board& b, fog::GameController& gc) const override {
-        if (gc.day_num >= 12 && gc.day_num % 3 == 0) return "4";
-        return Planner::shop_for(b, gc);
+    double value(const std::string& id, const Board& b, fog::GameController& gc) const override {
+        // Children wait for the campfire to grow up: more than two only eat.
+        if (id == kChild && count_id(b, kChild) >= 2) return 0;
+        double v = Planner::value(id, b, gc);
+        // A warrior made a knight is worth the sword it took.
+        return id == kKnight && arming(gc) ? v + 2 * goal_weight : v;
+    }
+
+    static bool armed(const fog::Card& c) { return is_human(c) && c.min_attack_value >= 2; }
+
+    // The pile with the most blows in it, onto the weakest enemy: every fighter in it joins at once, and
+    // an enemy strikes only one of them.
+    bool fight(Player& p, const Board& b) override {
+        fog::Card* target = nullptr;
+        for (fog::Card* e : b.enemies)
+            if (!target || e->health < target->health) target = e;
+        if (!target) return Planner::fight(p, b);
+        auto blows = [](const fog::Card* c) {
+            return static_cast<int>(c->cards.size()) * (c->min_attack_value + c->max_attack_value);
+        };
+        fog::Card* best = nullptr;
+        for (fog::Card* c : fighters(b))
+            if (!best || blows(c) > blows(best)) best = c;
+        return best ? p.stack(*best, *target) : Planner::fight(p, b);
+    }
+
+    // While no enemy is out, a lone fighter joins the largest pile of its kind.
+    bool gather_fighters(Player& p, const Board& b) override {
+        if (!b.enemies.empty() || b.fighting) return false;
+        const std::vector<fog::Card*> all = fighters(b);
+        for (fog::Card* lone : all) {
+            if (lone->cards.size() > 1) continue;
+            fog::Card* onto = nullptr;
+            for (fog::Card* c : all)
+                if (c != lone && c->objectID == lone->objectID && c->cards.size() < kPileCap &&
+                    (!onto || c->cards.size() > onto->cards.size()))
+                    onto = c;
+            if (onto && fresh("gather " + std::to_string(lone->game_object().serial())))
+                return p.stack(*lone, *onto);
+        }
+        return false;
+    }
+
+    // Idle armed humans that a press takes with all of their kind: lone ones and the roots of their piles.
+    static std::vector<fog::Card*> fighters(const Board& b) {
+        std::vector<fog::Card*> out;
+        for (fog::Card* c : b.free)
+            if (armed(*c) && !c->parent_card() && c->cards.size() == 1) out.push_back(c);
+        for (fog::Card* pile : b.piles)
+            if (armed(*pile)) out.push_back(pile);
+        return out;
     }
 };
 
