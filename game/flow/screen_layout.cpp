@@ -684,9 +684,11 @@ void ScreenLayout::keep_cards_clear() {
         }
     }
     // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
-    for (eng::GameObject* root : scene().roots()) {
-        auto* pack = root->get<CardArray>();
-        if (!pack || root->destroy_pending() || pack->pressed()) continue;
+    for (CardArray* pack : CardArray::all()) {
+        eng::GameObject* root = &pack->game_object();
+        if (&pack->scene() != &scene() || root->transform().parent() || root->destroy_pending() ||
+            pack->pressed())
+            continue;
         const eng::Vec3 p = root->transform().position();
         if (!(p == pack->layout_seen)) {
             pack->layout_seen = p;

@@ -38,6 +38,22 @@ constexpr float kReleaseDepth = 0.5f;
 
 }  // namespace
 
+namespace {
+std::vector<CardArray*>& live_packs() {
+    static std::vector<CardArray*> packs;
+    return packs;
+}
+}  // namespace
+
+CardArray::CardArray() { live_packs().push_back(this); }
+
+CardArray::~CardArray() {
+    auto& packs = live_packs();
+    packs.erase(std::find(packs.begin(), packs.end(), this));
+}
+
+const std::vector<CardArray*>& CardArray::all() { return live_packs(); }
+
 void CardArray::awake() {
     rb = game_object().get<eng::Body>();
     GameController* gc = GameController::instance;

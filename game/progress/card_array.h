@@ -39,6 +39,14 @@ class CardArray : public eng::Behaviour {
     static constexpr float kPushSpeed = 2.0f;
     static constexpr float kVanishDelay = 0.3f;
 
+    CardArray();
+    ~CardArray() override;
+    CardArray(const CardArray&) = delete;
+    CardArray& operator=(const CardArray&) = delete;
+    // Every pack alive in any scene, oldest first: there are few, so a per-frame look at the packs walks
+    // this instead of every root of a board of thousands of cards.
+    static const std::vector<CardArray*>& all();
+
     void awake() override;
     void start() override;
     void update(float dt) override;
