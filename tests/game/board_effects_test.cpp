@@ -20,7 +20,7 @@ class TimerBarTest : public BoardFixture {
         BoardFixture::SetUp();
         gc().is_day_start = true;
         card = &spawn(kWood, {0, -1, 0});
-        card->progress_bar->set_active(true);
+        card->show_decoration(fog::Card::Decoration::ProgressBar, true);
     }
     fog::ProgressBar& b() { return bar(*card); }
     // Frames until the bar hides, at most `limit`.
@@ -75,7 +75,7 @@ TEST_F(TimerBarTest, PauseKeepsTheRemainderAndAStoppedBarRestartsFull) {
     card->Dis_Bar(false);
     EXPECT_FALSE(card->bar_shown());
     EXPECT_TRUE(b().isload);
-    card->progress_bar->set_active(true);
+    card->show_decoration(fog::Card::Decoration::ProgressBar, true);
     b().Progress_Start(*card, 30);
     EXPECT_FLOAT_EQ(b().current_time, 30);
     card->last_cover_card = nullptr;
