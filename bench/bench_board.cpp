@@ -1,7 +1,8 @@
-// Board play: recipe evaluation on a tall stack, a frame of a large board while a stack is dragged, and a
-// heap of cards pushing each other apart.
+// Board play: recipe evaluation on a tall stack, a frame of a large board while a stack is dragged (and the
+// first frames of a drag, which make the highlight frames), and a heap of cards pushing each other apart.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -93,6 +94,28 @@ void BM_DragFrame(benchmark::State& state) {
     state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
 }
 BENCHMARK(BM_DragFrame)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The first frames of the first drag on a fresh board: every card that could take the drop makes its
+// highlight frame then (cards make it when first shown). Compare with BM_DragFrame's steady frame.
+void BM_FirstDragFrames(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        Game g;
+        g.lay_out(static_cast<int>(state.range(0)));
+        fog::Card& held = *g.gc().all_card_list.front();
+        eng::Vec3 at = held.transform().position();
+        const auto t0 = Clock::now();
+        g.touch(eng::TouchPhase::Began, at);
+        g.engine->frame(kFrame);
+        g.touch(eng::TouchPhase::Moved, at + eng::Vec3{0.05f, 0, 0});
+        g.engine->frame(kFrame);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        int framed = 0;
+        for (auto& c : g.gc().all_card_list) framed += c && c->frame_shown ? 1 : 0;
+        state.counters["framed"] = framed;
+    }
+}
+BENCHMARK(BM_FirstDragFrames)->Arg(2000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 // The same board with nothing held: what the drag adds is the difference.
 void BM_IdleFrame(benchmark::State& state) {

@@ -152,6 +152,17 @@ void BM_BoardMemory(benchmark::State& state) {
         const size_t full = heap_in_use();
         state.counters["MB_above_empty"] = static_cast<double>(full - empty) / (1024.0 * 1024.0);
         state.counters["bytes_per_card"] = static_cast<double>(full - empty) / 2000.0;
+        // One card picked up, moved and put back: every other card has made its highlight frame.
+        eng::Camera& cam = *g.scene().main_camera();
+        const eng::Vec3 at = g.gc().all_card_list.front()->transform().position();
+        const eng::Vec2 p = cam.world_to_screen(at);
+        g.scene().input().push_touch({0, eng::TouchPhase::Began, p, {}});
+        g.frames(2);
+        g.scene().input().push_touch({0, eng::TouchPhase::Moved, p + eng::Vec2{4, 0}, {}});
+        g.frames(2);
+        g.scene().input().push_touch({0, eng::TouchPhase::Ended, p + eng::Vec2{4, 0}, {}});
+        g.frames(10);
+        state.counters["MB_after_a_drag"] = static_cast<double>(heap_in_use() - empty) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_BoardMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ void BM_FindFoodAllProducing(benchmark::State& state) {
     Game g;
     int n = static_cast<int>(state.range(0));
     fog::Card& eater = g.place(kVillager, 0);
-    for (int i = 1; i <= n; ++i) g.place(kBerry, i).progress_bar->set_active(true);
+    for (int i = 1; i <= n; ++i) g.place(kBerry, i).show_decoration(fog::Card::Decoration::ProgressBar, true);
     g.widen();
     g.frames(40);
     fog::Card* chosen = nullptr;

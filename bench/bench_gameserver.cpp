@@ -195,7 +195,10 @@ class LockedQueue {
 void BM_ReportCallLockedQueue(benchmark::State& state) {
     auto who = std::make_shared<Vorlin::ReportSender::Identity>();
     who->base = "http://127.0.0.1:1/log";
-    for (std::string* field : {&who->version, &who->gid, &who->gver, &who->cid}) *field = "1";
+    // One string copied into each: gcc 12 at -O2 and above wrongly flags a literal assigned through each
+    // pointer of the list as an overlapping copy (-Wrestrict).
+    const std::string one = "1";
+    for (std::string* field : {&who->version, &who->gid, &who->gver, &who->cid}) *field = one;
     who->uid = "123456789";
     who->secret = "SigningSecretForBench024";
     const std::shared_ptr<const Vorlin::ReportSender::Identity> identity = who;

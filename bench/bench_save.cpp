@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_game.h"
@@ -89,6 +91,37 @@ void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 
+// The floor of the copy above: the same records copied from one contiguous block after a frame, as a save
+// would cost if the game kept every stack's record, its place and timer bar included, up to date as the
+// stack changes. The walk's distance from it is the price of reading the records out of the board's
+// objects.
+void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
+    Board b;
+    b.write_file(true);
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
+    fog::SaveSnapshot kept_records;
+    fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept_records);
+    fog::SaveSnapshot kept[3];
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        fog::SaveSnapshot& out = kept[at];
+        out.stacks.assign(kept_records.stacks.begin(), kept_records.stacks.end());
+        out.cards.assign(kept_records.cards.begin(), kept_records.cards.end());
+        out.ids.assign(kept_records.ids);
+        benchmark::DoNotOptimize(out.ids.data());
+        at = (at + 1) % 3;
+    }
+    state.counters["cards"] = static_cast<double>(kept_records.cards.size());
+}
+BENCHMARK(BM_SnapshotFloorAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
+
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
     Board b;
@@ -114,6 +147,14 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Microseconds of CPU this thread has used: unlike the wall clock it leaves out the time the process waits
+// for a core, which on a shared machine can be larger than the frame itself.
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // Frames of a resting board of 2,000 stacks with a save handed to the worker every `range(0)` frames.
 // Each iteration is one frame, timed on its own and counted as one of three kinds: the frame that takes the
 // snapshot and hands it over; a frame that starts while the worker is still writing (the other core's
@@ -123,6 +164,8 @@ double median(std::vector<double> v) {
 // cheap frame with the median. 181 walks the saves through every phase, and each saving or writing frame
 // is compared with the median plain frame of its own phase; the ratios (and the extra microseconds) are
 // the medians of those. handover_us is the part of the saving frame spent in Save_Later.
+// Every frame is timed twice: by the wall clock, and by this thread's CPU time (the cpu_ counters), which
+// the other processes of a loaded machine do not inflate.
 // With a save every frame (range 1) the worker never rests and every frame is a saving one: the worst
 // case, not the game's.
 void BM_SaveCadence2000Stacks(benchmark::State& state) {
@@ -140,58 +183,65 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     writer->Wait_Saves();
     struct Timed {
         int phase;
-        double us;
+        double us, cpu_us;
     };
-    std::vector<Timed> saving, writing;
-    std::vector<double> plain, plain_of[kPhases], handover;
+    std::vector<Timed> saving, writing, plain;
+    std::vector<double> handover, cpu_handover;
     long frame = 0;
     for (auto _ : state) {
         const int phase = static_cast<int>(frame % kPhases);
         const bool save = frame++ % every == 0;
         const bool busy = writer->saving();
         const auto t0 = clock::now();
+        const double c0 = thread_cpu_us();
         if (save) {
             writer->Save_Later();
             handover.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
+            cpu_handover.push_back(thread_cpu_us() - c0);
         }
         b.engine->frame(fogbench::kFrame);
-        const double us = std::chrono::duration<double, std::micro>(clock::now() - t0).count();
-        if (save) {
-            saving.push_back({phase, us});
-        } else if (busy) {
-            writing.push_back({phase, us});
-        } else {
-            plain.push_back(us);
-            plain_of[phase].push_back(us);
-        }
+        const Timed t{phase, std::chrono::duration<double, std::micro>(clock::now() - t0).count(),
+                      thread_cpu_us() - c0};
+        (save ? saving : busy ? writing : plain).push_back(t);
     }
     writer->Wait_Saves();
-    double base_of[kPhases];
-    for (int p = 0; p < kPhases; ++p) base_of[p] = median(plain_of[p]);
-    auto ratio = [&](const std::vector<Timed>& frames) {
-        std::vector<double> r;
-        for (const Timed& t : frames)
-            if (base_of[t.phase] > 0) r.push_back(t.us / base_of[t.phase]);
-        return median(r);
+    auto report = [&](const char* prefix, double Timed::*us) {
+        const std::string p = prefix;
+        std::vector<double> all, of_phase[kPhases];
+        for (const Timed& t : plain) {
+            all.push_back(t.*us);
+            of_phase[t.phase].push_back(t.*us);
+        }
+        double base_of[kPhases];
+        for (int ph = 0; ph < kPhases; ++ph) base_of[ph] = median(of_phase[ph]);
+        auto ratio = [&](const std::vector<Timed>& frames) {
+            std::vector<double> r;
+            for (const Timed& t : frames)
+                if (base_of[t.phase] > 0) r.push_back(t.*us / base_of[t.phase]);
+            return median(r);
+        };
+        auto extra = [&](const std::vector<Timed>& frames) {
+            std::vector<double> d;
+            for (const Timed& t : frames) d.push_back(t.*us - base_of[t.phase]);
+            return median(d);
+        };
+        auto times = [&](const std::vector<Timed>& frames) {
+            std::vector<double> v;
+            for (const Timed& t : frames) v.push_back(t.*us);
+            return median(v);
+        };
+        state.counters[p + "frame_us"] = median(all);
+        state.counters[p + "save_frame_us"] = times(saving);
+        state.counters[p + "writing_frame_us"] = times(writing);
+        state.counters[p + "save_ratio"] = ratio(saving);
+        state.counters[p + "writing_ratio"] = ratio(writing);
+        state.counters[p + "save_extra_us"] = extra(saving);
+        state.counters[p + "writing_extra_us"] = extra(writing);
     };
-    auto extra = [&](const std::vector<Timed>& frames) {
-        std::vector<double> d;
-        for (const Timed& t : frames) d.push_back(t.us - base_of[t.phase]);
-        return median(d);
-    };
-    auto times = [](const std::vector<Timed>& frames) {
-        std::vector<double> us;
-        for (const Timed& t : frames) us.push_back(t.us);
-        return median(us);
-    };
-    state.counters["frame_us"] = median(plain);
-    state.counters["save_frame_us"] = times(saving);
+    report("", &Timed::us);
+    report("cpu_", &Timed::cpu_us);
     state.counters["handover_us"] = median(handover);
-    state.counters["writing_frame_us"] = times(writing);
-    state.counters["save_ratio"] = ratio(saving);
-    state.counters["writing_ratio"] = ratio(writing);
-    state.counters["save_extra_us"] = extra(saving);
-    state.counters["writing_extra_us"] = extra(writing);
+    state.counters["cpu_handover_us"] = median(cpu_handover);
     state.counters["saves"] = static_cast<double>(saving.size());
     state.counters["writing_frames"] = static_cast<double>(writing.size());
     state.counters["cards"] = static_cast<double>(b.gc().all_card_list.size());

@@ -240,7 +240,8 @@ class GameObject {
     // The behaviours among components(), in the order they were added; kept so that per-frame calls need
     // no casts.
     const SmallList<Behaviour*>& behaviours() const { return behaviours_; }
-    // Creation order within the scene; later objects have larger serials.
+    // Creation order within the scene; later objects have larger serials, except one made in a place held
+    // for it earlier (Scene::keep_serials), which has the serial of that place.
     std::uint64_t serial() const { return serial_; }
 
   private:

@@ -204,14 +204,30 @@ Scene::~Scene() {
 // ---- objects ----
 
 GameObject& Scene::create(std::string name, Transform* parent) {
+    return create_with(impl_->next_serial++, std::move(name), parent);
+}
+
+GameObject& Scene::create_with(std::uint64_t serial, std::string name, Transform* parent) {
     auto obj = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *obj;
-    ref.serial_ = impl_->next_serial++;
+    ref.serial_ = serial;
     ref.slot_ = impl_->objects.size();
     impl_->objects.push_back(std::move(obj));
     impl_->roots.push_back(&ref);
     if (parent) ref.transform().set_parent(parent, false);
     return ref;
+}
+
+std::uint64_t Scene::keep_serials(std::uint64_t n) {
+    const std::uint64_t first = impl_->next_serial;
+    impl_->next_serial += n;
+    return first;
+}
+
+GameObject& Scene::create_kept(std::uint64_t serial, std::string name, Transform* parent) {
+    if (serial == 0 || serial >= impl_->next_serial)
+        throw std::invalid_argument("serial " + std::to_string(serial) + " was not held back");
+    return create_with(serial, std::move(name), parent);
 }
 
 void Scene::add_template(std::string name, Builder builder) {

@@ -54,6 +54,11 @@ class Scene {
 
     // A new empty object, active, at the origin (or as a child of parent at local origin).
     GameObject& create(std::string name, Transform* parent = nullptr);
+    // Holds back the next n serials for objects an owner makes later, only when first needed, so that making
+    // them late moves no other object's serial; returns the first one held.
+    std::uint64_t keep_serials(std::uint64_t n);
+    // create() with a serial held by keep_serials(); a serial that was never held is refused.
+    GameObject& create_kept(std::uint64_t serial, std::string name, Transform* parent = nullptr);
 
     // Templates build an object tree; instantiate places it and calls awake() of every behaviour in it.
     void add_template(std::string name, Builder builder);
@@ -129,6 +134,7 @@ class Scene {
     void destroy_pending_objects();
     void frozen_frame(float dt);
     void collect_subtree(GameObject& o);
+    GameObject& create_with(std::uint64_t serial, std::string name, Transform* parent);
 
     struct Impl;
     std::string name_;

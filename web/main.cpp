@@ -34,6 +34,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
 #include "game/core/tables.h"
+#include "game/flow/export_scene_info.h"
 #include "game/scenes/game_scene.h"
 #include "web/storage_sync.h"
 
@@ -108,7 +109,16 @@ bool WebGame::start(bool persistent) {
         show_error(e.what());
         return false;
     }
-    storage_ = std::make_unique<web::StorageSync>(kDataDir, persistent);
+    // Write-backs wait for the save worker, so they never copy a temporary file it is about to rename.
+    web::StorageSync::Saves saves;
+    saves.writing = [] {
+        fog::ExportSceneInfoToXML* writer = fog::ExportSceneInfoToXML::instance;
+        return writer && writer->saving();
+    };
+    saves.wait = [] {
+        if (fog::ExportSceneInfoToXML* writer = fog::ExportSceneInfoToXML::instance) writer->Wait_Saves();
+    };
+    storage_ = std::make_unique<web::StorageSync>(kDataDir, persistent, std::move(saves));
 
     services_ = app::platform_services(*platform_, window_->audio());
     // "?seed=N" in the page's address plays a given game, as --seed does on desktop.
@@ -245,6 +255,25 @@ EMSCRIPTEN_KEEPALIVE double fogbound_bench_idle_frame(int n, int frames, int hea
 // The page calls this when it goes to the background.
 EMSCRIPTEN_KEEPALIVE void fogbound_flush_storage() {
     if (g_game && g_game->storage()) g_game->storage()->flush();
+}
+
+// The page's write-back ended (ok 0: it failed).
+EMSCRIPTEN_KEEPALIVE void fogbound_storage_synced(int ok) {
+    if (g_game && g_game->storage()) g_game->storage()->finished(ok != 0);
+}
+
+// Write-backs that waited for a save to be written, for the browser test.
+EMSCRIPTEN_KEEPALIVE int fogbound_storage_waits() {
+    return g_game && g_game->storage() ? g_game->storage()->waits() : -1;
+}
+
+// A save handed to the save worker now, as the game scene's save routine does every 3 s while a day runs;
+// the browser test saves many times in a row with it. False outside the game scene.
+EMSCRIPTEN_KEEPALIVE int fogbound_save_now() {
+    fog::ExportSceneInfoToXML* writer = fog::ExportSceneInfoToXML::instance;
+    if (!writer) return 0;
+    writer->Save_Later();
+    return 1;
 }
 
 }  // extern "C"

@@ -16,10 +16,17 @@ bool is_log(const std::filesystem::path& p) {
     return p.filename() == "fogbound.log";
 }
 
+// A write-back that failed is tried again at once this many times in a row; after that only a new change
+// tries again (the page tells the player saving fails).
+constexpr int kRetries = 3;
+
 }  // namespace
 
-StorageSync::StorageSync(std::string folder, bool persistent)
-    : folder_(std::move(folder)), persistent_(persistent), last_listing_(listing()) {}
+StorageSync::StorageSync(std::string folder, bool persistent, Saves saves)
+    : folder_(std::move(folder)),
+      persistent_(persistent),
+      saves_(std::move(saves)),
+      last_listing_(listing()) {}
 
 std::string StorageSync::listing() const {
     std::vector<std::string> rows;
@@ -41,21 +48,44 @@ std::string StorageSync::listing() const {
 void StorageSync::after_frame() {
     if (!persistent_) return;
     std::string now = listing();
-    if (now == last_listing_) return;
-    last_listing_ = std::move(now);
-    start();
+    if (now != last_listing_) {
+        last_listing_ = std::move(now);
+        changed_ = true;
+    }
+    start_when_free();
 }
 
 void StorageSync::flush() {
     if (!persistent_) return;
+    if (saves_.wait) saves_.wait();
     last_listing_ = listing();
-    start();
+    changed_ = true;
+    start_when_free();
 }
 
-void StorageSync::start() {
+void StorageSync::finished(bool ok) {
+    running_ = false;
+    if (ok) {
+        failures_in_row_ = 0;
+    } else if (++failures_in_row_ < kRetries) {
+        changed_ = true;
+    }
+    start_when_free();
+}
+
+void StorageSync::start_when_free() {
+    if (!changed_ || running_) return;
+    if (saves_.writing && saves_.writing()) {
+        // The next frame looks again.
+        if (!waiting_) ++waits_;
+        waiting_ = true;
+        return;
+    }
+    waiting_ = false;
+    changed_ = false;
+    running_ = true;
     ++started_;
-    // IDBFS copies the whole folder per call; the page queues a call made while one runs, so the last
-    // change always goes back after the write-back that missed it.
+    // IDBFS copies the whole folder per call; it calls fogbound_storage_synced when done.
     EM_ASM({ Module.fogboundSyncToStorage(); });
 }
 

@@ -28,6 +28,9 @@ class SpriteRenderer : public Component {
     Vec2 size{1, 1};  // world units, or reference pixels on screen objects
     bool visible = true;
     int order = 0;  // among siblings' renderers at equal depth: higher draws later
+    // Drawn this far from the object's position, in its local units (z: depth, nearer when lower), so one
+    // object can carry several pictures and labels side by side.
+    Vec3 offset{};
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -41,6 +44,7 @@ class TextLabel : public Component {
     bool bold = false;
     bool visible = true;
     Vec2 box{0, 0};  // wrap width (0 = no wrap) and height hint
+    Vec3 offset{};   // as SpriteRenderer::offset
 
     const std::string& text() const { return text_; }
     void set_text(std::string t) {

@@ -26,7 +26,7 @@ eng::GameObject& build_indicator(eng::Scene& scene) {
     eng::GameObject& marker = child(scene, "Marker", root, {0, 0, -0.5f});
     sprite(marker, "shape:frame", {1.25f, 1.6f}, {1, 0.92f, 0.45f, 0.9f});
     eng::GameObject& pointer = child(scene, "Pointer", root, {0, 0.95f, -0.55f});
-    sprite(pointer, "emoji:1F447", {0.5f, 0.5f}, {1, 1, 1, 1});
+    sprite(pointer, Indicator::kPointsDown, {0.5f, 0.5f}, {1, 1, 1, 1});
     eng::GameObject& tip = child(scene, "Tip", root, {0, 1.45f, -0.55f});
     sprite(tip, "shape:round", {3.2f, 0.42f}, {0.1f, 0.09f, 0.08f, 0.85f}).order = -1;
     auto& text = tip.add<eng::TextLabel>();

@@ -22,6 +22,12 @@ ProgressBar* bar_of(Card& c) {
     return c.progress_bar ? c.progress_bar->get<ProgressBar>() : nullptr;
 }
 
+// The timer bar, made the first time the stack produces.
+ProgressBar* made_bar_of(Card& c) {
+    eng::GameObject* obj = c.decoration(Card::Decoration::ProgressBar);
+    return obj ? obj->get<ProgressBar>() : nullptr;
+}
+
 void hide_bar(Card& c) {
     if (c.progress_bar && c.progress_bar->active_self()) c.progress_bar->set_active(false);
 }
@@ -86,7 +92,7 @@ void Card::Check_List() {
         hide_bar(r);
         return;
     }
-    if (ProgressBar* bar = bar_of(r); bar && (!r.bar_shown() || !bar->running())) {
+    if (ProgressBar* bar = made_bar_of(r); bar && (!r.bar_shown() || !bar->running())) {
         r.progress_bar->set_active(true);
         bar->Progress_Start(r, static_cast<float>(value.seconds));
     }

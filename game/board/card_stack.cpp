@@ -187,7 +187,7 @@ void Card::update(float dt) {
                       (flag == 2 && fight_target && dragged->flag == 1)) &&
                      game_object().tag != "Fog";
     if (candidate != frame_shown) {  // only this update switches the frame, so its last word is the state
-        show(frame, candidate);
+        show_decoration(Decoration::Frame, candidate);
         frame_shown = candidate;
     }
     if (candidate) {
@@ -247,7 +247,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
         if (!c) continue;
         c->game_object().layer = "Click";
         c->isClick = true;
-        show(c->shadow, true);
+        c->show_decoration(Decoration::Shadow, true);
     }
     eng::Vec3 pos = transform().position();
     drag_list = {pos, pos};

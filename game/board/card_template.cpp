@@ -23,6 +23,98 @@ eng::TextLabel& text(eng::GameObject& obj, float size, eng::TextAlign align, boo
     return t;
 }
 
+using Decoration = Card::Decoration;
+
+// A card holds back the serials of the objects it was once made of, in their old order: root, Visual, nine
+// places (picture, name, the two numbers and their marks, which Visual now carries itself, then frame, hit
+// flash, fight marker), Overlay, two places (shadow, timer bar). A decoration made late takes its old place,
+// so no other object's serial moves and runs compare as before.
+constexpr std::uint64_t kVisualPlaces = 9;
+constexpr std::uint64_t kOverlayPlaces = 2;
+
+std::uint64_t serial_step(Decoration d) {
+    switch (d) {
+        case Decoration::Frame:
+            return 8;
+        case Decoration::White:
+            return 9;
+        case Decoration::BattleIcon:
+            return 10;
+        case Decoration::Shadow:
+            return 12;
+        case Decoration::ProgressBar:
+            return 13;
+    }
+    return 0;
+}
+
+// Makes one hidden decoration under the card's Visual or Overlay and sets the card's field for it.
+eng::GameObject* make_decoration(Card& card, Decoration d) {
+    eng::GameObject& root = card.game_object();
+    eng::Transform& t = root.transform();
+    // A card taken apart (Destroy_Card) has lost its two own children: nothing hangs on it any more.
+    if (t.child_count() < 2) return nullptr;
+    eng::GameObject& visual = t.child(0)->game_object();
+    eng::GameObject& overlay = t.child(1)->game_object();
+    if (visual.destroy_pending() || overlay.destroy_pending()) return nullptr;
+
+    eng::Scene& scene = root.scene();
+    const float w = kCardWidth, h = kCardHeight;
+    auto hidden = [&](const char* name, eng::GameObject& group, eng::Vec3 at) -> eng::GameObject& {
+        eng::GameObject& obj = scene.create_kept(root.serial() + serial_step(d), name, &group.transform());
+        obj.transform().set_local_position(at);
+        obj.set_active(false);
+        return obj;
+    };
+    eng::GameObject* made = nullptr;
+    switch (d) {
+        case Decoration::Frame: {
+            eng::GameObject& frame = hidden("Frame", visual, {0, 0, -0.0015f});
+            card.frame_sp =
+                &sprite(frame, "shape:frame", {w + 0.1f, h + 0.1f}, eng::Color::rgb255(200, 200, 200));
+            card.frame = &frame;
+            made = &frame;
+            break;
+        }
+        case Decoration::White: {
+            eng::GameObject& white = hidden("White", visual, {0, 0, -0.0018f});
+            sprite(white, "shape:round", {w, h}, {1, 1, 1, 0.85f});
+            card.white = &white;
+            made = &white;
+            break;
+        }
+        case Decoration::BattleIcon: {
+            eng::GameObject& battle = hidden("BattleIcon", visual, {w / 2 - 0.05f, h / 2 - 0.05f, -0.0019f});
+            sprite(battle, "emoji:2694", {0.36f, 0.36f}, {1, 1, 1, 1});
+            card.battle_icon = &battle;
+            made = &battle;
+            break;
+        }
+        case Decoration::Shadow: {
+            eng::GameObject& shadow = hidden("Shadow", overlay, {0.1f, -0.14f, 0.004f});
+            sprite(shadow, "shape:shadow", {w + 0.15f, h + 0.15f}, {0, 0, 0, 0.45f});
+            card.shadow = &shadow;
+            made = &shadow;
+            break;
+        }
+        case Decoration::ProgressBar: {
+            eng::GameObject& bar_obj = hidden("ProgressBar", overlay, {0, h / 2 + 0.14f, -0.003f});
+            auto& fill = bar_obj.add<eng::FillImage>();
+            fill.size = {w - 0.1f, 0.12f};
+            fill.color = {0.45f, 0.85f, 0.4f, 1};
+            fill.back = {0.05f, 0.05f, 0.05f, 0.7f};
+            auto& bar = bar_obj.add<ProgressBar>();
+            bar.bar = &fill;
+            bar.isload = true;
+            card.progress_bar = &bar_obj;
+            made = &bar_obj;
+            break;
+        }
+    }
+    if (made) scene.awake_tree(*made);
+    return made;
+}
+
 }  // namespace
 
 eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values, const std::string& name) {
@@ -36,66 +128,39 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     root.add<eng::AudioSource>();
 
     // Local z: a few thousandths nearer than the body, well short of the 0.01 step of a stacked card.
+    // Visual itself carries the picture, the name and the corner numbers with their marks, each drawn at its
+    // own offset: a board of thousands of cards holds three objects per card instead of nine.
     eng::GameObject& visual = child(scene, "Visual", root.transform(), {0, 0, -0.002f});
-    eng::GameObject& icon = child(scene, "Icon", visual.transform(), {0, -0.08f, -0.001f});
-    auto& icon_sprite = sprite(icon, "", {0.72f, 0.72f}, {1, 1, 1, 1});
-    eng::GameObject& name_obj = child(scene, "Name", visual.transform(), {0, h / 2 - 0.15f, -0.001f});
-    auto& name_text = text(name_obj, 0.15f, eng::TextAlign::Center, true);
+    auto& icon_sprite = sprite(visual, "", {0.72f, 0.72f}, {1, 1, 1, 1});
+    icon_sprite.offset = {0, -0.08f, -0.001f};
+    auto& name_text = text(visual, 0.15f, eng::TextAlign::Center, true);
     name_text.box = {w - 0.1f, 0.25f};
-    eng::GameObject& right =
-        child(scene, "Right", visual.transform(), {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f});
-    auto& right_text = text(right, 0.19f, eng::TextAlign::Center, true);
-    eng::GameObject& left =
-        child(scene, "Left", visual.transform(), {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f});
-    auto& left_text = text(left, 0.19f, eng::TextAlign::Center, true);
+    name_text.offset = {0, h / 2 - 0.15f, -0.001f};
+    auto& right_text = text(visual, 0.19f, eng::TextAlign::Center, true);
+    right_text.offset = {w / 2 - 0.2f, -h / 2 + 0.16f, -0.001f};
+    auto& left_text = text(visual, 0.19f, eng::TextAlign::Center, true);
+    left_text.offset = {-w / 2 + 0.2f, -h / 2 + 0.16f, -0.001f};
     // Marks sit inward of their numbers, under the picture, so one or two digits never reach them.
-    eng::GameObject& right_mark =
-        child(scene, "RightMark", visual.transform(), {w / 2 - 0.39f, -h / 2 + 0.16f, -0.001f});
-    auto& right_mark_sprite = sprite(right_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
-    right_mark.set_active(false);
-    eng::GameObject& left_mark =
-        child(scene, "LeftMark", visual.transform(), {-w / 2 + 0.39f, -h / 2 + 0.16f, -0.001f});
-    auto& left_mark_sprite = sprite(left_mark, "", {0.17f, 0.17f}, {1, 1, 1, 1});
-    left_mark.set_active(false);
-    eng::GameObject& frame = child(scene, "Frame", visual.transform(), {0, 0, -0.0015f});
-    auto& frame_sprite =
-        sprite(frame, "shape:frame", {w + 0.1f, h + 0.1f}, eng::Color::rgb255(200, 200, 200));
-    frame.set_active(false);
-    eng::GameObject& white = child(scene, "White", visual.transform(), {0, 0, -0.0018f});
-    sprite(white, "shape:round", {w, h}, {1, 1, 1, 0.85f});
-    white.set_active(false);
-    eng::GameObject& battle =
-        child(scene, "BattleIcon", visual.transform(), {w / 2 - 0.05f, h / 2 - 0.05f, -0.0019f});
-    sprite(battle, "emoji:2694", {0.36f, 0.36f}, {1, 1, 1, 1});
-    battle.set_active(false);
+    auto& right_mark = sprite(visual, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    right_mark.offset = {w / 2 - 0.39f, -h / 2 + 0.16f, -0.001f};
+    right_mark.visible = false;
+    auto& left_mark = sprite(visual, "", {0.17f, 0.17f}, {1, 1, 1, 1});
+    left_mark.offset = {-w / 2 + 0.39f, -h / 2 + 0.16f, -0.001f};
+    left_mark.visible = false;
+    // The frame, hit flash and fight marker are made when first needed (make_decoration).
+    scene.keep_serials(kVisualPlaces);
 
-    eng::GameObject& overlay = child(scene, "Overlay", root.transform(), {0, 0, 0});
-    eng::GameObject& shadow = child(scene, "Shadow", overlay.transform(), {0.1f, -0.14f, 0.004f});
-    sprite(shadow, "shape:shadow", {w + 0.15f, h + 0.15f}, {0, 0, 0, 0.45f});
-    shadow.set_active(false);
-    eng::GameObject& bar_obj = child(scene, "ProgressBar", overlay.transform(), {0, h / 2 + 0.14f, -0.003f});
-    auto& fill = bar_obj.add<eng::FillImage>();
-    fill.size = {w - 0.1f, 0.12f};
-    fill.color = {0.45f, 0.85f, 0.4f, 1};
-    fill.back = {0.05f, 0.05f, 0.05f, 0.7f};
-    auto& bar = bar_obj.add<ProgressBar>();
-    bar.bar = &fill;
-    bar.isload = true;
-    bar_obj.set_active(false);
+    child(scene, "Overlay", root.transform(), {0, 0, 0});
+    scene.keep_serials(kOverlayPlaces);  // shadow, timer bar
 
     Card& card = root.add<Card>();
-    card.frame = &frame;
-    card.shadow = &shadow;
-    card.progress_bar = &bar_obj;
+    card.make_decoration = &make_decoration;
     card.icon = &icon_sprite;
     card.name_text = &name_text;
     card.right_text = &right_text;
     card.left_text = &left_text;
-    card.right_mark = &right_mark_sprite;
-    card.left_mark = &left_mark_sprite;
-    card.white = &white;
-    card.battle_icon = &battle;
-    card.frame_sp = &frame_sprite;
+    card.right_mark = &right_mark;
+    card.left_mark = &left_mark;
     card.enemy.resize(static_cast<size_t>(std::max(0, values.card_enemy_slots)));
     return root;
 }

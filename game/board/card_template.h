@@ -10,9 +10,11 @@ inline constexpr float kCardWidth = 1.1f;
 inline constexpr float kCardHeight = 1.45f;
 
 // Builds one card object: the Card behaviour on a rounded body with a sensor area, a body and a sound
-// source, and exactly two children of its own: "Visual" (picture, name, right and left labels, frame,
-// hit flash, fight marker) and "Overlay" (shadow, timer bar). Used by the "Card" template and by templates
-// that carry a card part (the fog).
+// source, and exactly two children of its own: "Visual" (the picture, name, right and left labels and their
+// marks on the object itself; the frame, hit flash and fight marker once needed) and "Overlay" (the shadow
+// and timer bar once needed). The Card makes those decorations the first time it shows them
+// (Card::decoration). Used by the "Card"
+// template and by templates that carry a card part (the fog).
 eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values, const std::string& name);
 
 // Registers the template "Card".

@@ -69,7 +69,7 @@ bool Card::Check_Fight_Full() {
 }
 
 void Card::Start_Fight() {
-    if (battle_icon && !battle_icon->active_self()) battle_icon->set_active(true);
+    show_decoration(Decoration::BattleIcon, true);
     if (Fight::of(game_object())) return;
     Fight& f = game_object().add<Fight>();
     f.health = health;
@@ -100,9 +100,10 @@ eng::Vec3 Card::Find_Fight_Pos(eng::Vec3 target_pos) {
 }
 
 void Card::Hurted() {
-    if (!white) return;
-    white->set_active(true);
-    eng::Ref<eng::GameObject> flash = white;
+    eng::GameObject* made = decoration(Decoration::White);
+    if (!made) return;
+    made->set_active(true);
+    eng::Ref<eng::GameObject> flash = made;
     scene().after(*this, 0.1, [flash] {
         if (flash) flash->set_active(false);
     });

@@ -102,7 +102,7 @@ void Fight::Fight_To() {
         Leave();
         return;
     }
-    show(c->shadow, true);
+    c->show_decoration(Card::Decoration::Shadow, true);
     eng::Vec3 p = transform().position();
     transform().set_position({p.x, p.y, p.z - kLift});
     eng::Ref<Fight> self(this);

@@ -44,7 +44,7 @@ constexpr const char* kHealthMark = "emoji:2764-FE0F";
 void show_mark(eng::SpriteRenderer* mark, const char* picture) {
     if (!mark) return;
     if (picture) mark->picture = picture;
-    mark->game_object().set_active(picture != nullptr);
+    mark->visible = picture != nullptr;
 }
 
 }  // namespace
@@ -251,6 +251,32 @@ void Card::play(int sound) {
 
 bool Card::bar_shown() const {
     return progress_bar && progress_bar->active_self();
+}
+
+eng::GameObject* Card::made_decoration(Decoration d) const {
+    switch (d) {
+        case Decoration::Frame:
+            return frame.get();
+        case Decoration::White:
+            return white.get();
+        case Decoration::BattleIcon:
+            return battle_icon.get();
+        case Decoration::Shadow:
+            return shadow.get();
+        case Decoration::ProgressBar:
+            return progress_bar.get();
+    }
+    return nullptr;
+}
+
+eng::GameObject* Card::decoration(Decoration d) {
+    if (eng::GameObject* made = made_decoration(d)) return made;
+    return make_decoration ? make_decoration(*this, d) : nullptr;
+}
+
+void Card::show_decoration(Decoration d, bool shown) {
+    eng::GameObject* obj = shown ? decoration(d) : made_decoration(d);
+    if (obj && obj->active_self() != shown) obj->set_active(shown);
 }
 
 }  // namespace fog

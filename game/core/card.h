@@ -23,13 +23,25 @@ class Card final : public eng::Behaviour {
     // Sound names by slot: 0 pick-up, 1 drop, 2 fight, 3 eating, 4 a new card is made.
     enum Sound { kPick = 0, kDrop = 1, kFight = 2, kEat = 3, kMake = 4 };
 
-    std::string objectID;
+    // Read for every card by its update each frame and by every save, so kept together at the front, beside
+    // the class pointer both go through first: a save right after a frame finds them in two or three cache
+    // lines instead of spread over the card's 1 KB.
+    float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
+    bool is_start = false;
+    bool isClick = false;
+    bool frame_shown = false;  // the highlight frame as update() last left it (it starts hidden)
+    bool is_dragging = false;  // this press picked the stack up, so its release must put it down
     int flag = 0;
-    int price = 0;
     int health = 0;
-    int food_value = 0;
-    int add_value = 0;
     int trans_count = 0;
+    int food_value = 0;
+    int price = 0;
+    std::vector<eng::Ref<Card>> cards;
+    std::vector<std::string> cards_id;
+    eng::Ref<eng::GameObject> progress_bar;
+
+    std::string objectID;
+    int add_value = 0;
     int min_attack_value = 0;
     int max_attack_value = 0;
     int attack_speed = 0;
@@ -44,25 +56,20 @@ class Card final : public eng::Behaviour {
     eng::Vec3 offset{};
     eng::Ref<eng::GameObject> frame;
     eng::Ref<eng::GameObject> shadow;
-    eng::Ref<eng::GameObject> progress_bar;
     eng::Ref<eng::SpriteRenderer> icon;
-    bool isClick = false;
     eng::Vec3 drag_speed{};
     eng::Ref<eng::Body> rb;
     eng::Ref<eng::SpriteRenderer> frame_sp;
-    std::vector<eng::Ref<Card>> cards;
-    std::vector<std::string> cards_id;
     std::array<eng::Vec3, 2> drag_list{};
     eng::Ref<eng::TextLabel> name_text;
     eng::Ref<eng::TextLabel> right_text;
     eng::Ref<eng::TextLabel> left_text;
-    // Small pictures beside the corner numbers saying what they count; shown only with their number.
+    // Small pictures beside the corner numbers saying what they count; visible only with their number.
     eng::Ref<eng::SpriteRenderer> right_mark;
     eng::Ref<eng::SpriteRenderer> left_mark;
     eng::Ref<eng::GameObject> cover_card;
     eng::Ref<eng::GameObject> last_cover_card;
     eng::Ref<eng::GameObject> fight_target;
-    bool is_start = false;
     bool is_same = true;
     std::string jumptext = "JumpText";  // template names
     std::string effect = "Effect";
@@ -119,7 +126,6 @@ class Card final : public eng::Behaviour {
     void on_pointer_up(const eng::PointerEvent& e) override;
     void on_overlap_stay(eng::Area& mine, eng::Area& other) override;
     void on_overlap_exit(eng::Area& mine, eng::Area& other) override;
-    float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
     // Box around every area of this stack while it is dragged, grown by a margin for the frame's movement;
     // a card whose centre lies outside it cannot be under a "Click" area. Built once a frame.
     struct DragReach {
@@ -134,11 +140,9 @@ class Card final : public eng::Behaviour {
         }
     };
     mutable DragReach drag_reach;
-    bool is_dragging = false;  // this press picked the stack up, so its release must put it down
     // Where the screen layout last saw this card and whether it has moved since it last came to rest.
     eng::Vec3 layout_seen{};
     bool layout_moving = true;
-    bool frame_shown = false;  // the highlight frame as update() last left it (it starts hidden)
 
     // --- recipes and production (board/card_recipe.cpp) ---
     static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);
@@ -178,6 +182,19 @@ class Card final : public eng::Behaviour {
     Card& root_card();
     void play(int sound);
     bool bar_shown() const;  // the timer bar object is active
+
+    // --- decorations made when first needed (board/card_template.cpp knows how) ---
+    // Most cards never show their frame, hit flash, fight marker, shadow or timer bar, so each is made,
+    // hidden, the first time it is needed; until then its field above reads none.
+    enum class Decoration { Frame, White, BattleIcon, Shadow, ProgressBar };
+    using DecorationMaker = eng::GameObject* (*)(Card&, Decoration);
+    DecorationMaker make_decoration = nullptr;
+    // The decoration's object, made now if this card has none yet; none once the card's visuals are gone.
+    eng::GameObject* decoration(Decoration d);
+    // The decoration's object if it was made, without making it.
+    eng::GameObject* made_decoration(Decoration d) const;
+    // Hiding a decoration that was never made makes nothing.
+    void show_decoration(Decoration d, bool shown);
 };
 
 }  // namespace fog

@@ -1,6 +1,7 @@
 #include "game/flow/export_scene_info.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/assets.h"
@@ -44,6 +45,17 @@ template <class T>
 void ahead_all(const T* first, size_t n) {
     const char* p = reinterpret_cast<const char*>(first);
     for (size_t at = 0; at < n * sizeof(T); at += 64) ahead(p + at);
+}
+
+// Asks to own the lines the next `count` elements of a kept buffer will be written to. A save's buffer was
+// last touched seconds ago, often by the save worker's core, so each line written would otherwise wait for
+// its turn. Only the room the buffer already has is asked for.
+template <class Buffer>
+void ahead_for_writing(const Buffer& buffer, size_t count) {
+    const char* p = reinterpret_cast<const char*>(buffer.data());
+    const size_t element = sizeof(*buffer.data());
+    const size_t end = std::min(buffer.capacity(), buffer.size() + count) * element;
+    for (size_t at = buffer.size() * element; at < end; at += 64) __builtin_prefetch(p + at, 1);
 }
 
 }  // namespace
@@ -108,82 +120,97 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
     out.day_num = gc.day_num;
     // A save reads a few words from each of thousands of objects spread over the heap, and one walk would
     // wait for each cache miss in turn. Roots go in batches instead, each walked a few times: every walk
-    // asks for the lines the next one reads, so the misses of a batch overlap. Only the last walk decides
-    // what is saved; the earlier ones only read what it will read.
+    // asks for the lines the next one reads, so the misses of a batch overlap. Each walk keeps what it
+    // found for the next (the card, its shown timer bar), so every root is looked up once; only the last
+    // walk writes the save.
     constexpr size_t kBatch = 16;
     const std::vector<eng::GameObject*>& roots = scene.root_objects();
-    const Card* card_of[kBatch];
+    struct Found {
+        const Card* card;
+        const eng::GameObject* bar;  // the card's timer bar object while it is shown
+    } found[kBatch];
     for (size_t begin = 0; begin < roots.size(); begin += kBatch) {
         const size_t n = std::min(kBatch, roots.size() - begin);
         eng::GameObject* const* batch = roots.data() + begin;
         for (size_t i = 0; i < n; ++i) {
             const eng::GameObject* root = batch[i];
             ahead(root);
+            ahead(reinterpret_cast<const char*>(root) + 64);  // the rest of its transform
             ahead(&root->name);
-            ahead(&root->transform());
             ahead(&root->behaviours());
         }
+        // A card's root is active and of the card template; fog areas and packs are roots of their own.
+        bool named[kBatch];
         for (size_t i = 0; i < n; ++i) {
             const eng::GameObject* root = batch[i];
-            if (root->active_self() && root->name == gc.card && !root->behaviours().empty())
-                ahead(root->behaviours().data());
+            named[i] = root->active_self() && root->name == gc.card && !root->behaviours().empty();
+            if (named[i]) ahead(root->behaviours().data());
         }
+        for (size_t i = 0; i < n; ++i)
+            if (named[i])
+                for (const eng::Behaviour* b : batch[i]->behaviours()) ahead(b);
         for (size_t i = 0; i < n; ++i) {
-            const eng::GameObject* root = batch[i];
-            if (root->active_self() && root->name == gc.card)
-                for (const eng::Behaviour* b : root->behaviours()) ahead(b);
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const eng::GameObject* root = batch[i];
-            const Card* c =
-                root->active_self() && root->name == gc.card ? behaviour_of<Card>(*root) : nullptr;
-            card_of[i] = c;
+            const Card* c = named[i] ? behaviour_of<Card>(*batch[i]) : nullptr;
+            found[i] = {c, nullptr};
             if (!c) continue;
+            // What a save reads of a card is kept at its front, from its numbers to its bar.
             ahead(&c->health);
-            ahead(&c->progress_bar);
-            ahead(&c->cards);
             ahead(&c->cards_id);
+            ahead(&c->progress_bar);
         }
         for (size_t i = 0; i < n; ++i) {
-            if (const Card* c = card_of[i]) {
+            if (const Card* c = found[i].card) {
                 ahead_all(c->cards.data(), c->cards.size());
                 ahead_all(c->cards_id.data(), c->cards_id.size());
             }
         }
+        size_t stacks = 0, cards = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (const Card* c = found[i].card) {
+                ++stacks;
+                cards += c->cards_id.size();
+            }
+        ahead_for_writing(out.stacks, stacks);
+        ahead_for_writing(out.cards, cards);
+        ahead_for_writing(out.ids, cards * 16);  // ids are a little shorter than that
         for (size_t i = 0; i < n; ++i) {
-            const Card* c = card_of[i];
+            const Card* c = found[i].card;
             if (!c) continue;
             for (const eng::Ref<Card>& at : c->cards)
                 if (const Card* a = at.get()) ahead(&a->health);
             if (const eng::GameObject* bar = c->progress_bar.get()) {
+                found[i].bar = bar;
                 ahead(bar);
                 ahead(&bar->behaviours());
             }
         }
         for (size_t i = 0; i < n; ++i) {
-            const Card* c = card_of[i];
-            if (c && c->bar_shown() && !c->progress_bar->behaviours().empty())
-                ahead(c->progress_bar->behaviours().data());
+            const eng::GameObject* bar = found[i].bar;
+            if (!bar) continue;
+            if (!bar->active_self() || bar->behaviours().empty())
+                found[i].bar = nullptr;
+            else
+                ahead(bar->behaviours().data());
         }
-        for (size_t i = 0; i < n; ++i) {
-            const Card* c = card_of[i];
-            if (c && c->bar_shown())
-                for (const eng::Behaviour* b : c->progress_bar->behaviours()) ahead(b);
-        }
+        for (size_t i = 0; i < n; ++i)
+            if (const eng::GameObject* bar = found[i].bar)
+                for (const eng::Behaviour* b : bar->behaviours()) {
+                    ahead(b);
+                    // A bar's numbers may start the next line; a hint, so any address will do.
+                    ahead(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(b) + 63));
+                }
 
         for (size_t i = 0; i < n; ++i) {
             const eng::GameObject* root = batch[i];
             if (!root->active_self() || root->destroy_pending()) continue;
-            // Only cards of the card template are saved as cards; packs and fog areas are objects of their
-            // own.
-            const Card* c = card_of[i];
+            const Card* c = found[i].card;
             if (!c) {
                 snapshot_board_extra(*root, out.fogs, out.packs);
                 continue;
             }
             SnapshotStack& s = out.add_stack(root->transform().position());
-            if (c->bar_shown()) {
-                if (const ProgressBar* bar = behaviour_of<ProgressBar>(*c->progress_bar)) {
+            if (found[i].bar) {
+                if (const ProgressBar* bar = behaviour_of<ProgressBar>(*found[i].bar)) {
                     s.has_bar = true;
                     s.bar_current = bar->current_time;
                     s.bar_max = bar->load_time;
@@ -194,8 +221,9 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
             s.trans_count = c->trans_count;
             s.price = c->price;
             s.food_count = c->food_value;
+            const size_t listed = c->cards.size();
             for (size_t k = 0; k < c->cards_id.size(); ++k) {
-                const Card* at = k < c->cards.size() ? c->cards[k].get() : nullptr;
+                const Card* at = k < listed ? c->cards[k].get() : nullptr;
                 if (at)
                     out.add_card(c->cards_id[k], at->trans_count, at->health, at->food_value);
                 else

@@ -90,9 +90,11 @@ void GameController::LoadData() {
             if (restore_enemy(*c, saved)) continue;
             c->Load_Init(saved.position, first.substr(0, first.find(',')), saved.id_list, saved.trans_count,
                          saved.health, saved.food_count, saved.price);
-            if (!saved.bar_list.empty() && c->progress_bar)
-                if (ProgressBar* bar = c->progress_bar->get<ProgressBar>()) {
-                    c->progress_bar->set_active(true);
+            eng::GameObject* bar_obj =
+                saved.bar_list.empty() ? nullptr : c->decoration(Card::Decoration::ProgressBar);
+            if (bar_obj)
+                if (ProgressBar* bar = bar_obj->get<ProgressBar>()) {
+                    bar_obj->set_active(true);
                     bool ok = true;
                     bar->isload = false;
                     bar->current_time = format_free_float(saved.bar_list[0], &ok);

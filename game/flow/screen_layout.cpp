@@ -10,6 +10,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/progress/buy_btn.h"
+#include "game/progress/card_array.h"
 #include "game/progress/formula_item.h"
 #include "game/progress/local_text.h"
 #include "game/progress/task_window.h"
@@ -672,12 +673,7 @@ void ScreenLayout::keep_cards_clear() {
             const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
             box = {x0, y0, x1 - x0, y1 - y0};
         }
-        float dy_px = 0;
-        for (const eng::ScreenBox& band : bands_) {
-            if (!band.overlaps(box)) continue;
-            const bool below_middle = band.y + band.h / 2 > cam->viewport().y / 2;
-            dy_px = below_middle ? (band.y - 2) - (box.y + box.h) : (band.y + band.h + 2) - box.y;
-        }
+        const float dy_px = out_of_bands(box);
         if (dy_px == 0) continue;
         const float n = static_cast<float>(c->cards.size());
         float y = p.y - dy_px * per_px;  // screen y grows downward
@@ -687,6 +683,43 @@ void ScreenLayout::keep_cards_clear() {
             c->layout_seen = c->transform().position();
         }
     }
+    // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
+    for (eng::GameObject* root : scene().roots()) {
+        auto* pack = root->get<CardArray>();
+        if (!pack || root->destroy_pending() || pack->pressed()) continue;
+        const eng::Vec3 p = root->transform().position();
+        if (!(p == pack->layout_seen)) {
+            pack->layout_seen = p;
+            pack->layout_moving = true;
+            continue;
+        }
+        if (!pack->layout_moving) continue;
+        pack->layout_moving = false;
+        const auto* area = root->get<eng::Area>();
+        const eng::Vec3 k = root->transform().lossy_scale();
+        const eng::Vec2 size =
+            area ? eng::Vec2{area->size().x * k.x, area->size().y * k.y} : eng::Vec2{kCardWidth, kCardHeight};
+        const float dy_px = out_of_bands(world_box_on_screen(*cam, p, size));
+        if (dy_px == 0) continue;
+        const float y = std::clamp(p.y - dy_px * per_px, gc->min_y, gc->max_y);
+        if (y != p.y) {
+            root->transform().set_position({p.x, y, p.z});
+            pack->layout_seen = root->transform().position();
+        }
+    }
+}
+
+// How far (window pixels, y down) a box on screen must move to leave every band it lies under: up from a
+// band below the window's middle, down from one above it; 0 when it lies under none.
+float ScreenLayout::out_of_bands(const eng::ScreenBox& box) const {
+    const float mid = viewport_.y / 2;
+    float dy_px = 0;
+    for (const eng::ScreenBox& band : bands_) {
+        if (!band.overlaps(box)) continue;
+        const bool below_middle = band.y + band.h / 2 > mid;
+        dy_px = below_middle ? (band.y - 2) - (box.y + box.h) : (band.y + band.h + 2) - box.y;
+    }
+    return dy_px;
 }
 
 std::vector<ScreenControl> screen_controls(eng::Scene& scene) {

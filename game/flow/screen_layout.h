@@ -35,7 +35,7 @@ struct ScreenControl {
 // buttons in a band along the bottom (one row when they fit, else rows that wrap with narrower counters),
 // the describe panel just above the bottom band, notices and the book fitted inside the safe area. The
 // board is shown in what the bands leave free: the camera fits the whole board there at its widest zoom,
-// and a card that comes to rest under a band is moved back into view.
+// and a card or a pack that comes to rest under a band is moved back into view.
 class ScreenLayout : public eng::Behaviour {
   public:
     static ScreenLayout* instance;
@@ -58,6 +58,7 @@ class ScreenLayout : public eng::Behaviour {
     void place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe);
     void fit_strip(eng::Vec2 viewport);
     void keep_cards_clear();
+    float out_of_bands(const eng::ScreenBox& box) const;
     void lay_out_book(const Units& u, float cx, float cy);
 
     eng::Vec2 viewport_{};

@@ -58,7 +58,8 @@ void CardArray::start() {
     scene().tweens().move(game_object(), spawn_pos, 0.2f);
 }
 
-void CardArray::update(float) {
+void CardArray::update(float dt) {
+    clock_ += dt;
     GameController* gc = GameController::instance;
     if (!FOG_ASSERT(gc)) return;  // lives in the game scene, beside its controller
     eng::Transform& t = transform();
@@ -110,16 +111,51 @@ void CardArray::tap() {
 void CardArray::on_overlap_stay(eng::Area&, eng::Area& other) {
     const std::string& tag = other.game_object().tag;
     if (!rb || (tag != "Card" && tag != "CardArray")) return;
-    eng::Vec3 v = transform().position() - other.game_object().transform().position();
+    // A card on its way out of this pack passes over it: pushed by it, the pack would slide from under the
+    // finger tapping it open.
+    for (const Leaving& l : leaving_)
+        if (l.card.get() == &other.game_object() && clock_ - l.at < kLeaving) return;
+    const eng::Vec3 p = transform().position();
+    eng::Vec3 v = p - other.game_object().transform().position();
     float len = v.length();
     if (len < 0.00001f) {
         rb->set_velocity({});
         return;
     }
-    rb->set_velocity({kPushSpeed * v.x / len, kPushSpeed * v.y / len});
+    eng::Vec2 dir{v.x / len, v.y / len};
+    if (const GameController* gc = GameController::instance) dir = along_the_edge(*gc, p, dir);
+    rb->set_velocity({kPushSpeed * dir.x, kPushSpeed * dir.y});
+}
+
+// Against the board's edge the clamp holds the pack where the push would take it out, so a card lying
+// over it from inside would cover it for good: the pack slides along the edge instead, the way the push
+// leans (or, that way blocked too, the other), and keeps that way until the overlap ends, so it passes
+// under the card rather than turning back at its middle.
+eng::Vec2 CardArray::along_the_edge(const GameController& gc, eng::Vec3 p, eng::Vec2 dir) {
+    constexpr float kAt = 1e-3f;
+    auto blocked = [&](eng::Vec2 d) {
+        return std::pair{(d.x < 0 && p.x <= gc.min_x + kAt) || (d.x > 0 && p.x >= gc.max_x - kAt),
+                         (d.y < 0 && p.y <= gc.min_y + kAt) || (d.y > 0 && p.y >= gc.max_y - kAt)};
+    };
+    if (slide_.x != 0 || slide_.y != 0) {
+        const auto [bx, by] = blocked(slide_);
+        if (bx || by) slide_ = {-slide_.x, -slide_.y};  // slid into a corner: back the other way
+        return slide_;
+    }
+    const auto [block_x, block_y] = blocked(dir);
+    if (!block_x && !block_y) return dir;
+    eng::Vec2 along = block_y && !block_x ? eng::Vec2{dir.x < 0 ? -1.0f : 1.0f, 0}
+                      : block_x && !block_y
+                          ? eng::Vec2{0, dir.y < 0 ? -1.0f : 1.0f}
+                          : eng::Vec2{p.x > (gc.min_x + gc.max_x) / 2 ? -1.0f : 1.0f, 0};  // a corner: inward
+    const auto [ax, ay] = blocked(along);
+    if (ax || ay) along = {-along.x, -along.y};
+    slide_ = along;
+    return slide_;
 }
 
 void CardArray::on_overlap_exit(eng::Area&, eng::Area&) {
+    slide_ = {};
     if (rb) rb->set_velocity({});
 }
 
@@ -132,6 +168,8 @@ void CardArray::release_card(const std::string& id) {
     // Made just behind the pack, so that the next tap reaches the pack and not the card leaving it.
     Card& c = gc.make_card(id, here + eng::Vec3{0, 0, kReleaseDepth}, spot);
     if (join && onto) c.Set_Child(onto->transform());
+    std::erase_if(leaving_, [this](const Leaving& l) { return !l.card || clock_ - l.at >= kLeaving; });
+    leaving_.push_back({&c.game_object(), clock_});
 }
 
 void CardArray::vanish() {

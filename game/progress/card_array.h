@@ -8,6 +8,8 @@
 
 namespace fog {
 
+class GameController;
+
 // A pack on the board: releases one card per tap until it is empty. The starter pack (`is_new`) releases
 // its fixed ids in order; a bought pack draws `card_num` cards from its ids by cumulative percents.
 // Packs are not cards: they are not registered; the save keeps them apart from the cards.
@@ -56,11 +58,31 @@ class CardArray : public eng::Behaviour {
     void tap();
     // The pack has released its last card and is about to vanish.
     bool empty() const { return is_new ? id_list.empty() : card_num < 1; }
+    // Held by a press (a tap or a drag under way).
+    bool pressed() const { return pressed_; }
+
+    // Where the screen layout last saw the pack, and whether it has moved since: a pack that comes to rest
+    // under the interface is moved back into view, as cards are.
+    eng::Vec3 layout_seen{};
+    bool layout_moving = true;
+
+    // The push's direction for a pack at `p`, turned along the board's edge where the edge blocks it.
+    eng::Vec2 along_the_edge(const GameController& gc, eng::Vec3 p, eng::Vec2 dir);
 
   private:
     void release_card(const std::string& id);
     void vanish();
     bool pressed_ = false;
+    eng::Vec2 slide_{};  // along the board's edge while a push holds it there; zero when none
+    // The cards this pack released lately, which do not push it while they fly out (a card arrives in
+    // 0.5 s).
+    static constexpr float kLeaving = 0.6f;
+    struct Leaving {
+        eng::Ref<eng::GameObject> card;
+        float at;
+    };
+    std::vector<Leaving> leaving_;
+    float clock_ = 0;
 };
 
 }  // namespace fog

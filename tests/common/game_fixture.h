@@ -28,6 +28,11 @@ namespace fogtest {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
+// A card decoration shows once made and active; one never made is hidden.
+inline bool shown(const eng::Ref<eng::GameObject>& decoration) {
+    return decoration && decoration->active_self();
+}
+
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {

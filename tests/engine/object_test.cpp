@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/physics.h"
@@ -168,6 +169,22 @@ TEST_F(ObjectTest, ComponentsAreFoundByTypeInChildOrder) {
     ASSERT_EQ(card.behaviours().size(), 1u);
     EXPECT_EQ(card.behaviours()[0], &r);
     EXPECT_LT(card.serial(), v2.serial());
+}
+
+TEST_F(ObjectTest, AnObjectMadeInAHeldPlaceTakesItsSerialAndMovesNoOther) {
+    GameObject& owner = scene.create("owner");
+    const std::uint64_t held = scene.keep_serials(2);
+    GameObject& after = scene.create("after");
+    EXPECT_EQ(held, owner.serial() + 1);
+    EXPECT_EQ(after.serial(), owner.serial() + 3);
+    GameObject& late = scene.create_kept(held + 1, "late", &owner.transform());
+    EXPECT_EQ(late.serial(), held + 1);
+    EXPECT_EQ(late.transform().parent(), &owner.transform());
+    EXPECT_EQ(scene.create("next").serial(), after.serial() + 1);
+    EXPECT_EQ(scene.find("late"), &late);
+    // Only a serial already given out can be held: a guess at a future one is refused.
+    EXPECT_THROW(scene.create_kept(scene.keep_serials(0), "future"), std::invalid_argument);
+    EXPECT_THROW(scene.create_kept(0, "none"), std::invalid_argument);
 }
 
 // A behaviour that is not the first base of its class: its Behaviour part lies past the start of the object.

@@ -20,7 +20,7 @@ class TimerBarTest : public BoardFixture {
         BoardFixture::SetUp();
         gc().is_day_start = true;
         card = &spawn(kWood, {0, -1, 0});
-        card->progress_bar->set_active(true);
+        card->show_decoration(fog::Card::Decoration::ProgressBar, true);
     }
     fog::ProgressBar& b() { return bar(*card); }
     // Frames until the bar hides, at most `limit`.
@@ -75,7 +75,7 @@ TEST_F(TimerBarTest, PauseKeepsTheRemainderAndAStoppedBarRestartsFull) {
     card->Dis_Bar(false);
     EXPECT_FALSE(card->bar_shown());
     EXPECT_TRUE(b().isload);
-    card->progress_bar->set_active(true);
+    card->show_decoration(fog::Card::Decoration::ProgressBar, true);
     b().Progress_Start(*card, 30);
     EXPECT_FLOAT_EQ(b().current_time, 30);
     card->last_cover_card = nullptr;
@@ -141,6 +141,55 @@ TEST_F(BoardFixture, TipPointerGlidesBetweenCardsAndHidesWhenOneIsGone) {
     to.Destroy_Card(to.transform(), true, false);
     frames(3);
     EXPECT_FALSE(obj.active_self());
+}
+
+// A card dragged or pushed aside while the pointer glides to it, or rests on it, takes the pointer along:
+// the glide ends on the card, not where the card was when the glide began.
+TEST_F(BoardFixture, TipPointerFollowsCardsThatMoveMidGlide) {
+    Card& from = spawn(kWood, {-3, -1, 0});
+    Card& to = spawn(kStone, {3, -1, 0});
+    eng::GameObject& obj = scene().instantiate("Indicator", {0, 0, 0});
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = &from.game_object();
+    ind.end_trans = &to.game_object();
+    ind.is_move = true;
+    frames(2);
+    seconds(0.4);
+    to.transform().set_position({2, 1, 0});
+    seconds(0.55);  // near the glide's end
+    EXPECT_NEAR(obj.transform().position().x, 2, 0.3);
+    EXPECT_NEAR(obj.transform().position().y, 1, 0.3);
+
+    // Resting on one card: it stays on the card as the card moves.
+    ind.end_trans = ind.start_trans;
+    seconds(0.3);
+    from.transform().set_position({-1, 0.5f, 0});
+    frames(2);
+    EXPECT_NEAR(obj.transform().position().x, -1, 1e-3);
+    EXPECT_NEAR(obj.transform().position().y, 0.5f, 1e-3);
+}
+
+// Over a card in the board's top row the tip's text would cover the shop strip: it goes beside the card
+// there, toward the board's middle, clear of the card and of the strip, and back over a card lower down.
+TEST_F(BoardFixture, TipTextStaysOnTheBoardUnderTheStrip) {
+    Card& card = spawn(kWood, {3, gc().max_y, 0});
+    eng::GameObject& obj = scene().instantiate("Indicator", {0, 0, 0});
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = &card.game_object();
+    ind.end_trans = ind.start_trans;
+    ind.is_move = true;
+    frames(3);
+    eng::Transform& tip = *obj.transform().child(2);
+    const eng::Vec2 size = tip.game_object().get<eng::SpriteRenderer>()->size;
+    const eng::Vec3 at = card.transform().position();
+    EXPECT_EQ(ind.place(), fog::Indicator::Place::Left);
+    EXPECT_LE(tip.position().y + size.y / 2, gc().max_y + fog::Indicator::kRoomAbove);
+    EXPECT_LE(tip.position().x + size.x / 2, at.x - 0.55f) << "the text lies over its card";
+
+    card.transform().set_position({-3, -1, 0});
+    frames(3);
+    EXPECT_EQ(ind.place(), fog::Indicator::Place::Above);
+    EXPECT_GT(tip.position().y, card.transform().position().y + 0.7f);
 }
 
 TEST_F(BoardFixture, DebugFieldSpawnsNamedIdsAndRejectsOthers) {

@@ -33,7 +33,10 @@ class BoardFixture : public fogtest::GameFixture {
         gc().get_list.insert(gc().get_list.begin(), value);
     }
 
-    fog::ProgressBar& bar(fog::Card& c) { return *c.progress_bar->get<fog::ProgressBar>(); }
+    // The card's timer bar, made (hidden) if it never showed.
+    fog::ProgressBar& bar(fog::Card& c) {
+        return *c.decoration(fog::Card::Decoration::ProgressBar)->get<fog::ProgressBar>();
+    }
     bool bar_running(fog::Card& c) { return c.bar_shown() && bar(c).running(); }
 
     // The title strip of a stacked card: the part no card above it covers.

@@ -26,7 +26,7 @@ TEST_F(StackTest, PickingUpTheSecondOfFourTakesTheCardsAboveIt) {
     for (Card* c : {s[1], s[2], s[3]}) {
         EXPECT_EQ(c->game_object().layer, "Click");
         EXPECT_TRUE(c->isClick);
-        EXPECT_TRUE(c->shadow->active_self());
+        EXPECT_TRUE(fogtest::shown(c->shadow));
     }
     EXPECT_FALSE(root.isClick);
     EXPECT_TRUE(gc().isClick);
@@ -37,7 +37,7 @@ TEST_F(StackTest, PickingUpTheSecondOfFourTakesTheCardsAboveIt) {
     for (Card* c : s) {
         EXPECT_EQ(c->game_object().layer, "Card");
         EXPECT_FALSE(c->isClick);
-        EXPECT_FALSE(c->shadow->active_self());
+        EXPECT_FALSE(fogtest::shown(c->shadow));
     }
     EXPECT_FALSE(gc().isClick);
     EXPECT_EQ(gc().click_card.get(), nullptr);
@@ -164,7 +164,7 @@ TEST_F(StackTest, ACardDestroyedWhileDraggedEndsTheDragAndPutsDownTheCardsAbove)
     s[0]->Destroy_Card(s[0]->transform(), true, false);
     frames(2);
     EXPECT_FALSE(gc().isClick);
-    EXPECT_FALSE(other.frame->active_self());
+    EXPECT_FALSE(fogtest::shown(other.frame));
     EXPECT_EQ(s[1]->game_object().layer, "Card");
     EXPECT_FALSE(s[1]->isClick);
     EXPECT_EQ(s[1]->transform().parent(), nullptr);
@@ -179,7 +179,7 @@ TEST_F(StackTest, ACardDrawnIntoAFightMidDragIsStillPutDown) {
     release({2, -1, 0});
     EXPECT_EQ(v.game_object().layer, "Card");
     EXPECT_FALSE(v.isClick);
-    EXPECT_FALSE(v.shadow->active_self());
+    EXPECT_FALSE(fogtest::shown(v.shadow));
     EXPECT_FALSE(gc().isClick);
     EXPECT_EQ(gc().click_card.get(), nullptr);
     v.fight_target = nullptr;
@@ -211,13 +211,13 @@ TEST_P(HighlightTest, FramesFollowWhatIsDragged) {
     spawn(hc.dragged, {3, -1, 0});
     press({3, -1, 0});
     move({2.5f, -1, 0});
-    EXPECT_EQ(other.frame->active_self(), hc.framed);
+    EXPECT_EQ(fogtest::shown(other.frame), hc.framed);
     if (hc.framed) {
         EXPECT_EQ(other.frame_sp->color, eng::Color::rgb255(200, 200, 200));
     }
     release({2.5f, -1, 0});
     frames(1);
-    EXPECT_FALSE(other.frame->active_self());
+    EXPECT_FALSE(fogtest::shown(other.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HighlightTest,

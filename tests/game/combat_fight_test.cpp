@@ -67,7 +67,7 @@ TEST_F(CombatFixture, MeleeTurnsRepeatAndTheAttackerReturnsHome) {
     fight(h, dummy);
     frames(1);
     eng::Vec3 home = h.transform().position();
-    ASSERT_TRUE(h.battle_icon->active_self());
+    ASSERT_TRUE(fogtest::shown(h.battle_icon));
     // A turn at speed digit 1 is 0.05 s + 0.6 s: four of them in 2.7 s.
     seconds(2.7);
     EXPECT_EQ(dummy.health, 95);
@@ -90,7 +90,7 @@ TEST_F(CombatFixture, AnOpponentRemovedDuringTheLungeTakesNoBlowAndTheAttackerGo
     EXPECT_LT(apart(h.transform().position(), home), 1e-3);
     EXPECT_FALSE(h.fight_target);
     EXPECT_FALSE(Fight::of(h.game_object()));
-    EXPECT_FALSE(h.battle_icon->active_self());
+    EXPECT_FALSE(fogtest::shown(h.battle_icon));
 }
 
 // --- damage roll ---
@@ -150,13 +150,13 @@ TEST_F(CombatFixture, NumbersShowTheDamageOrMissAndHitsFlash) {
     EXPECT_EQ(audio.by_name["hit"], 1);
     ASSERT_NE(newest_number(), nullptr);
     EXPECT_EQ(newest_number()->value, 3);
-    EXPECT_TRUE(target.white->active_self());
+    EXPECT_TRUE(fogtest::shown(target.white));
     frames(8);
-    EXPECT_FALSE(target.white->active_self()) << "the flash lasts 0.1 s";
+    EXPECT_FALSE(fogtest::shown(target.white)) << "the flash lasts 0.1 s";
 
     EXPECT_EQ(fog::roll_damage(target, 3, 3, 0, true, target.jumptext, target.effect), 0);
     EXPECT_EQ(newest_number()->value, 0);
-    EXPECT_FALSE(target.white->active_self()) << "a miss does not flash";
+    EXPECT_FALSE(fogtest::shown(target.white)) << "a miss does not flash";
     EXPECT_EQ(audio.by_name["hit"], 1) << "nor does it sound";
     EXPECT_EQ(target.transform().child_count(), 2) << "numbers never become children of a card";
 }
@@ -181,7 +181,7 @@ TEST_F(CombatFixture, ThreeVillagersDroppedOnACreatureAllJoin) {
     for (Card* h : {&bottom, &mid, &top}) {
         EXPECT_EQ(h->fight_target.get(), &dummy.game_object());
         EXPECT_TRUE(Fight::of(h->game_object()));
-        EXPECT_TRUE(h->battle_icon->active_self());
+        EXPECT_TRUE(fogtest::shown(h->battle_icon));
         EXPECT_EQ(h->transform().parent(), nullptr);
         EXPECT_EQ(h->cards.size(), 1u);
         EXPECT_FALSE(h->isClick) << "put down, not left hanging on the pointer";
@@ -269,7 +269,7 @@ TEST_F(CombatFixture, BoltsWhoseTargetIsGoneLeaveWithoutEffect) {
     seconds(1);
     EXPECT_FALSE(mage.fight_target) << "the next turn ends the fight";
     EXPECT_FALSE(Fight::of(mage.game_object()));
-    EXPECT_FALSE(mage.battle_icon->active_self());
+    EXPECT_FALSE(fogtest::shown(mage.battle_icon));
 }
 
 // --- kills, loot and reports ---
@@ -301,7 +301,7 @@ TEST_P(BossKill, OnlyAMeleeKillReportsTheBossAndLootJoinsItsStack) {
     EXPECT_EQ(pile.cards.size(), 2u) << "the loot lands on the stack of its kind";
     EXPECT_FALSE(hero.fight_target);
     EXPECT_FALSE(Fight::of(hero.game_object()));
-    EXPECT_FALSE(hero.battle_icon->active_self());
+    EXPECT_FALSE(fogtest::shown(hero.battle_icon));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BossKill,

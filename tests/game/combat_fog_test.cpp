@@ -114,7 +114,7 @@ TEST_F(CombatFixture, AnEnemyWalksToAVillagerAndDrawsItIntoTheFight) {
     EXPECT_EQ(villager.fight_target.get(), &rat.game_object());
     EXPECT_TRUE(Fight::of(rat.game_object()));
     EXPECT_TRUE(Fight::of(villager.game_object()));
-    EXPECT_TRUE(villager.battle_icon->active_self());
+    EXPECT_TRUE(fogtest::shown(villager.battle_icon));
 }
 
 TEST_F(CombatFixture, APausedDayHoldsEnemiesAfterTheirCurrentStep) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/game_fixture.h"
+#include "game/board/progress_bar.h"
 #include "game/combat/monster.h"
 
 namespace {
@@ -65,6 +66,59 @@ TEST_F(CardTest, VillagerInitShowsHealthInItsColourAndHoldsOnlyItself) {
     EXPECT_EQ(c.cards_id, std::vector<std::string>{"10050111505102"});
     EXPECT_EQ(c.icon->picture, gc().human_icon.at(1));
     EXPECT_TRUE(c.can_drag);
+}
+
+// Decorations are made the first time they show, each in the serial place it had when every card was made
+// with all of them (root + 8 frame, 9 hit flash, 10 fight marker, 12 shadow, 13 timer bar), so later
+// objects keep their serials.
+TEST_F(CardTest, DecorationsAreMadeWhenFirstShownInTheirOwnSerialPlaces) {
+    using D = Card::Decoration;
+    start_game();
+    Card& card = spawn("71010000000001", {0, 0, 0}, false);
+    const std::uint64_t root = card.game_object().serial();
+    const size_t objects = scene().object_count();
+    for (D d : {D::Frame, D::White, D::BattleIcon, D::Shadow, D::ProgressBar}) {
+        EXPECT_EQ(card.made_decoration(d), nullptr);
+        card.show_decoration(d, false);  // hiding makes nothing
+    }
+    EXPECT_EQ(scene().object_count(), objects);
+
+    struct Want {
+        D d;
+        std::uint64_t step;
+        int group;  // 0 Visual, 1 Overlay
+    };
+    for (const Want& w : {Want{D::ProgressBar, 13, 1}, Want{D::Frame, 8, 0}, Want{D::White, 9, 0},
+                          Want{D::Shadow, 12, 1}, Want{D::BattleIcon, 10, 0}}) {
+        card.show_decoration(w.d, true);
+        eng::GameObject* made = card.made_decoration(w.d);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->active_self());
+        EXPECT_EQ(made->serial(), root + w.step);
+        EXPECT_EQ(made->transform().parent(), card.transform().child(w.group));
+        card.show_decoration(w.d, false);
+        card.show_decoration(w.d, true);
+        EXPECT_EQ(card.made_decoration(w.d), made) << "shown again, not made again";
+    }
+    EXPECT_EQ(scene().object_count(), objects + 5);
+    EXPECT_EQ(card.transform().child_count(), 2) << "decorations never become children of the card itself";
+    ASSERT_NE(card.frame_sp.get(), nullptr);
+    EXPECT_EQ(&card.frame_sp->game_object(), card.frame.get());
+    EXPECT_EQ(spawn("71010000000001", {2, 0, 0}, false).game_object().serial(), root + 14);
+
+    // A bar made late is awake like the others: hiding it ends its countdown.
+    auto* bar = card.progress_bar->get<fog::ProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    bar->Progress_Start(card, 5);
+    EXPECT_TRUE(bar->running());
+    card.show_decoration(D::ProgressBar, false);
+    EXPECT_FALSE(bar->running());
+
+    // A card taken apart gets nothing new.
+    Card& gone = spawn("71010000000004", {-2, 0, 0}, false);
+    gone.Destroy_Card(gone.transform(), true, false);
+    EXPECT_EQ(gone.decoration(D::Shadow), nullptr);
+    frames(1);
 }
 
 TEST_F(CardTest, HostileCardsCannotBeDraggedAndEnemiesWalk) {
@@ -183,7 +237,7 @@ TEST_F(CardTest, CornerMarksShowOnlyBesideTheirNumbers) {
         auto check = [](eng::SpriteRenderer* mark, eng::TextLabel* number, const char* want) {
             ASSERT_NE(mark, nullptr);
             bool shown = *want != '\0';
-            EXPECT_EQ(mark->game_object().active_self(), shown);
+            EXPECT_EQ(mark->visible, shown);
             EXPECT_EQ(number->text().empty(), !shown);
             if (shown) {
                 EXPECT_EQ(mark->picture, want);

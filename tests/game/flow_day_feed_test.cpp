@@ -82,7 +82,7 @@ TEST_F(FlowDayFixture, IdleLoneFoodFirstThenIdleStacksThenProducingOnes) {
     fog::Card& rider = spawn(kWood, {-1, -0.3f, -0.01f}, false);
     rider.Set_Child(carrying.transform());
     fog::Card& lone = spawn(kFood1, {3, 0, 0});
-    busy.progress_bar->set_active(true);  // its stack is producing
+    busy.show_decoration(fog::Card::Decoration::ProgressBar, true);  // its stack is producing
 
     EXPECT_EQ(h.Find_food(), &lone);
     lone.Destroy_Card(lone.transform(), true, false);

@@ -402,10 +402,10 @@ TEST_F(FlowDayFixture, TheTipsWarnOfTheBloodMoonTheWeekBeforeIt) {
 TEST_F(FlowDayFixture, BloodMoonResumesPausedBarsAndLeavesRunningOnesRunning) {
     fog::Card& running = spawn(kVillager, {-3, 0, 0}, false);
     fog::Card& paused = spawn(kVillager, {3, 0, 0});
+    running.show_decoration(fog::Card::Decoration::ProgressBar, true);
+    paused.show_decoration(fog::Card::Decoration::ProgressBar, true);
     auto& run_bar = *running.progress_bar->get<fog::ProgressBar>();
     auto& pause_bar = *paused.progress_bar->get<fog::ProgressBar>();
-    running.progress_bar->set_active(true);
-    paused.progress_bar->set_active(true);
     run_bar.Progress_Start(running, 30);
     pause_bar.Progress_Start(paused, 30);
     pause_bar.Progress_Stop();

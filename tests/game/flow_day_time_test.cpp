@@ -35,7 +35,7 @@ TEST_P(GameTimeTest, ADayAndATimerBarLastTheirGameTimeWithinOneFrame) {
     gc().time_scale = speed;
     spawn(kVillager, {-2, 0, 0});
     fog::Card& wood = spawn(kWood, {2, 0, 0});
-    wood.progress_bar->set_active(true);
+    wood.show_decoration(fog::Card::Decoration::ProgressBar, true);
     const double t0 = scene().time();
 
     gc().Click_Day_Load(false);

@@ -269,10 +269,10 @@ TEST_F(ShopTest, BuyingPackOneReloadsThePriceAndCompletesTaskFive) {
 TEST_F(ShopTest, ButtonsLightUpWhileACardIsDraggedAndCatchTheDrop) {
     fog::Buy_Btn& b = shop("3");
     Card& coin = spawn(kCoin, {0, -1, 0});
-    EXPECT_FALSE(b.frame->active_self());
+    EXPECT_FALSE(fogtest::shown(b.frame));
     press(strip(coin));
     move(strip(coin) + eng::Vec3{0.5f, 0.5f, 0});
-    EXPECT_TRUE(b.frame->active_self());
+    EXPECT_TRUE(fogtest::shown(b.frame));
     EXPECT_EQ(b.frame_sp->color, eng::Color::rgb255(200, 200, 200));
     move(b.transform().position() + eng::Vec3{0, 0.6f, 0});
     frames(1);
@@ -280,7 +280,7 @@ TEST_F(ShopTest, ButtonsLightUpWhileACardIsDraggedAndCatchTheDrop) {
     EXPECT_EQ(gc().cover_card.get(), &b.game_object());
     release(b.transform().position() + eng::Vec3{0, 0.6f, 0});
     frames(1);
-    EXPECT_FALSE(b.frame->active_self());
+    EXPECT_FALSE(fogtest::shown(b.frame));
 }
 
 TEST_F(ShopTest, PressingAButtonBuysNothing) {

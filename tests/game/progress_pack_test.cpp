@@ -289,4 +289,59 @@ TEST_F(PackTest, PacksMoveAwayFromCardsTheyOverlap) {
     EXPECT_GT(card.transform().position().x - pack.transform().position().x, 1.0f);
 }
 
+// Cards flying out of the pack pass over it; they must not push it from under a finger tapping it open
+// where it lay.
+TEST_F(PackTest, TheStarterPackStaysUnderTheFingerWhileItOpens) {
+    CardArray& pack = starter_pack();
+    frames(30);  // flown to its place
+    const eng::Vec3 at = pack.transform().position();
+    const size_t before = pack.id_list.size();
+    ASSERT_GE(before, 5u);
+    for (int i = 0; i < 5; ++i) {
+        press(at);
+        frames(2);
+        release(at);
+        frames(20);
+    }
+    EXPECT_EQ(pack.id_list.size(), before - 5);
+    EXPECT_LT(eng::distance(pack.transform().position(), at), 0.05f);
+}
+
+// A pack held against the board's edge by a card lying over it from inside: the push would take it off
+// the board, so it slides along the edge until the card no longer covers its middle.
+struct EdgeCase {
+    const char* name;
+    float pack_x, pack_y;  // 1 = max, -1 = min, 0 = the board's middle, per axis
+    eng::Vec2 card_offset;
+};
+
+class PackAtTheEdgeTest : public ProgressFixture, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(PackAtTheEdgeTest, SlidesOutFromUnderACardThatCoversIt) {
+    const EdgeCase& c = GetParam();
+    clear_board();
+    gc().is_day_start = true;
+    auto at = [](float k, float lo, float hi) { return k < 0 ? lo : k > 0 ? hi : (lo + hi) / 2; };
+    const eng::Vec3 edge{at(c.pack_x, gc().min_x, gc().max_x), at(c.pack_y, gc().min_y, gc().max_y), 0};
+    CardArray& pack = pack_at(edge, {kWood}, {100}, 2);
+    spawn(kWood, edge + eng::Vec3{c.card_offset.x, c.card_offset.y, 0}, false);
+    frames(3);
+    auto covered = [&] {
+        eng::Camera& cam = *scene().main_camera();
+        return scene().pointer_target(cam.world_to_screen(pack.transform().position())) !=
+               &pack.game_object();
+    };
+    ASSERT_TRUE(covered()) << "the card must lie over the pack's middle";
+    seconds(3);
+    const eng::Vec3 p = pack.transform().position();
+    EXPECT_FALSE(covered()) << "the pack is still under the card at " << p.x << "," << p.y;
+    EXPECT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PackAtTheEdgeTest,
+                         ::testing::Values(EdgeCase{"Bottom", 0, -1, {0, 0.6f}},
+                                           EdgeCase{"Left", -1, 0, {0.5f, 0}},
+                                           EdgeCase{"BottomLeftCorner", -1, -1, {0.4f, 0.5f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -35,10 +35,10 @@ std::vector<CardState> board(fog::GameController& gc) {
     std::vector<CardState> out;
     for (auto& ref : gc.all_card_list) {
         Card& c = *ref;
-        const fog::ProgressBar* bar = c.progress_bar->get<fog::ProgressBar>();
+        const fog::ProgressBar* bar = c.bar_shown() ? c.progress_bar->get<fog::ProgressBar>() : nullptr;
         eng::Vec3 p = c.transform().position();
         out.push_back({c.objectID, c.cards_id, c.health, c.food_value, c.trans_count, c.price, p.x, p.y,
-                       c.bar_shown(), bar->current_time, bar->load_time});
+                       c.bar_shown(), bar ? bar->current_time : 0, bar ? bar->load_time : 0});
     }
     // The registry follows the file, where stacks come root first: compare the board, not the order.
     std::sort(out.begin(), out.end(), [](const CardState& a, const CardState& b) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera.h"
 #include "engine/render/screen.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
+#include "game/progress/card_array.h"
 #include "game/screens_fixture.h"
 
 namespace {
@@ -97,5 +100,46 @@ TEST_F(SafeAreaTest, ARotatedWindowIsLaidOutAgain) {
     EXPECT_FALSE(fog::ScreenLayout::instance->portrait());
     EXPECT_FLOAT_EQ(scene().main_camera()->ortho_size, landscape);
 }
+
+// Zoomed in, the board reaches under the bottom band. A pack that comes to rest there (clamped into the
+// board, or pushed) moves back into view, so a press on it opens the pack and not the book.
+class PackUnderTheInterface : public SafeAreaTest, public ::testing::WithParamInterface<eng::Vec2> {};
+
+TEST_P(PackUnderTheInterface, MovesBackIntoViewAndTakesTheTap) {
+    const eng::Vec2 size = GetParam();
+    window(size, 1, {0, 0, size.x, size.y});
+    eng::Camera& cam = *scene().main_camera();
+    cam.ortho_size = fog::kClosestSize;
+    cam.transform().set_position({0, -0.5f, -50});
+    scene().find("Task_Btn")->set_active(true);  // shown once the first task is done
+    frames(1);
+    // Under the book button, at the bottom right of the view.
+    const fog::ScreenControl* book = nullptr;
+    const auto controls = fog::screen_controls(scene());
+    for (const auto& c : controls)
+        if (c.name == "Click_Task_Show" && c.shown) book = &c;
+    ASSERT_NE(book, nullptr);
+    eng::Vec3 at = cam.screen_to_world({book->rect.x + book->rect.w / 2, book->rect.y + book->rect.h / 2});
+    at.y = std::max(at.y, gc().min_y);
+    eng::GameObject& obj = scene().instantiate("CardArray", {at.x, at.y, 0});
+    auto& pack = *obj.get<fog::CardArray>();
+    pack.spawn_pos = {at.x, at.y, 0};
+    pack.id_list = {"71010000000001"};
+    pack.percent_list = {100};
+    pack.card_num = 2;
+    frames(30);
+
+    const eng::Vec3 p = obj.transform().position();
+    const eng::ScreenBox box = fog::world_box_on_screen(cam, p, obj.get<eng::Area>()->size());
+    for (const eng::ScreenBox& band : fog::ScreenLayout::instance->bands())
+        EXPECT_FALSE(band.overlaps(box)) << "the pack rests under a band at " << p.x << "," << p.y;
+    EXPECT_EQ(scene().pointer_target(cam.world_to_screen(p)), &obj);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PackUnderTheInterface,
+                         ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{540, 960}), [](const auto& info) {
+                             return "w" + std::to_string(static_cast<int>(info.param.x)) + "_" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });
 
 }  // namespace

@@ -294,6 +294,34 @@ async function run() {
   await until('the game scene', async () => (await dump(page)).scene === 'Game', 20000);
   await sleep(1500);
   await page.screenshot({ path: path.join(outDir, 'desktop-game.png') });
+  // Saves in a row while the page writes the folder back (after the phone's restore check, whose board
+  // they would move past its last save): a write-back waits for the save being written, so none fails on a
+  // temporary file renamed away under it, and IndexedDB ends up with the last save.
+  const errorsBefore = await page.evaluate(() => window.fogbound.syncErrors);
+  const waitsBefore = await page.evaluate(() => window.fogbound.storageWaits());
+  for (let i = 0; i < 150; i++) {
+    if (!(await page.evaluate(() => window.fogbound.saveNow()))) fail('the game scene took no save');
+    await sleep(10);
+  }
+  const stored = () => page.evaluate(async () => {
+    const local = Module.FS.readFile('/data/my.xml', { encoding: 'utf8' });
+    const db = await new Promise((ok, no) => { const r = indexedDB.open('/data'); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    const entry = await new Promise((ok, no) => {
+      const r = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/data/my.xml');
+      r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error);
+    });
+    db.close();
+    return entry && entry.contents ? new TextDecoder().decode(entry.contents) === local : false;
+  });
+  await until('the last save in IndexedDB', stored, 10000, 100);
+  const storm = {
+    errors: (await page.evaluate(() => window.fogbound.syncErrors)) - errorsBefore,
+    waits: (await page.evaluate(() => window.fogbound.storageWaits())) - waitsBefore,
+  };
+  results.saves_in_a_row = storm;
+  if (storm.errors > 0) fail(`${storm.errors} write-backs to IndexedDB failed while the game saved`);
+  if (storm.waits < 1) fail('no write-back waited for a save: the saves and write-backs never met');
+
   await page.close();
 
   // What a player sees when the browser cannot give the game what it needs.

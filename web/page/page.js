@@ -58,6 +58,8 @@
       return started ? toCss(JSON.parse(Module.UTF8ToString(Module._fogbound_world_to_screen(x, y, z || 0)))) : null;
     },
     firstPack() { return started ? JSON.parse(Module.UTF8ToString(Module._fogbound_first_pack())) : null; },
+    storageWaits() { return started ? Module._fogbound_storage_waits() : null; },
+    saveNow() { return started ? Module._fogbound_save_now() === 1 : false; },
   };
   window.fogbound = hooks;
 
@@ -107,27 +109,22 @@
     }
   }
 
-  // Write-backs run one at a time; one asked for meanwhile follows, so the newest state always lands.
-  let syncing = false, again = false, failuresInRow = 0;
+  // One write-back when the game asks for it. The game runs them one at a time, each once no save is
+  // being written, and starts the next when this one reports back.
+  let failuresInRow = 0;
   function syncToStorage() {
     if (!hooks.storagePersistent) return;
-    if (syncing) { again = true; return; }
-    syncing = true;
     FS.syncfs(false, (err) => {
-      syncing = false;
       hooks.syncs++;
       if (err) {
-        // A save being written meanwhile (temporary file, then rename) can vanish under the copy; the
-        // next write-back finds it in place, so only failures in a row mean the storage is gone.
         hooks.syncErrors++;
         failuresInRow++;
         console.warn('fogbound: writing to IndexedDB failed: ' + (err.message || err.name || err.errno));
         if (failuresInRow >= 3) showNotice('Saving to this browser\'s storage failed; progress since then may be lost.');
-        else again = true;
       } else {
         failuresInRow = 0;
       }
-      if (again) { again = false; setTimeout(syncToStorage, err ? 200 : 0); }
+      Module._fogbound_storage_synced(err ? 0 : 1);
     });
   }
 

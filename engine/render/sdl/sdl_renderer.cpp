@@ -236,7 +236,8 @@ void SdlRenderer::collect_world(const GameObject& obj, Vec3 parent_pos, Vec3 par
     }
     if (!obj.components().empty()) {
         const Vec2 center = cam.world_to_screen(pos);
-        add_items(obj, center, Vec2{std::abs(scale.x) * ppu, std::abs(scale.y) * ppu}, pos.z, 1, false);
+        add_items(obj, center, Vec2{std::abs(scale.x) * ppu, std::abs(scale.y) * ppu}, pos.z, scale.z, 1,
+                  false);
     }
     for (const Transform* child : tr.children()) {
         const GameObject& c = child->game_object();
@@ -252,8 +253,8 @@ void SdlRenderer::collect_screen(const GameObject& obj, Effect fx) {
     if (fx.alpha <= 0) return;
     if (!obj.components().empty()) {
         const Vec2 unit = screen_size(obj, Vec2{1, 1}, viewport_);
-        add_items(obj, fx.apply(raw_center), Vec2{std::abs(unit.x), std::abs(unit.y)} * fx.scale, 0, fx.alpha,
-                  true);
+        add_items(obj, fx.apply(raw_center), Vec2{std::abs(unit.x), std::abs(unit.y)} * fx.scale, 0, 1,
+                  fx.alpha, true);
     }
     for (const Transform* child : obj.transform().children()) {
         const GameObject& c = child->game_object();
@@ -322,18 +323,25 @@ bool SdlRenderer::animate(const GameObject& obj, const Animator& anim, Vec2 cent
     return true;
 }
 
-void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha,
-                            bool screen) {
+void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float z_scale,
+                            float alpha, bool screen) {
     for (const auto& c : obj.components()) {
         const auto& component = *c;
         const std::type_info& type = typeid(component);
         Item item{ItemKind::Sprite, nullptr, nullptr, {}, {}, {}, 0, alpha};
         int order = 0;
+        float depth = z;
+        // Screen y grows downward; offsets are in the object's units, y up.
+        auto moved = [&](Vec3 offset) {
+            depth = z + offset.z * z_scale;
+            return Vec2{center.x + offset.x * scale.x, center.y - offset.y * scale.y};
+        };
         if (type == typeid(SpriteRenderer)) {
             const auto& s = static_cast<const SpriteRenderer&>(*c);
             if (!s.visible || s.picture.empty() || s.color.a * alpha <= 0) continue;
             const float w = s.size.x * scale.x, h = s.size.y * scale.y;
-            item.box = SDL_FRect{center.x - w / 2, center.y - h / 2, w, h};
+            const Vec2 at = moved(s.offset);
+            item.box = SDL_FRect{at.x - w / 2, at.y - h / 2, w, h};
             if (w <= 0 || h <= 0 || offscreen(item.box, viewport_)) continue;
             item.picture = &picture(s.picture);
             if (item.picture->kind == PictureKind::None) continue;
@@ -352,15 +360,16 @@ void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, floa
         } else if (type == typeid(TextLabel)) {
             const auto& t = static_cast<const TextLabel&>(*c);
             if (!t.visible || t.text().empty() || t.color.a * alpha <= 0) continue;
+            const Vec2 at = moved(t.offset);
             // Skip labels far outside the window before sorting or rasterising anything for them.
             const float px = t.size * scale.y;
             const float reach = std::max(static_cast<float>(t.text().size()) * px, t.box.x * scale.x) + px;
-            if (center.x + reach < 0 || center.x - reach > viewport_.x || center.y + reach < 0 ||
-                center.y - reach > viewport_.y)
+            if (at.x + reach < 0 || at.x - reach > viewport_.x || at.y + reach < 0 ||
+                at.y - reach > viewport_.y)
                 continue;
             item.kind = ItemKind::Text;
             item.label = &t;
-            item.box = SDL_FRect{center.x, center.y, scale.x, scale.y};
+            item.box = SDL_FRect{at.x, at.y, scale.x, scale.y};
             item.text_k = screen ? text_scale_ : 1.0f;
             item.color = t.color;
             // Labels go over their object's pictures.
@@ -371,7 +380,7 @@ void SdlRenderer::add_items(const GameObject& obj, Vec2 center, Vec2 scale, floa
         if (screen) {
             screen_.push_back(item);
         } else {
-            world_order_.push_back(SortKey{z, order, static_cast<std::uint32_t>(world_.size())});
+            world_order_.push_back(SortKey{depth, order, static_cast<std::uint32_t>(world_.size())});
             world_.push_back(item);
         }
     }

@@ -109,7 +109,9 @@ class SdlRenderer final : public Renderer {
     void collect_world(const GameObject& obj, Vec3 parent_pos, Vec3 parent_scale, const Camera& cam,
                        float ppu);
     void collect_screen(const GameObject& obj, Effect fx);
-    void add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float alpha, bool screen);
+    // scale: pixels per unit of the object; z and z_scale: its world depth and depth scale.
+    void add_items(const GameObject& obj, Vec2 center, Vec2 scale, float z, float z_scale, float alpha,
+                   bool screen);
     bool animate(const GameObject& obj, const Animator& anim, Vec2 center, Effect& fx);
     void emit(const Item& item);
     void emit_sprite(const Item& item);

@@ -113,6 +113,32 @@ TEST_F(SdlRenderTest, WorldByDepthScreenOnTopAndInheritedScale) {
     EXPECT_TRUE(looks(at(300, 20), {255, 255, 0}));   // the yellow outside the control
 }
 
+TEST_F(SdlRenderTest, OffsetPicturesMoveAndSortWithTheirObjectsScale) {
+    // One object at x -4 scaled 2 carries two pictures: its own in place, and one offset (2, 1) units, so
+    // drawn at (0, 2) with twice its size, and 2 units nearer, so over the yellow one in between.
+    auto& card = scene.create("card");
+    card.transform().set_local_position({-4, 0, 0});
+    card.transform().set_local_scale({2, 2, 1});
+    auto picture = [&](eng::Color c) -> eng::SpriteRenderer& {
+        auto& s = card.add<eng::SpriteRenderer>();
+        s.picture = "shape:rect";
+        s.size = {1, 1};
+        s.color = c;
+        return s;
+    };
+    picture({1, 0, 0, 1});
+    picture({0, 1, 0, 1}).offset = {2, 1, -2};
+    sprite("shape:rect", {0, 2, -1}, {1, 1}, {1, 1, 0, 1});
+
+    draw();
+    EXPECT_TRUE(looks(at(88, 90), {255, 0, 0}));  // the object's own picture at x -4, 36 pixels wide
+    EXPECT_TRUE(looks(at(120, 90), {0, 0, 0}));   // nothing between the two
+    EXPECT_TRUE(
+        looks(at(160, 54), {0, 255, 0}));  // the offset one at (0, 2), over the yellow nearer than the object
+    EXPECT_TRUE(looks(at(176, 54), {0, 255, 0}));  // 36 pixels wide: its scale is the object's
+    EXPECT_TRUE(looks(at(160, 90), {0, 0, 0}));    // and not at the object's height
+}
+
 TEST_F(SdlRenderTest, ScreenshotMatchesTheLastFrame) {
     sprite("shape:round", {0, 0, 0}, {3, 4}, {0.9f, 0.8f, 0.6f, 1});
     sprite("shape:circle", {-4, 0, 0}, {2, 2}, {0.2f, 0.4f, 1, 1});
