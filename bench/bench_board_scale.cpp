@@ -137,9 +137,10 @@ void BM_IdleGameFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleGameFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // Heap in use for a board of 2,000 cards above the same game scene without them (bytes per card as well).
-// Blocks the engine keeps for reuse count as in use to the heap, whoever freed them: they are taken off.
+// The engine's slabs taken beside the heap are added; the blocks it keeps for reuse, whoever freed them,
+// are taken off.
 size_t heap_in_use() {
-    return mallinfo2().uordblks - eng::blocks::idle_bytes();
+    return mallinfo2().uordblks + eng::blocks::mapped_bytes() - eng::blocks::idle_bytes();
 }
 
 void BM_BoardMemory(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #pragma once
 // The game scene on the real content in a fresh temporary data folder, for benchmarks.
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,7 +35,8 @@ struct BenchGame {
 
     // Builds the engine with both scenes; enters "Game" and runs one frame unless told not to.
     explicit BenchGame(const std::string& folder, bool enter_game = true)
-        : dir(std::filesystem::temp_directory_path() / folder) {
+        // One folder per process: two benchmark runs at once must not share a save or settings file.
+        : dir(std::filesystem::temp_directory_path() / (folder + "_" + std::to_string(::getpid()))) {
         spdlog::set_level(spdlog::level::warn);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

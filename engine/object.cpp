@@ -127,7 +127,8 @@ void GameObject::operator delete(void* p, std::size_t bytes) noexcept {
 GameObject::GameObject(Scene& scene, std::string name_)
     : scene_(scene),
       name(std::move(name_)),
-      lifetime_(std::allocate_shared<Lifetime>(blocks::Allocator<Lifetime>{}, Lifetime{this})) {}
+      lifetime_(
+          std::allocate_shared<Lifetime>(blocks::Allocator<Lifetime, blocks::kCounts>{}, Lifetime{this})) {}
 
 GameObject::~GameObject() {
     // Components go before the lifetime so that their destructors still see a live object.

@@ -49,6 +49,24 @@ void query(const b2BroadPhase& broad, Vec2 p, F fn) {
     broad.Query(&q, box);
 }
 
+// An overlap report reads most of an object's few lines: its flags, place, tag, behaviour list and shared
+// count (every reference to it checks that).
+void prefetch_object(const GameObject& o) {
+    const char* at = reinterpret_cast<const char*>(&o);
+    for (size_t line = 0; line < sizeof(GameObject); line += 64) __builtin_prefetch(at + line);
+    __builtin_prefetch(at + sizeof(GameObject) - 1);
+}
+
+void prefetch_lists(const GameObject& o) {
+    __builtin_prefetch(o.behaviours().data());
+    __builtin_prefetch(o.lifetime().get());
+}
+
+void prefetch_first_behaviour(const GameObject& o) {
+    const auto& list = o.behaviours();
+    if (!list.empty()) __builtin_prefetch(list.front());
+}
+
 void report(Area& mine, Area& other, bool stay) {
     const auto& list = mine.game_object().behaviours();
     // Index loop: a callback may add behaviours to its own object.
@@ -472,8 +490,16 @@ void PhysicsWorld::step() {
     // others on its object's children.
     for (size_t i = 0; moving_count_ > 0 && i < bodies_.size(); ++i) {
         if (!moving_[i]) continue;
+        // Body, then its object's flags and place, then its areas, which the move queues for the sync.
         if (i + prefetch_ahead < bodies_.size() && moving_[i + prefetch_ahead])
             __builtin_prefetch(bodies_[i + prefetch_ahead]);
+        if (i + prefetch_ahead / 2 < bodies_.size() && moving_[i + prefetch_ahead / 2]) {
+            const GameObject& o = bodies_[i + prefetch_ahead / 2]->game_object();
+            __builtin_prefetch(&o);
+            __builtin_prefetch(&o.transform().areas_);
+        }
+        if (i + prefetch_ahead / 4 < bodies_.size() && moving_[i + prefetch_ahead / 4])
+            __builtin_prefetch(bodies_[i + prefetch_ahead / 4]->game_object().transform().areas_);
         Body* b = bodies_[i];
         if (b->velocity_ == Vec2{}) {
             moving_[i] = 0;
@@ -504,13 +530,35 @@ void PhysicsWorld::step() {
     ++steps_;
     const size_t m = touching_.size();
     for (size_t k = 0; k < m; ++k) {
-        // Each pair reaches into four objects of the board: fetch them a few pairs ahead (a record ended
-        // since the list was made is blank).
+        // Each pair reaches from its record into two areas, their objects, the objects' behaviour lists and
+        // behaviours, each a cache miss on a large board: fetched in stages, one link a stage, a few pairs
+        // ahead (a record ended since the list was made is blank).
         if (k + 2 * prefetch_ahead < m) __builtin_prefetch(&records_[touching_[k + 2 * prefetch_ahead]]);
         if (k + prefetch_ahead + prefetch_ahead / 2 < m) {
             const Record& q = records_[touching_[k + prefetch_ahead + prefetch_ahead / 2]];
             __builtin_prefetch(q.a);
             __builtin_prefetch(q.b);
+        }
+        if (k + prefetch_ahead < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead]];
+            if (q.a) {
+                prefetch_object(q.a->game_object());
+                prefetch_object(q.b->game_object());
+            }
+        }
+        if (k + prefetch_ahead * 3 / 4 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead * 3 / 4]];
+            if (q.a) {
+                prefetch_lists(q.a->game_object());
+                prefetch_lists(q.b->game_object());
+            }
+        }
+        if (k + prefetch_ahead / 2 < m) {
+            const Record& q = records_[touching_[k + prefetch_ahead / 2]];
+            if (q.a) {
+                prefetch_first_behaviour(q.a->game_object());
+                prefetch_first_behaviour(q.b->game_object());
+            }
         }
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
         Record r = records_[touching_[k]];

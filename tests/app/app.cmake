@@ -10,18 +10,19 @@ add_executable(app_tests
 target_link_libraries(app_tests PRIVATE fogbound_app test_common PkgConfig::HTTPLIB GTest::gtest_main)
 gtest_discover_tests(app_tests DISCOVERY_TIMEOUT 60)
 
-# The program itself on bad input: a broken script exits with status 2 and names the step.
+# The program itself on bad input: a broken script exits with status 2 and names the step. Each run has a
+# data folder of its own: ctest runs them side by side, and the first run of a folder writes its settings.
 add_test(NAME app_bad_script_exits_2
-  COMMAND sh -c "echo '[{\"frames\": 1}, {\"jump\": 3}]' > bad_script.json && $<TARGET_FILE:fogbound> --headless --script bad_script.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
+  COMMAND sh -c "rm -rf bad_script_data && echo '[{\"frames\": 1}, {\"jump\": 3}]' > bad_script.json && $<TARGET_FILE:fogbound> --headless --script bad_script.json --data-dir bad_script_data --settings bad_script_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_unmet_expect_exits_3
-  COMMAND sh -c "echo '[{\"frames\": 1}, {\"expect\": {\"path\": \"scene\", \"equals\": \"Game\"}}]' > expect_script.json && $<TARGET_FILE:fogbound> --headless --script expect_script.json --data-dir app_data --settings app_data/settings.json 2> expect_err.txt; test $? -eq 3 && grep -q 'step 1: expect scene: expected \"Game\", got \"Main\"' expect_err.txt"
+  COMMAND sh -c "rm -rf expect_data && echo '[{\"frames\": 1}, {\"expect\": {\"path\": \"scene\", \"equals\": \"Game\"}}]' > expect_script.json && $<TARGET_FILE:fogbound> --headless --script expect_script.json --data-dir expect_data --settings expect_data/settings.json 2> expect_err.txt; test $? -eq 3 && grep -q 'step 1: expect scene: expected \"Game\", got \"Main\"' expect_err.txt"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_missing_script_exits_2
-  COMMAND sh -c "$<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir app_data --settings app_data/settings.json; test $? -eq 2"
+  COMMAND sh -c "rm -rf missing_script_data && $<TARGET_FILE:fogbound> --headless --script no_such_file.json --data-dir missing_script_data --settings missing_script_data/settings.json; test $? -eq 2"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME app_bad_frame_times_exit_2
-  COMMAND sh -c "printf '0.016\\n0.007\\nsoon\\n' > bad_frames.txt && $<TARGET_FILE:fogbound> --headless --frames 10 --frame-times bad_frames.txt --data-dir app_data --settings app_data/settings.json 2> bad_frames.err; test $? -eq 2 && grep -q 'line 3' bad_frames.err"
+  COMMAND sh -c "rm -rf bad_frames_data && printf '0.016\\n0.007\\nsoon\\n' > bad_frames.txt && $<TARGET_FILE:fogbound> --headless --frames 10 --frame-times bad_frames.txt --data-dir bad_frames_data --settings bad_frames_data/settings.json 2> bad_frames.err; test $? -eq 2 && grep -q 'line 3' bad_frames.err"
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
 # The real program run headless at many window sizes, and its platform behaviour (folders, lifecycle).

@@ -1,6 +1,7 @@
 #include "app/locations.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,11 @@ namespace fs = std::filesystem;
 class LocationsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps suites of other build folders, run at the same time, out of this one.
         root = fs::temp_directory_path() /
                ("fogbound-locations-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "games");
         fs::create_directories(root / "build/app");

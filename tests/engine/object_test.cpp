@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/small_blocks.h"
 #include "scene_fixture.h"
 
 namespace eng::test {
@@ -241,6 +243,69 @@ TEST_F(ObjectTest, ComponentsOfEveryShapeAreFoundAndRunWhateverTheirLayout) {
     next.frame(frame_dt);
     next.frame(frame_dt);
     EXPECT_EQ(again.tally, 2);
+}
+
+// Mixed sizes share the slabs: blocks carved, freed and taken again never overlap.
+TEST(SmallBlocksTest, BlocksOfMixedSizesAcrossManySlabsNeverOverlap) {
+    struct Taken {
+        unsigned char* p;
+        std::size_t bytes;
+    };
+    std::vector<Taken> taken;
+    std::uint32_t r = 7;
+    for (int i = 0; i < 4000; ++i) {  // ~4 MB: dozens of slabs over more than one region
+        r = r * 1664525u + 1013904223u;
+        const std::size_t bytes = 1 + (r >> 8) % 2048;
+        auto* p = static_cast<unsigned char*>(blocks::take(bytes));
+        std::fill(p, p + bytes, static_cast<unsigned char>(i));
+        taken.push_back({p, bytes});
+        if (i % 5 == 4) {  // give some back so that tails and freed blocks are taken again
+            Taken t = taken[taken.size() - 3];
+            blocks::give(t.p, t.bytes);
+            taken.erase(taken.end() - 3);
+        }
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const unsigned char want = taken[i].p[0];
+        for (std::size_t k = 0; k < taken[i].bytes; ++k) ASSERT_EQ(taken[i].p[k], want) << "block " << i;
+    }
+    for (const Taken& t : taken) blocks::give(t.p, t.bytes);
+}
+
+// A shared count outlives its object; it must not take a block a list gave up, or it lies far from its
+// object.
+TEST(SmallBlocksTest, CountsAreNotTakenFromBlocksOtherPartsGaveUp) {
+    void* part = blocks::take(32);
+    blocks::give(part, 32);
+    void* count = blocks::take(32, blocks::kCounts);
+    EXPECT_NE(count, part);
+    blocks::give(count, 32, blocks::kCounts);
+    void* next_count = blocks::take(32, blocks::kCounts);
+    void* next_part = blocks::take(32);
+    EXPECT_NE(next_part, next_count);
+    blocks::give(next_part, 32);
+    blocks::give(next_count, 32, blocks::kCounts);
+}
+
+// What a measure of the memory objects hold counts: slabs taken beside the heap, less the blocks free or not
+// yet cut. A block taken adds its size class whether it is cut fresh (here across slabs) or reused, and a
+// block given back takes it off again; counts are held alike.
+TEST(SmallBlocksTest, BytesHeldFollowEveryBlockTakenAndGivenBack) {
+    auto held = [] { return static_cast<long long>(blocks::mapped_bytes() - blocks::idle_bytes()); };
+    blocks::give(blocks::take(64), 64);
+    if (blocks::idle_bytes() == 0) GTEST_SKIP() << "blocks are plain heap memory here";
+    const long long before = held();
+    std::vector<void*> parts;
+    for (int i = 0; i < 3000; ++i) parts.push_back(blocks::take(60));  // 64-byte class, ~3 slabs
+    void* count = blocks::take(32, blocks::kCounts);
+    EXPECT_EQ(held(), before + 3000 * 64 + 32);
+    for (int i = 0; i < 1000; ++i) blocks::give(parts[static_cast<size_t>(i)], 60);
+    EXPECT_EQ(held(), before + 2000 * 64 + 32);
+    for (int i = 0; i < 1000; ++i) parts[static_cast<size_t>(i)] = blocks::take(64);  // reused
+    EXPECT_EQ(held(), before + 3000 * 64 + 32);
+    for (void* p : parts) blocks::give(p, 64);
+    blocks::give(count, 32, blocks::kCounts);
+    EXPECT_EQ(held(), before);
 }
 
 }  // namespace
