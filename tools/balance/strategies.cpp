@@ -792,15 +792,9 @@ bool Strategy::sell_down(Player& p) {
             return gc.had_food_value - c->food_value >= 3 * std::max(1, gc.all_food_value) ? 2 : 4;
         return c->flag == 2 ? 0 : 1;
     };
-    // A card whose sale came to nothing three times (a press that does not reach it) is left for others.
-    auto given_up = [&](const fog::Card* c) {
-        auto it = sale_tries_.find(c->game_object().serial());
-        return it != sale_tries_.end() && it->second >= 3;
-    };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
-        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target ||
-            !c->movable() || given_up(c))
+        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
             continue;
 
         // Selling storage only ever widens the gap.
@@ -811,23 +805,20 @@ bool Strategy::sell_down(Player& p) {
     if (!best)
         for (fog::Card* r : b.roots)
             if (r->cards.size() > 1)
-                if (fog::Card* top = r->cards.back().get();
-                    top && top->price > 0 && !is_human(*top) && !given_up(top))
+                if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
                     best = top;
     // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
     // box pushes back what does not sell.
     if (!best)
         for (fog::Card* r : b.roots)
             for (size_t i = 1; i < r->cards.size() && !best; ++i)
-                if (fog::Card* c = r->cards[i].get();
-                    c && c->price > 0 && c->flag != 0 && !c->fight_target && !given_up(c))
+                if (fog::Card* c = r->cards[i].get(); c && c->price > 0 && c->flag != 0 && !c->fight_target)
                     best = c;
     if (best && std::getenv("FOGBOUND_BALANCE_TRACE")) {
         auto at = best->transform().position();
         std::fprintf(stderr, "sell_down %s[%zu] at (%.2f,%.2f) cards %d/%d\n", best->objectID.c_str(),
                      best->cards.size(), at.x, at.y, gc.had_card_value, gc.all_card_value);
     }
-    if (best) ++sale_tries_[best->game_object().serial()];
     return best && p.sell(*best);
 }
 

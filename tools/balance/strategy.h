@@ -2,7 +2,6 @@
 // How a bot plays. The game run answers the notices (feeding, selling down, the next day, deaths) and asks
 // the strategy, while the day runs, for one decision at a time.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,9 +25,6 @@ class Strategy {
     virtual bool watches_adverts() const { return false; }
 
     int coins_spent = 0;  // coins paid at the shop so far
-
-  private:
-    std::map<std::uint64_t, int> sale_tries_;  // by card serial: times sell_down chose it
 };
 
 // The names `make_strategy` knows, in the order of the standard set.
