@@ -56,6 +56,9 @@ void GameController::awake() {
     if (time_scale_text) time_scale_text->set_text("1X");
     Init_List();
     LoadData();
+    // A new game has no card yet: still show its board and counters rather than an empty screen.
+    Show_Board();
+    Update_text();
 }
 
 void GameController::start() {
@@ -281,13 +284,16 @@ void GameController::Check_Storage_Level() {
             break;
         }
     }
-    if (storage_level >= 0 && storage_level < static_cast<int>(bg.size())) {
-        auto& shown = bg[static_cast<size_t>(storage_level)];
-        if (shown && !shown->active_self()) {
-            for (auto& b : bg)
-                if (b) b->set_active(false);
-            shown->set_active(true);
-        }
+    Show_Board();
+}
+
+void GameController::Show_Board() {
+    if (storage_level < 0 || storage_level >= static_cast<int>(bg.size())) return;
+    auto& shown = bg[static_cast<size_t>(storage_level)];
+    if (shown && !shown->active_self()) {
+        for (auto& b : bg)
+            if (b) b->set_active(false);
+        shown->set_active(true);
     }
 }
 

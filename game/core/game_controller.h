@@ -147,6 +147,8 @@ class GameController : public eng::Behaviour {
     // While a saved board is restored, the counters' texts are set once at the end, not for every card.
     bool restoring_board = false;
     void Check_Storage_Level();
+    // Shows the background of the current storage level, and only that one.
+    void Show_Board();
     void Shake_Camera();
     std::vector<std::string>* icon_set(int kind);
 

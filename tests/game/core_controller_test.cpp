@@ -20,6 +20,14 @@ class ControllerTest : public GameFixture {
     int base_capacity = 0;
 };
 
+TEST_F(ControllerTest, ANewGameShowsItsBoardAndCountersBeforeAnyCard) {
+    ASSERT_EQ(base_cards, 0);  // only the starter pack is out, still shut
+    ASSERT_FALSE(gc().bg.empty());
+    EXPECT_TRUE(gc().bg[static_cast<size_t>(gc().storage_level)]->active_self());
+    EXPECT_EQ(gc().coin_text->text(), "0");
+    EXPECT_EQ(gc().storage_text->text(), "0/0" + gc().Get("bar_storage_1"));
+}
+
 TEST_F(ControllerTest, GetFallsBackToTheKeyAndFormatsNumberedArguments) {
     EXPECT_EQ(gc().Get("no_such_key_at_all"), "no_such_key_at_all");
     EXPECT_EQ(gc().Get("{0} and {1}"), "{0} and {1}");  // no arguments: unchanged, braces included
