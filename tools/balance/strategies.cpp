@@ -31,6 +31,8 @@ constexpr const char* kShed = "60031000000002";
 constexpr const char* kForge = "60050000000007";
 constexpr const char* kGarden = "60050000000006";
 constexpr const char* kPickaxe = "74030000000016";
+constexpr const char* kIronBar = "71030000000013";
+constexpr const char* kIronSword = "71040000000014";
 constexpr size_t kPileCap = fog::kMaxStackHeight;
 
 int food_of(const std::string& id) {
@@ -179,6 +181,7 @@ class Planner : public Strategy {
     virtual bool allowed(const Recipe&) const { return true; }
     // Fighters kept in piles of their kind, so that one drop sends them all into a fight.
     virtual bool gather_fighters(Player&, const Board&) { return false; }
+    bool wanted(const std::string& id) const { return wants_.count(id) > 0; }
     virtual bool wants_pack(const Board&, fog::GameController&) const { return true; }
     virtual std::string shop_for(const Board& b, fog::GameController& gc) const {
         int places = 0;
@@ -616,9 +619,10 @@ class Bloodmoon : public Planner {
     double value(const std::string& id, const Board& b, fog::GameController& gc) const override {
         // Children wait for the campfire to grow up: more than two only eat.
         if (id == kChild && count_id(b, kChild) >= 2) return 0;
-        double v = Planner::value(id, b, gc);
-        // A warrior made a knight is worth the sword it took.
-        return id == kKnight && arming(gc) ? v + 2 * goal_weight : v;
+        const double v = Planner::value(id, b, gc);
+        // The knight's steps are long ones: valued per second like a spear, the sword never got made.
+        const bool step = id == kKnight || id == kIronSword || id == kIronBar;
+        return step && arming(gc) && wanted(id) ? v + 2 * goal_weight : v;
     }
 
     static bool armed(const fog::Card& c) { return is_human(c) && c.min_attack_value >= 2; }
