@@ -45,14 +45,18 @@ std::vector<CardArray*>& live_packs() {
 }
 }  // namespace
 
-CardArray::CardArray() { live_packs().push_back(this); }
+CardArray::CardArray() {
+    live_packs().push_back(this);
+}
 
 CardArray::~CardArray() {
     auto& packs = live_packs();
     packs.erase(std::find(packs.begin(), packs.end(), this));
 }
 
-const std::vector<CardArray*>& CardArray::all() { return live_packs(); }
+const std::vector<CardArray*>& CardArray::all() {
+    return live_packs();
+}
 
 void CardArray::awake() {
     rb = game_object().get<eng::Body>();
