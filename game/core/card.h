@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/render/components.h"
+#include "game/core/rest_watch.h"
 
 namespace fog {
 
@@ -140,9 +141,7 @@ class Card final : public eng::Behaviour {
         }
     };
     mutable DragReach drag_reach;
-    // Where the screen layout last saw this card and whether it has moved since it last came to rest.
-    eng::Vec3 layout_seen{};
-    bool layout_moving = true;
+    RestWatch layout_rest;
 
     // --- recipes and production (board/card_recipe.cpp) ---
     static bool CompareArr(const std::vector<std::string>& arr1, const std::vector<std::string>& arr2);

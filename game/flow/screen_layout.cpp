@@ -656,13 +656,7 @@ void ScreenLayout::keep_cards_clear() {
         Card* c = gc->all_card_list[i].get();
         if (!c || c->parent_card() || c->isClick || c->is_dragging) continue;
         const eng::Vec3 p = c->transform().position();
-        if (!(p == c->layout_seen)) {
-            c->layout_seen = p;
-            c->layout_moving = true;
-            continue;
-        }
-        if (!c->layout_moving) continue;
-        c->layout_moving = false;
+        if (!c->layout_rest.came_to_rest(p)) continue;
         // The stack's box on screen: the root and every card above it.
         eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
         for (auto& above : c->cards) {
@@ -680,23 +674,17 @@ void ScreenLayout::keep_cards_clear() {
         y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
         if (y != p.y) {
             c->transform().set_position({p.x, y, p.z});
-            c->layout_seen = c->transform().position();
+            c->layout_rest.seen = c->transform().position();
         }
     }
     // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
-    for (CardArray* pack : CardArray::all()) {
+    for (CardArray* pack : CardArray::live()) {
         eng::GameObject* root = &pack->game_object();
         if (&pack->scene() != &scene() || root->transform().parent() || root->destroy_pending() ||
             pack->pressed())
             continue;
         const eng::Vec3 p = root->transform().position();
-        if (!(p == pack->layout_seen)) {
-            pack->layout_seen = p;
-            pack->layout_moving = true;
-            continue;
-        }
-        if (!pack->layout_moving) continue;
-        pack->layout_moving = false;
+        if (!pack->layout_rest.came_to_rest(p)) continue;
         const auto* area = root->get<eng::Area>();
         const eng::Vec3 k = root->transform().lossy_scale();
         const eng::Vec2 size =
@@ -706,7 +694,7 @@ void ScreenLayout::keep_cards_clear() {
         const float y = std::clamp(p.y - dy_px * per_px, gc->min_y, gc->max_y);
         if (y != p.y) {
             root->transform().set_position({p.x, y, p.z});
-            pack->layout_seen = root->transform().position();
+            pack->layout_rest.seen = root->transform().position();
         }
     }
 }

@@ -39,23 +39,22 @@ constexpr float kReleaseDepth = 0.5f;
 }  // namespace
 
 namespace {
-std::vector<CardArray*>& live_packs() {
-    static std::vector<CardArray*> packs;
-    return packs;
+std::vector<CardArray*>& registry() {
+    static std::vector<CardArray*> all;
+    return all;
 }
 }  // namespace
 
 CardArray::CardArray() {
-    live_packs().push_back(this);
+    registry().push_back(this);
 }
 
 CardArray::~CardArray() {
-    auto& packs = live_packs();
-    packs.erase(std::find(packs.begin(), packs.end(), this));
+    std::erase(registry(), this);
 }
 
-const std::vector<CardArray*>& CardArray::all() {
-    return live_packs();
+const std::vector<CardArray*>& CardArray::live() {
+    return registry();
 }
 
 void CardArray::awake() {

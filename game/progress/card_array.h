@@ -5,6 +5,7 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/render/components.h"
+#include "game/core/rest_watch.h"
 
 namespace fog {
 
@@ -45,7 +46,7 @@ class CardArray : public eng::Behaviour {
     CardArray& operator=(const CardArray&) = delete;
     // Every pack alive in any scene, oldest first: there are few, so a per-frame look at the packs walks
     // this instead of every root of a board of thousands of cards.
-    static const std::vector<CardArray*>& all();
+    static const std::vector<CardArray*>& live();
 
     void awake() override;
     void start() override;
@@ -69,10 +70,8 @@ class CardArray : public eng::Behaviour {
     // Held by a press (a tap or a drag under way).
     bool pressed() const { return pressed_; }
 
-    // Where the screen layout last saw the pack, and whether it has moved since: a pack that comes to rest
-    // under the interface is moved back into view, as cards are.
-    eng::Vec3 layout_seen{};
-    bool layout_moving = true;
+    // A pack that comes to rest under the interface is moved back into view, as cards are.
+    RestWatch layout_rest;
 
     // The push's direction for a pack at `p`, turned along the board's edge where the edge blocks it.
     eng::Vec2 along_the_edge(const GameController& gc, eng::Vec3 p, eng::Vec2 dir);
