@@ -40,7 +40,10 @@ ScriptRunner::Pull StepStream::next(bool block) {
         size_t e = line.find_last_not_of(" \t\r],");
         if (b == std::string::npos || e < b) continue;
         std::string error;
-        auto script = parse_script("[" + line.substr(b, e - b + 1) + "]", &error);
+        // Appended, not joined with +: gcc 12 at -O3 warns of a false overlap in "[" + std::string.
+        std::string one_step = "[";
+        one_step.append(line, b, e - b + 1).push_back(']');
+        auto script = parse_script(one_step, &error);
         if (!script || script->steps.size() != 1) {
             std::string why =
                 script ? "one step a line"

@@ -7,7 +7,8 @@
 namespace fog {
 
 void DebugField::set_text(std::string text) {
-    if (input_text) input_text->set_text(std::move(text));
+    // Copied rather than moved: gcc 12 at -O3 takes the moved-into temporary for uninitialised.
+    if (input_text) input_text->set_text(text);
 }
 
 std::string DebugField::text() const {

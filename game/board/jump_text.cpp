@@ -12,7 +12,7 @@ void JumpText::start() {
     float r = s.random().real_range(-1, 1);
     float len = std::sqrt(r * r + 1);
     if (rb) rb->set_velocity({1.5f * r / len, 1.5f / len});
-    if (text) text->set_text(value <= 0 ? "miss" : "-" + std::to_string(value));
+    if (text) text->set_text(value <= 0 ? "miss" : std::to_string(-value));
     if (sp && value <= 0) sp->visible = false;
 
     eng::Ref<JumpText> self(this);
