@@ -28,7 +28,9 @@ bool GameController::Day_Run_Out() const {
 }
 
 void GameController::Resume_Day() {
-    if (is_gameover || Day_Run_Out()) return;
+    // A notice waiting for an answer holds the day: closing the book or the pause mask over it must not
+    // start the world under it.
+    if (is_gameover || Day_Run_Out() || day_steps::notice_waiting(*this)) return;
     is_day_start = true;
 }
 

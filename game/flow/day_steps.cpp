@@ -16,6 +16,14 @@ bool notice_open(const eng::GameObject* notice) {
     return anim && anim->get_bool("Show");
 }
 
+bool notice_waiting(const GameController& gc) {
+    for (const eng::GameObject* n :
+         {gc.notice_day_end.get(), gc.notice_feed_end.get(), gc.notice_blood_moon.get(),
+          gc.notice_card_beyond.get(), gc.notice_one_die.get(), gc.notice_die.get()})
+        if (notice_open(n)) return true;
+    return false;
+}
+
 void place_fog(GameController& gc, int fog_day) {
     eng::Random& rnd = gc.scene().random();
     float x = rnd.real_range(gc.min_x, gc.max_x);

@@ -16,6 +16,9 @@ namespace day_steps {
 // active while it animates away, so the flag is what tells.
 bool notice_open(const eng::GameObject* notice);
 
+// Whether one of the survival notices is open, waiting for the player's answer.
+bool notice_waiting(const GameController& gc);
+
 // One fog from the fog template at a random spot on the board, releasing the group of fog_day.
 void place_fog(GameController& gc, int fog_day);
 

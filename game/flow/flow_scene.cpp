@@ -45,8 +45,9 @@ void build_coach(eng::Scene& scene, GameController& gc) {
 
 void build_flow_scene(eng::Scene& scene, GameController& gc, const SceneValues& values) {
     build_coach(scene, gc);
-    build_screen_controls(scene, gc, values);
+    // The notices before the screen controls: the pause mask and its controls lie over a notice.
     build_survival_notices(scene, gc, values);
+    build_screen_controls(scene, gc, values);
     build_save_writer(scene, gc);
 }
 

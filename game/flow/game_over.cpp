@@ -53,8 +53,8 @@ void GameController::Ad_To_Reborn_Reward() {
     }
     if (revived) {
         close_notice(*notice_one_die);
-        Resume_Day();
         if (day_steps::notice_open(notice_die.get())) close_notice(*notice_die);
+        Resume_Day();
     }
     die_ids.clear();
     die_poss.clear();

@@ -93,6 +93,12 @@ eng::TextLabel* label_of(eng::Transform& t) {
     return t.game_object().get_in_children<eng::TextLabel>();
 }
 
+eng::Transform* child_named(eng::Transform& body, const std::string& name) {
+    for (eng::Transform* c : body.children())
+        if (c->game_object().name == name) return c;
+    return nullptr;
+}
+
 }  // namespace
 
 void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneValues&) {
@@ -131,7 +137,7 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
     eng::GameObject& revive = b.control(one_die, "Ad_To_Reborn", -125, "ui_revive", &GC::notice_one_die,
                                         [](GC& c) { c.Ad_To_Reborn(); });
     auto& offer = gc.notice_one_die->add<RevivalOffer>();
-    if (one_die.child_count() > 1) offer.line = label_of(*one_die.child(1));
+    if (eng::Transform* line = child_named(one_die, "notice_one_die_Line")) offer.line = label_of(*line);
     offer.control = label_of(revive.transform());
     offer.line_texts = {b.text("ui_one_die_text"), b.text("ui_one_die_none")};
     offer.control_texts = {b.text("ui_revive"), b.text("ui_revive_none")};
@@ -139,7 +145,7 @@ void build_survival_notices(eng::Scene& scene, GameController& gc, const SceneVa
 
     eng::Transform& over = b.notice("notice_die", "game_over", gc.notice_die);
     // The summary takes the line's place; the line moves up under the title.
-    if (over.child_count() > 1) over.child(1)->set_local_position({0, 62, 0});
+    if (eng::Transform* line = child_named(over, "notice_die_Line")) line->set_local_position({0, 62, 0});
     gc.game_over_summary = &ui::label(scene, "notice_die_Summary", &over, {0, 2, 0}, "", 20, ui::Style::text,
                                       eng::TextAlign::Center, {kNoticeSize.x - 60, 60});
     b.control(over, "Game_New", -125, "ui_game_over_new", &GC::notice_die, [](GC& c) { c.Game_New(); });

@@ -2,6 +2,7 @@
 #include "engine/scene.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/day_steps.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {
@@ -44,7 +45,9 @@ eng::SpriteRenderer* page_image(eng::GameObject& page) {
 }  // namespace
 
 void GameController::Click_Task_Show() {
-    if (!task_page) return;
+    // Not over a notice waiting for an answer: a press that began on the book button just before the notice
+    // opened still ends there.
+    if (!task_page || day_steps::notice_waiting(*this)) return;
     task_page->set_active(true);
     if (auto* anim = task_page->get<eng::Animator>()) anim->set_bool("Show", true);
     // Reopened while closing: the closing fade must not hide the page and restart the day under it.

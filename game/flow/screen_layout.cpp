@@ -9,6 +9,7 @@
 #include "game/board/card_template.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/screens.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/progress/formula_item.h"
@@ -187,8 +188,9 @@ bool reachable(eng::Scene& scene, const eng::GameObject& obj, const eng::ScreenB
     if (c.x < 0 || c.y < 0 || c.x > viewport.x || c.y > viewport.y) return false;
     eng::GameObject* top = scene.pointer_target(c);
     if (pressable) return top && (top == &obj || top->transform().is_child_of(obj.transform()));
-    // Something that only shows (a counter) is hidden when a screen object that takes presses covers it.
-    return !(top && eng::is_screen_object(*top) && top != &obj &&
+    // Something that only shows (a counter) is hidden when a screen object that takes presses is drawn over
+    // it; a notice's invisible hold on the screen hides nothing.
+    return !(top && eng::is_screen_object(*top) && top->get<eng::SpriteRenderer>() && top != &obj &&
              !top->transform().is_child_of(obj.transform()));
 }
 
@@ -430,11 +432,22 @@ void ScreenLayout::place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe)
     const float band_top_units = u.bottom + bottom_band;
     const bool one = one_row <= u.width();
 
-    // The describe panel: above the bottom band, at the left in a wide window, centred in a narrow one.
+    // The describe panel: above the bottom band at either side in a wide window; centred in a narrow one,
+    // above the bottom band or under the top band.
     if (eng::GameObject* panel = find(sc, "Describle_Notice")) {
         const float pw = std::min(420.0f, u.width() - 2 * kMargin);
         const float x = one ? u.left + 20 + pw / 2 : u.left + u.width() / 2;
         const float y = one ? std::max(145.0f, band_top_units + 75 - 16) : band_top_units + 75 + 4;
+        eng::Transform* holder = panel->transform().parent();
+        if (DescribeTip* tip = holder ? holder->game_object().get<DescribeTip>() : nullptr) {
+            tip->sideways = one;
+            tip->left_x = x;
+            tip->right_x = u.right - 20 - pw / 2;
+            tip->centre_x = x;
+            tip->low_y = y;
+            tip->high_y = std::max(y, u.top - top_band - kGap - 75);
+            tip->board_middle_px = board_view_.y + board_view_.h / 2;
+        }
         set_width(*panel, pw);
         if (auto* n = child_named(*panel, "Describle_Name"))
             if (auto* t = n->get<eng::TextLabel>()) t->box = {pw - 60, 30};

@@ -113,12 +113,17 @@ void DescribeTip::update(float dt) {
     auto* slide = game_object().get<FlagAnimation>();
     eng::Camera* cam = scene().main_camera();
     if (!slide || !subject || !cam) return;
-    // Left of the screen's 40 % line the panel goes right, and the other way round.
-    const float x = cam->world_to_screen(subject->transform().position()).x;
-    const float ref_w = eng::reference_screen.x;
-    const float px = x < cam->viewport().x * 0.4f ? ref_w - kLeftX : kLeftX;
-    slide->shown_pos.x = px;
-    slide->hidden_pos.x = px;
+    const eng::Vec2 at = cam->world_to_screen(subject->transform().position());
+    eng::Vec3 p{centre_x, low_y, 0};
+    if (sideways) {
+        // Left of the screen's 40 % line the panel goes right, and the other way round.
+        p.x = at.x < cam->viewport().x * 0.4f ? right_x : left_x;
+    } else if (at.y > board_middle_px) {
+        // Upright the panel spans the window: for a card in the board's lower half it goes to the top.
+        p.y = high_y;
+    }
+    slide->shown_pos = p;
+    slide->hidden_pos.x = p.x;
 }
 
 void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneValues&) {

@@ -7,10 +7,16 @@ class GameController;
 struct SceneValues;
 
 // Keeps the describe panel a tooltip: it closes a few seconds after it opened unless its card is still
-// held (a drop closes it at once), and it sits on the half of the screen away from what it describes.
+// held (a drop closes it at once), and it sits on the half of the screen away from what it describes: the
+// other side in a wide window, the other end of the board in a narrow one. The screen layout sets the
+// places, in layout units from the window's bottom left corner.
 class DescribeTip : public eng::Behaviour {
   public:
-    static constexpr float kLeftX = 230;  // panel centre on the left, reference pixels from the left edge
+    bool sideways = true;
+    float left_x = 230, right_x = 1050, centre_x = 640;
+    float low_y = 145, high_y = 145;
+    float board_middle_px = 360;  // window y of the board view's middle (pixels, y down)
+
     void update(float dt) override;
 };
 

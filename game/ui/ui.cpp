@@ -122,6 +122,10 @@ eng::GameObject& notice(eng::Scene& scene, const std::string& name, eng::Vec2 si
     eng::GameObject& body =
         panel(scene, name + "_Body", &root.transform(), {0.5f, 0.5f}, {0, 0, 0}, size, solid);
     auto& anim = body.add<eng::Animator>();
+    // First among the body's children, so the notice's own controls lie over it.
+    node(scene, name + "_Block", &body.transform(), {0.5f, 0.5f}, {0, 0, 0}, {8000, 8000})
+        .add<NoticeBlock>()
+        .animator = &anim;
     body.transform().set_local_scale({0, 0, 1});
     auto& play = root.add<FlagAnimation>();
     play.mode = FlagAnimation::Mode::Show;

@@ -43,6 +43,14 @@ class PointerBlock : public eng::Behaviour {
     bool wants_pointer() const override { return true; }
 };
 
+// A notice's hold on the screen: while its "Show" flag is set it takes every press that its controls do not,
+// so a card, a pack or the book behind a question waits until it is answered.
+class NoticeBlock : public eng::Behaviour {
+  public:
+    eng::Ref<eng::Animator> animator;
+    bool wants_pointer() const override { return animator && animator->get_bool("Show"); }
+};
+
 // Keeps an object's transform in step with its animator flags, so that what is hidden takes no presses.
 // The window's renderer plays the look of the flags itself (pop, slide, bounce) on top of the transform, so
 // nothing here animates on the way in: "Show" sets the scale to 1 at once and shrinks it to 0 over the

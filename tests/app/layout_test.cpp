@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace {
@@ -127,9 +128,12 @@ TEST_P(LayoutTest, EveryControlFitsTheSafeAreaAndNoCardRestsUnderTheInterface) {
                 if (n == name) return &b;
             return nullptr;
         };
+        // Under a notice the button takes no press, but it and its badge still show.
         if (const Box* badge = rect_of("Task_Badge")) {
-            const Box* book = rect_of("Click_Task_Show");
-            ASSERT_NE(book, nullptr) << "a badge without its button";
+            std::optional<Box> book;
+            for (const json& c : d["controls"])
+                if (c["name"] == "Click_Task_Show") book = box_of(c["rect"]);
+            ASSERT_TRUE(book) << "a badge without its button";
             EXPECT_TRUE(inside(*book, *badge)) << "the badge reaches past the book button";
         }
         for (size_t i = 0; i < shown.size(); ++i)

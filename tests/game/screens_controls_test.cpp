@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/day_steps.h"
 #include "game/progress/buy_btn.h"
 #include "game/screens_fixture.h"
 
@@ -208,6 +209,59 @@ TEST_F(ControlsTest, ControlsShrinkWhilePressedAndClickWithTheButtonSound) {
     EXPECT_EQ(gc().time_scale, 2);
     EXPECT_EQ(audio.plays, plays + 1);
     EXPECT_EQ(audio.last, gc().sounds[0]);
+}
+
+// A question on screen holds the game until it is answered: the book, the cards and a pause over it all
+// wait, and the answer lets them go.
+TEST_F(ControlsTest, ADeathPromptHoldsTheBookTheBoardAndTheDay) {
+    scene().find("Task_Btn")->set_active(true);
+    fog::Card& wood = spawn(kWood, {2.5f, 1.5f, 0});
+    spawn(kVillager, {-3.5f, -1.5f, 0});
+    fog::Card& fallen = spawn(kVillager, {-2.5f, 1.5f, 0});
+    fallen.Destroy_Card(fallen.transform(), true, true);
+    frames(2);
+    ASSERT_TRUE(fog::day_steps::notice_open(gc().notice_one_die.get()));
+    ASSERT_FALSE(gc().is_day_start);
+
+    tap_control("Click_Task_Show");
+    EXPECT_FALSE(page_shown()) << "the book opened over the prompt";
+    gc().Click_Task_Show();  // a press begun on the book just before the prompt ends there
+    EXPECT_FALSE(page_shown());
+
+    const eng::Vec3 from = wood.transform().position();
+    press(from);
+    EXPECT_FALSE(gc().isClick) << "a card was picked up under the prompt";
+    move(from + eng::Vec3{-1.5f, -1, 0});
+    release(from + eng::Vec3{-1.5f, -1, 0});
+    frames(2);
+    EXPECT_LT(eng::distance(wood.transform().position(), from), 0.01f);
+
+    tap_control("Game_Stop");
+    ASSERT_TRUE(mask_shown());
+    tap_control("Game_Continue");
+    EXPECT_FALSE(mask_shown());
+    EXPECT_FALSE(gc().is_day_start) << "the day ran on under the prompt";
+
+    tap_control("No_Reborn");
+    EXPECT_TRUE(gc().is_day_start);
+    tap_control("Click_Task_Show");
+    EXPECT_TRUE(page_shown());
+}
+
+// While "Night falls" asks for the meal the board keeps still; the notice's own control still answers.
+TEST_F(ControlsTest, NightFallsHoldsTheCardsUntilTheMeal) {
+    fog::Card& wood = spawn(kWood, {2.5f, 1.5f, 0});
+    spawn(kVillager, {-2.5f, 1.5f, 0});
+    gc().max_load_value = 2;
+    ASSERT_TRUE(run_until(60 * 10, [&] { return fog::day_steps::notice_open(gc().notice_day_end.get()); }));
+    frames(1);  // drawn
+    const eng::Vec3 from = wood.transform().position();
+    drag(from, from + eng::Vec3{-1.5f, -1, 0});
+    frames(2);
+    EXPECT_LT(eng::distance(wood.transform().position(), from), 0.01f) << "a card was dragged at nightfall";
+
+    tap_control("Human_Eat");
+    EXPECT_FALSE(fog::day_steps::notice_open(gc().notice_day_end.get()));
 }
 
 // A mouse resting over a control lights it; a press darkens it; moving away puts it back.
