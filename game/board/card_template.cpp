@@ -98,9 +98,9 @@ eng::GameObject* make_decoration(Card& card, Decoration d) {
             break;
         }
         case Decoration::ProgressBar: {
-            eng::GameObject& bar_obj = hidden("ProgressBar", overlay, {0, h / 2 + 0.14f, -0.003f});
+            eng::GameObject& bar_obj = hidden("ProgressBar", overlay, {0, kTimerBarY, -0.003f});
             auto& fill = bar_obj.add<eng::FillImage>();
-            fill.size = {w - 0.1f, 0.12f};
+            fill.size = {w - 0.1f, kTimerBarHeight};
             fill.color = {0.45f, 0.85f, 0.4f, 1};
             fill.back = {0.05f, 0.05f, 0.05f, 0.7f};
             auto& bar = bar_obj.add<ProgressBar>();

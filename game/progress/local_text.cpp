@@ -20,7 +20,9 @@ constexpr float kStripHalfHeight = 0.65f;
 }  // namespace
 
 float strip_lift(const GameController& gc, float y_above) {
-    return std::max(y_above, kCardHeight / 2 + 0.1f + kStripHalfHeight * gc.strip_scale);
+    // A card in the board's top row keeps its timer bar below the strip, clear of the frames a drag lights.
+    constexpr float kBarClear = kTimerBarY + kTimerBarHeight / 2 + 0.1f;
+    return std::max(y_above, kBarClear + kStripHalfHeight * gc.strip_scale);
 }
 
 float strip_lift(const GameController& gc) {

@@ -4,8 +4,11 @@
 
 #include "engine/camera.h"
 #include "engine/render/screen.h"
+#include "game/board/card_template.h"
+#include "game/core/card.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
+#include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/screens_fixture.h"
 
@@ -136,10 +139,89 @@ TEST_P(PackUnderTheInterface, MovesBackIntoViewAndTakesTheTap) {
     EXPECT_EQ(scene().pointer_target(cam.world_to_screen(p)), &obj);
 }
 
+std::string window_name(const ::testing::TestParamInfo<eng::Vec2>& info) {
+    return "w" + std::to_string(static_cast<int>(info.param.x)) + "_" +
+           std::to_string(static_cast<int>(info.param.y));
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, PackUnderTheInterface,
-                         ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{540, 960}), [](const auto& info) {
-                             return "w" + std::to_string(static_cast<int>(info.param.x)) + "_" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+                         ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{540, 960}), window_name);
+
+// The lowest edge of anything drawn for a strip item, its drag frame and glow included.
+float lowest_drawn(const eng::GameObject& obj) {
+    float low = obj.transform().position().y;
+    if (const auto* sp = obj.get<eng::SpriteRenderer>())
+        low = std::min(low, obj.transform().position().y - sp->size.y * obj.transform().lossy_scale().y / 2);
+    for (const eng::Transform* c : obj.transform().children())
+        low = std::min(low, lowest_drawn(c->game_object()));
+    return low;
+}
+
+class StripOverTheTopRow : public SafeAreaTest, public ::testing::WithParamInterface<eng::Vec2> {};
+
+// A card in the board's top row runs its timer bar under the shop strip, not into it.
+TEST_P(StripOverTheTopRow, LeavesRoomForATopCardsTimerBar) {
+    const eng::Vec2 size = GetParam();
+    window(size, 1, {0, 0, size.x, size.y});
+    std::vector<eng::GameObject*> strip;
+    for (eng::GameObject* root : scene().roots())
+        if (root->get<fog::Buy_Btn>() || root->name == "Sell_Area") strip.push_back(root);
+    ASSERT_GE(strip.size(), 2u);
+    for (eng::GameObject* item : strip) {
+        SCOPED_TRACE(item->name);
+        const eng::Vec3 above = item->transform().position();
+        fog::Card& card = spawn("71010000000001", {above.x, gc().max_y, 0});
+        card.show_decoration(fog::Card::Decoration::ProgressBar, true);
+        frames(2);
+        eng::GameObject* bar = card.made_decoration(fog::Card::Decoration::ProgressBar);
+        ASSERT_NE(bar, nullptr);
+        const float bar_top = bar->transform().position().y + bar->get<eng::FillImage>()->size.y / 2;
+        EXPECT_NEAR(card.transform().position().y, gc().max_y, 0.01f) << "the card is not in the top row";
+        EXPECT_LT(bar_top, lowest_drawn(*item)) << "the timer bar runs into the strip";
+        card.Destroy_Card(card.transform(), false, false);
+        frames(2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StripOverTheTopRow,
+                         ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{540, 960}), window_name);
+
+struct TipCase {
+    const char* name;
+    eng::Vec2 window;
+    eng::Vec2 at;  // where the card lies, as fractions of the board view (y down)
+};
+
+class DescribeNearItsCard : public SafeAreaTest, public ::testing::WithParamInterface<TipCase> {};
+
+// The describe panel shows whole inside the window and never over the card it describes, wherever on the
+// board that card lies.
+TEST_P(DescribeNearItsCard, ShowsInTheWindowAndOffTheCard) {
+    const TipCase c = GetParam();
+    window(c.window, 1, {0, 0, c.window.x, c.window.y});
+    eng::Camera& cam = *scene().main_camera();
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    eng::Vec3 at = cam.screen_to_world({view.x + view.w * c.at.x, view.y + view.h * c.at.y});
+    fog::Card& card = spawn("71010000000001", {at.x, at.y, 0});
+    at = card.transform().position();
+    press(at);
+    release(at);
+    seconds(0.5);
+    ASSERT_TRUE(gc().describle_down);
+    const eng::ScreenBox panel = eng::screen_box(*gc().describle_notice, c.window);
+    const eng::ScreenBox seen = fog::world_box_on_screen(cam, at, {fog::kCardWidth, fog::kCardHeight});
+    EXPECT_TRUE((eng::ScreenBox{0, 0, c.window.x, c.window.y}.contains(panel)))
+        << "the panel at " << panel.x << "," << panel.y << " runs out of the window";
+    EXPECT_FALSE(panel.overlaps(seen)) << "the panel covers its card at " << seen.x << "," << seen.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, DescribeNearItsCard,
+                         ::testing::Values(TipCase{"phone_low_left", {540, 960}, {0.2f, 0.85f}},
+                                           TipCase{"phone_low_right", {540, 960}, {0.8f, 0.85f}},
+                                           TipCase{"phone_high_left", {540, 960}, {0.2f, 0.25f}},
+                                           TipCase{"desktop_low_left", {1280, 720}, {0.15f, 0.85f}},
+                                           TipCase{"desktop_low_right", {1280, 720}, {0.85f, 0.85f}},
+                                           TipCase{"wide_low_left", {2560, 1080}, {0.1f, 0.85f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
