@@ -214,7 +214,7 @@ void Card::update(float dt) {
     // Bounds: the cards above must stay on the board; a dragged stack may rise over the strip above it.
     eng::Vec3 p = t.position();
     float n = static_cast<float>(cards.size());
-    float top = gc->max_y + (isClick ? 2.2f : 0.0f);
+    float top = gc->max_y + (isClick ? gc->strip_reach : 0.0f);
     float bottom = gc->min_y + 0.3f * (n - 1);
     eng::Vec3 q{std::clamp(p.x, gc->min_x, gc->max_x), std::min(p.y, top), p.z};
     // Only the root keeps room below itself: the cards above follow their slots. A pile taller than the

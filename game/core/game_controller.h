@@ -103,6 +103,7 @@ class GameController : public eng::Behaviour {
     float strip_y_above = 0;
     float strip_half_width = 5.85f;  // at scale 1, from x = 0 to the far edge of the outermost item
     float strip_upper_rows = 0;      // at scale 1, how far the strip's top row sits above its first
+    float strip_reach = 2.2f;        // how far above the board a dragged stack may rise: to the top row
 
     // The recipe keys of need_list, each split and sorted, for board/recipe_book.cpp's lookups; rebuilt when
     // need_list differs from `for_keys`.

@@ -636,6 +636,8 @@ void ScreenLayout::fit_strip(eng::Vec2 viewport) {
         k = std::max(1.0f, need);
     }
     gc->strip_scale = k;
+    // Upright the strip has a second row above the first: a dragged card must reach its buttons too.
+    gc->strip_reach = std::max(2.2f, strip_lift(*gc) + gc->strip_upper_rows * k);
 }
 
 void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::ScreenBox view) {

@@ -10,6 +10,7 @@
 #include "game/flow/screen_layout.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
+#include "game/progress/progress_lookup.h"
 #include "game/screens_fixture.h"
 
 namespace {
@@ -185,6 +186,26 @@ TEST_P(StripOverTheTopRow, LeavesRoomForATopCardsTimerBar) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, StripOverTheTopRow,
                          ::testing::Values(eng::Vec2{1280, 720}, eng::Vec2{540, 960}), window_name);
+
+// Every shop button takes a pile of coins dragged onto it, the upright strip's upper row too.
+TEST_P(StripOverTheTopRow, EveryShopButtonIsInADraggedPilesReach) {
+    const eng::Vec2 size = GetParam();
+    window(size, 1, {0, 0, size.x, size.y});
+    for (eng::GameObject* root : scene().roots()) {
+        auto* shop = root->get<fog::Buy_Btn>();
+        if (!shop) continue;
+        SCOPED_TRACE(root->name);
+        const size_t before = fog::board_packs(scene()).size();
+        fog::Card& pile = spawn("01000000000001", {0, 0, 0});
+        for (int i = 1; i < shop->cost_value; ++i) stack(spawn("01000000000001", {1.5f, -1, 0}), pile);
+        ASSERT_EQ(static_cast<int>(pile.cards.size()), shop->cost_value);
+        // Taken by the bottom coin's title strip, which the coins above leave uncovered.
+        const eng::Vec3 grip{0, 0.6f, 0};
+        drag(pile.transform().position() + grip, root->transform().position() + grip, 20);
+        seconds(2);
+        EXPECT_EQ(fog::board_packs(scene()).size(), before + 1) << "the pile did not buy the pack";
+    }
+}
 
 struct TipCase {
     const char* name;
