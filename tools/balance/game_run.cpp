@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <map>
+#include <vector>
 
 #include "engine/assets.h"
 #include "game/combat/fog_placement.h"
@@ -35,13 +38,13 @@ class Watcher {
         fog::GameController& gc = p.gc();
         for (auto& ref : gc.all_card_list) {
             fog::Card* c = ref.get();
-            if (!c || !seen_.insert(c->game_object().serial()).second) continue;
+            if (!c || !first_sight(c->game_object().serial())) continue;
             r_.made.insert(c->objectID);
             if (c->flag == 5) day_.food_made += c->food_value;
             if (c->flag == 0) day_.coins_earned += 1;
         }
         for (fog::Card* e : fog::enemies_on_board(p.scene()))
-            if (seen_.insert(e->game_object().serial()).second) day_.enemy_health += e->health;
+            if (first_sight(e->game_object().serial())) day_.enemy_health += e->health;
         int humans = static_cast<int>(gc.human_card_list.size());
         if (humans < humans_ && !feeding) {
             r_.lost_in_fights += humans_ - humans;
@@ -69,8 +72,16 @@ class Watcher {
     const std::string& cause() const { return last_cause_; }
 
   private:
+    // Serials count up from one, so a flag a serial is a set that every card of every look can afford.
+    bool first_sight(std::uint64_t serial) {
+        if (serial >= seen_.size()) seen_.resize(std::max<std::size_t>(serial + 1, seen_.size() * 2));
+        if (seen_[serial]) return false;
+        seen_[serial] = 1;
+        return true;
+    }
+
     GameResult& r_;
-    std::set<std::uint64_t> seen_;
+    std::vector<std::uint8_t> seen_;
     DayRow day_;
     int humans_ = 0;
     std::string last_cause_ = "hunger";
