@@ -80,8 +80,9 @@ std::optional<eng::Vec3> first_pack_position(eng::Scene& scene) {
     constexpr eng::Vec2 kSpots[] = {{0, 0},     {0, -kY},  {0, kY},   {-kX, 0}, {kX, 0},
                                     {-kX, -kY}, {kX, -kY}, {-kX, kY}, {kX, kY}};
     std::vector<eng::Vec2> screen;
-    for (eng::Vec2 d : kSpots) screen.push_back(cam->world_to_screen({centre.x + d.x, centre.y + d.y, centre.z}));
-    // Asked together: each press would walk every screen control of a full board again.
+    for (eng::Vec2 d : kSpots)
+        screen.push_back(cam->world_to_screen({centre.x + d.x, centre.y + d.y, centre.z}));
+    // Asked together: each spot asked alone walks the whole scene again.
     const std::vector<eng::GameObject*> hit = scene.pointer_targets(screen);
     for (size_t i = 0; i < hit.size(); ++i)
         if (hit[i] == &pack) return eng::Vec3{centre.x + kSpots[i].x, centre.y + kSpots[i].y, centre.z};

@@ -1,9 +1,9 @@
 #include "tools/balance/game_run.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <vector>
