@@ -13,6 +13,7 @@
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/day_steps.h"
+#include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
 #include "tools/balance/board.h"
 #include "tools/balance/player.h"
@@ -43,8 +44,11 @@ class Watcher {
             if (c->flag == 5) day_.food_made += c->food_value;
             if (c->flag == 0) day_.coins_earned += 1;
         }
-        for (fog::Card* e : fog::enemies_on_board(p.scene()))
-            if (first_sight(e->game_object().serial())) day_.enemy_health += e->health;
+        // The enemies as enemies_on_board finds them, without its sort: only their sum is kept.
+        for (eng::GameObject* root : p.scene().root_objects())
+            if (fog::Card* e = root->get<fog::Card>();
+                e && e->flag == 3 && !root->destroy_pending() && first_sight(root->serial()))
+                day_.enemy_health += e->health;
         int humans = static_cast<int>(gc.human_card_list.size());
         if (humans < humans_ && !feeding) {
             r_.lost_in_fights += humans_ - humans;
@@ -86,6 +90,14 @@ class Watcher {
     int humans_ = 0;
     std::string last_cause_ = "hunger";
 };
+
+// As board_packs(scene) is not empty, without the list.
+bool pack_on_board(const eng::Scene& scene) {
+    for (eng::GameObject* root : scene.root_objects())
+        if (auto* pack = root->get<fog::CardArray>(); pack && !root->destroy_pending() && !pack->empty())
+            return true;
+    return false;
+}
 
 void finish(GameResult& r, Player& p) {
     r.frames = p.frames_run();
@@ -236,7 +248,7 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 p.wait(2);
                 continue;
             }
-            if (!fog::board_packs(p.scene()).empty() && (gc.is_day_start || gc.all_card_list.empty())) {
+            if ((gc.is_day_start || gc.all_card_list.empty()) && pack_on_board(p.scene())) {
                 p.tap_pack();
                 continue;
             }
