@@ -71,8 +71,7 @@ bool declares(const std::string& text, std::string_view word) {
 // Nesting depth of the markup, found without building a tree: pugixml frees deep trees recursively.
 bool depth_within(const std::string& text, int max_depth) {
     int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '<') continue;
+    for (size_t i = 0; (i = text.find('<', i)) != std::string::npos; ++i) {
         char next = i + 1 < text.size() ? text[i + 1] : '\0';
         size_t close = text.find('>', i);
         if (close == std::string::npos) return true;  // the parser reports the cut
