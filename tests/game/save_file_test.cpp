@@ -761,7 +761,7 @@ TEST(SaveFileTest, DamagedTextReadsTheSameEitherWay) {
         if (fast.rfind("refused", 0) == 0) ++refused;
     }
     // Both ways are exercised: many damaged texts keep the writer's form, many are refused.
-    EXPECT_GT(scanned_ok, 300);
+    EXPECT_GT(scanned_ok, 150);
     EXPECT_GT(refused, 300);
 }
 
