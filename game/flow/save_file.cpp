@@ -359,6 +359,21 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
         return std::nullopt;
     };
     if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+    if (!markup_only) {
+        // Kept between loads, so a board's reload does not build its node list again from nothing.
+        thread_local SaveTree tree;
+        struct Trim {
+            SaveTree& tree;
+            ~Trim() { tree.trim(); }
+        } trim{tree};
+        // A text the scan takes has no byte order mark, NUL, declaration or deeper nesting, so the checks
+        // below would all pass it.
+        if (tree.read(own, text.size(), kMaxSaveDepth)) {
+            if (path) *path = SaveReadPath::Scan;
+            return read_document(tree.document(), names, why);
+        }
+    }
+    if (path) *path = SaveReadPath::Markup;
     if (text.size() >= 2 &&
         ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
         return fail("UTF-16 text, not UTF-8");
@@ -368,19 +383,6 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
     if (!depth_within(text, kMaxSaveDepth))
         return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
 
-    if (!markup_only) {
-        // Kept between loads, so a board's reload does not build its node list again from nothing.
-        thread_local SaveTree tree;
-        struct Trim {
-            SaveTree& tree;
-            ~Trim() { tree.trim(); }
-        } trim{tree};
-        if (tree.read(own, text.size())) {
-            if (path) *path = SaveReadPath::Scan;
-            return read_document(tree.document(), names, why);
-        }
-    }
-    if (path) *path = SaveReadPath::Markup;
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer_inplace(own, text.size(), pugi::parse_default, pugi::encoding_utf8);

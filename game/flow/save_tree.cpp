@@ -41,7 +41,7 @@ Class class_of(char c) {
 
 }  // namespace
 
-bool SaveTree::read(char* text, std::size_t size) {
+bool SaveTree::read(char* text, std::size_t size, int max_depth) {
     if (size >= kNone) return false;
     items_.clear();
     open_.clear();
@@ -96,6 +96,7 @@ bool SaveTree::read(char* text, std::size_t size) {
             p += kCardAttributes.size();
         if (p == end || *p != '>') return false;
         ++p;
+        if (open_.size() > static_cast<std::size_t>(max_depth)) return false;
         const auto at = static_cast<std::uint32_t>(items_.size());
         // `parent` may move with the push: link through its index.
         const std::uint32_t up = open_.back();

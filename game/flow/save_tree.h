@@ -68,8 +68,9 @@ class SaveTree {
     static constexpr std::size_t kKeptItems = 1 << 18;  // a full board is about 40,000
 
     // Reads `text` (size bytes, followed by a NUL) into the tree. False, with `text` untouched, when the
-    // text is not in the writer's form; true, with the names and texts cut in place, when it is.
-    bool read(char* text, std::size_t size);
+    // text is not in the writer's form or nests elements deeper than `max_depth`; true, with the names and
+    // texts cut in place, when it is. Such a text has no NUL, no declarations and nothing but ASCII.
+    bool read(char* text, std::size_t size, int max_depth);
     // Lets go of the node list when a huge file made it larger than a real board needs.
     void trim() {
         if (items_.capacity() > kKeptItems) std::vector<Item>().swap(items_);

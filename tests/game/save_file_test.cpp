@@ -683,6 +683,16 @@ TEST(SaveFileTest, EveryVariantOfTheMarkupGetsTheXmlLibrarysVerdict) {
             t.replace(at, std::strlen(from), to);
         };
     };
+    // The later version's field, wrapped so that it sits `n` levels below its place.
+    auto nest = [](int n) {
+        return [n](std::string& t) {
+            std::string open, close;
+            for (int i = 0; i < n; ++i) open += "<a>", close += "</a>";
+            const size_t at = t.find("<weather>");
+            t.insert(t.find("</weather>", at) + 10, close);
+            t.insert(at, open);
+        };
+    };
     const Case cases[] = {
         {"as written", [](std::string&) {}, P::Scan},
         {"no declaration", replace("<?xml version=\"1.0\"?>\n", ""), P::Scan},
@@ -717,6 +727,8 @@ TEST(SaveFileTest, EveryVariantOfTheMarkupGetsTheXmlLibrarysVerdict) {
         {"a declaration with its encoding",
          replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), P::Markup},
         {"a name with a colon", replace("<weather>  rain </weather>", "<w:x>rain</w:x>"), P::Markup},
+        {"nested as deep as allowed", nest(13), P::Scan},
+        {"nested too deep", nest(14), P::Markup},
         {"a bare greater-than", replace("<weather>  rain </weather>", "<weather>a>b</weather>"), P::Markup},
     };
     fog::Table n = names();
