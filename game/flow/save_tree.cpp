@@ -43,6 +43,22 @@ Class class_of(char c) {
 
 bool SaveTree::read(char* text, std::size_t size, int max_depth) {
     if (size >= kNone) return false;
+    if (!scan(text, size, max_depth)) {
+        // Names and texts are cut as they are found: a text that turns out not to be in the form gets its
+        // bytes back for the XML library.
+        for (size_t i = 1; i < items_.size(); ++i) {
+            const Item& item = items_[i];
+            text[item.name + item.name_size] = item.attributes ? ' ' : '>';
+            if (item.text != kNone) text[item.text + item.text_size] = '<';
+        }
+        items_.clear();
+        return false;
+    }
+    base_ = text;
+    return true;
+}
+
+bool SaveTree::scan(char* text, std::size_t size, int max_depth) {
     items_.clear();
     open_.clear();
     items_.emplace_back();  // the document
@@ -67,6 +83,7 @@ bool SaveTree::read(char* text, std::size_t size, int max_depth) {
             if (open_.size() == 1 || owner.first != kNone || owner.text != kNone || p == end) return false;
             owner.text = static_cast<std::uint32_t>(run - text);
             owner.text_size = static_cast<std::uint32_t>(p - run);
+            text[p - text] = '\0';  // the '<' after it, already seen
         }
         if (p == end) break;
         ++p;  // '<'
@@ -92,11 +109,13 @@ bool SaveTree::read(char* text, std::size_t size, int max_depth) {
         item.name_size = static_cast<std::uint32_t>(p - name);
         if (p < end && *p == ' ' &&
             std::string_view(p, static_cast<std::size_t>(end - p)).substr(0, kCardAttributes.size()) ==
-                kCardAttributes)
+                kCardAttributes) {
             p += kCardAttributes.size();
-        if (p == end || *p != '>') return false;
+            item.attributes = true;
+        }
+        if (p == end || *p != '>' || open_.size() > static_cast<std::size_t>(max_depth)) return false;
         ++p;
-        if (open_.size() > static_cast<std::size_t>(max_depth)) return false;
+        text[item.name + item.name_size] = '\0';
         const auto at = static_cast<std::uint32_t>(items_.size());
         // `parent` may move with the push: link through its index.
         const std::uint32_t up = open_.back();
@@ -109,15 +128,7 @@ bool SaveTree::read(char* text, std::size_t size, int max_depth) {
         u.last = at;
         open_.push_back(at);
     }
-    if (open_.size() != 1 || !top_done) return false;
-    // The form is right: cut each name and text where it ends, as the library cuts its own in place.
-    for (size_t i = 1; i < items_.size(); ++i) {
-        const Item& item = items_[i];
-        text[item.name + item.name_size] = '\0';
-        if (item.text != kNone) text[item.text + item.text_size] = '\0';
-    }
-    base_ = text;
-    return true;
+    return open_.size() == 1 && top_done;
 }
 
 }  // namespace fog

@@ -84,11 +84,13 @@ class SaveTree {
         std::uint32_t name = 0, name_size = 0;  // offsets in the text
         std::uint32_t text = kNone, text_size = 0;
         std::uint32_t first = kNone, last = kNone, next = kNone;
+        bool attributes = false;  // the card element's, between its name and '>'
     };
     const char* base_ = "";
     std::vector<Item> items_;
     std::vector<std::uint32_t> open_;
 
+    bool scan(char* text, std::size_t size, int max_depth);
     std::uint32_t next_named(std::uint32_t at, const char* name) const {
         while (at != kNone && name && std::strcmp(base_ + items_[at].name, name) != 0) at = items_[at].next;
         return at;
