@@ -65,7 +65,7 @@ class SaveNode {
 class SaveTree {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr std::size_t kKeptItems = 1 << 18;  // a full board is about 40,000
+    static constexpr std::size_t kKeptItems = 1 << 18;  // 6,000 cards in stacks of three are 36,000
 
     // Reads `text` (size bytes, followed by a NUL) into the tree. False, with `text` untouched, when the
     // text is not in the writer's form or nests elements deeper than `max_depth`; true, with the names and
