@@ -34,9 +34,14 @@ struct ComponentRole {
 
 ComponentRole role_of(Component& c) {
     thread_local std::vector<ComponentRole> known;
+    // The game has dozens of component classes: a scan of them all for each of a board's components costs
+    // more than the add itself, so recent classes are found by their address first.
+    thread_local ComponentRole recent[64];
     const std::type_info* type = &typeid(c);
+    ComponentRole& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 64];
+    if (slot.type == type) return slot;
     for (const ComponentRole& r : known)
-        if (r.type == type) return r;
+        if (r.type == type) return slot = r;
     ComponentRole r;
     r.type = type;
     if (auto* b = dynamic_cast<Behaviour*>(&c))
@@ -48,7 +53,7 @@ ComponentRole role_of(Component& c) {
     else if (dynamic_cast<eng::Camera*>(&c))
         r.kind = ComponentRole::Camera;
     known.push_back(r);
-    return known.back();
+    return slot = r;
 }
 
 bool wants_pointer(const GameObject& o) {
