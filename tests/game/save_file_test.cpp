@@ -592,25 +592,34 @@ TEST(SaveFileTest, KillingTheWriterAtAnyMomentLeavesAFileThatLoads) {
     std::filesystem::create_directories(dir);
     std::string path = (dir / "my.xml").string();
     std::mt19937 gen(11);
-    int checked = 0;
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
     for (int round = 0; round < 25; ++round) {
+        const ino_t before = inode();
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::execl(SAVE_WRITER_CHILD, SAVE_WRITER_CHILD, path.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Long enough for a child under the sanitizers to start writing, short enough to land mid-write.
-        ::usleep(20000 + gen() % 100000);
+        // Killed only once it has replaced the file at least once (a busy machine may take long to start a
+        // child under the sanitizers), then at a random moment of the writes that follow.
+        bool wrote = false;
+        for (int wait = 0; wait < 2000 && !wrote; ++wait) {
+            const ino_t now = inode();
+            wrote = now != 0 && now != before;
+            if (!wrote) ::usleep(10000);
+        }
+        if (wrote) ::usleep(gen() % 100000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!std::filesystem::exists(path)) continue;  // killed before its first rename
+        ASSERT_TRUE(wrote) << "round " << round << ": the writer replaced nothing in 20 s";
         std::string why;
         EXPECT_TRUE(fog::read_save_file(path, nullptr, &why)) << "round " << round << ": " << why;
-        ++checked;
     }
-    EXPECT_GT(checked, 5);
     std::filesystem::remove_all(dir);
 }
 
