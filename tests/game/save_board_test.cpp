@@ -280,6 +280,13 @@ TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
         EXPECT_EQ(fog::first_stack_difference(kept, walked), "");
         return walked;
     };
+    // Compared at every frame, so no moment between two changes goes unseen.
+    auto run = [&](double s, const std::string& step) {
+        for (int f = 0; f < static_cast<int>(s * 60 + 0.5); ++f) {
+            frames(1);
+            same(step + ", frame " + std::to_string(f));
+        }
+    };
     auto bars = [](const fog::SaveSnapshot& s) {
         return std::count_if(s.stacks.begin(), s.stacks.end(), [](const auto& t) { return t.has_bar; });
     };
@@ -289,8 +296,8 @@ TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
     stack(villager, bush);
     ASSERT_TRUE(bush.bar_shown());
     const float full = same("started").stacks.front().bar_current;
-    seconds(3);
-    EXPECT_LT(same("counting down").stacks.front().bar_current, full - 2);
+    run(3, "counting down");
+    EXPECT_LT(same("counted down").stacks.front().bar_current, full - 2);
 
     press(villager.transform().position());  // picked up: the bar pauses but shows
     seconds(1);
@@ -305,10 +312,7 @@ TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
 
     // Three uses: each completion starts the next count, the last leaves the bush's stack gone.
     for (int use = 0; use < 3; ++use) {
-        seconds(4.1);
-        same("use " + std::to_string(use));
-        seconds(4.1);
-        same("after use " + std::to_string(use));
+        run(8.2, "use " + std::to_string(use));
     }
     EXPECT_EQ(count_of("43010000000003"), 0);
     EXPECT_EQ(bars(same("used up")), 0);
@@ -321,6 +325,10 @@ TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
     same("hidden");
     other.game_object().set_active(true);
     EXPECT_EQ(bars(same("shown again")), 1);
+    // Taken apart but left on the board: its bar goes with its own children, the card stays.
+    other.Destroy_Card(other.transform(), false, false);
+    frames(1);
+    EXPECT_EQ(bars(same("taken apart")), 0);
 
     // A bar restored from a file, with a card count that only a file gives it.
     gc().is_day_start = false;
@@ -341,6 +349,11 @@ TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
     EXPECT_TRUE(restored.stacks[0].has_bar);
     EXPECT_EQ(restored.stacks[0].bar_card_num, 2);
     EXPECT_FLOAT_EQ(restored.stacks[0].bar_current, 3.5f);
+    gc().is_day_start = true;
+    run(3.7, "restored");  // the restored count completes and forgets its card count
+    const fog::SaveSnapshot done = same("restored, then done");
+    EXPECT_TRUE(
+        std::none_of(done.stacks.begin(), done.stacks.end(), [](const auto& t) { return t.bar_card_num; }));
 }
 
 TEST_F(SaveBoardTest, AnUnreadableFileFallsBackToTheLastGoodCopy) {
