@@ -43,7 +43,6 @@ class Card final : public eng::Behaviour {
         float current = 0, max = 0;
         int card_num = 0;
         bool shown = false;  // the bar's object is active
-        bool operator==(const KeptBar&) const = default;
     };
     KeptBar kept_bar;
     std::vector<eng::Ref<Card>> cards;
