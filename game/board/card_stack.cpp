@@ -391,7 +391,11 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     if (!o || one_stack(*this, *o)) return;
     eng::Vec3 v = transform().position() - o->transform().position();
     float len = v.length();
-    v = std::hypot(v.x, v.y) <= 0.00001f ? apart_on_one_spot(*this, *o) : v / len;
+    // A card still arriving starts on its maker's spot and is on its way off it.
+    if (std::hypot(v.x, v.y) > 0.00001f)
+        v = v / len;
+    else
+        v = is_start && o->is_start ? apart_on_one_spot(*this, *o) : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
     Card* root = this;
     if (transform().parent()) {
