@@ -29,6 +29,11 @@ constexpr const char* kWorkbench = "60050000000008";
 constexpr const char* kHouse = "60040800000003";
 constexpr const char* kShed = "60031000000002";
 constexpr const char* kForge = "60050000000007";
+constexpr const char* kWarehouse = "60084000000009";
+constexpr const char* kLibrary = "60050000000013";
+constexpr const char* kOldRuins = "80000000000001";
+constexpr const char* kScout = "10060111306104";
+constexpr const char* kSpellbook = "73050000000017";
 constexpr const char* kGarden = "60050000000006";
 constexpr const char* kPickaxe = "74030000000016";
 constexpr const char* kIronBar = "71030000000013";
@@ -95,6 +100,11 @@ class Planner : public Strategy {
             }
         }
         plan(b, gc, recipes);
+        if (std::getenv("FOGBOUND_BALANCE_TRACE")) {
+            std::fprintf(stderr, "  wants");
+            for (const auto& [id, n] : wants_) std::fprintf(stderr, " %s %d", gc.Get(id).c_str(), n);
+            std::fprintf(stderr, "\n");
+        }
         if (fight(p, b)) return true;
         if (buy(p, b)) return true;
         if (merge_coins(p, b)) return true;
@@ -126,6 +136,11 @@ class Planner : public Strategy {
         }
         if (gc.day_num >= 10) g.push_back({kGarden, 1});
         return g;
+    }
+    // Buildings it goes for besides, planned after the goals. Their plans leave out every recipe that needs
+    // a card the plan is for; the goals' plans do not (wood for the axe that cuts the wood is wanted too).
+    virtual std::vector<std::pair<std::string, int>> side_goals(const Board&, fog::GameController&) const {
+        return {};
     }
     // Warriors and knights together, by the day.
     virtual int fighters_wanted(const Board& b, fog::GameController& gc) const {
@@ -208,11 +223,16 @@ class Planner : public Strategy {
     void plan(const Board& b, fog::GameController& gc, const std::vector<Recipe>& recipes) {
         wants_.clear();
         if (!plans) return;
-        for (const auto& [id, n] : goals(b, gc)) want(id, n, b, recipes, 0);
+        std::vector<std::string> path;
+        for (const auto& [id, n] : goals(b, gc)) want(id, n, b, recipes, path, false);
+        for (const auto& [id, n] : side_goals(b, gc)) want(id, n, b, recipes, path, true);
     }
-    void want(const std::string& id, int n, const Board& b, const std::vector<Recipe>& recipes, int depth) {
+    // `path` holds the cards this one is wanted for, the goal first. With `no_circles` a recipe that needs
+    // one of them is left out: the library's spellbook cannot come from the library.
+    void want(const std::string& id, int n, const Board& b, const std::vector<Recipe>& recipes,
+              std::vector<std::string>& path, bool no_circles) {
         const int missing = n - count_id(b, id);
-        if (missing <= 0 || depth > 6) return;
+        if (missing <= 0 || path.size() > 6) return;
         wants_[id] += missing;
         const Recipe* best = nullptr;
         double best_rate = 0;
@@ -221,6 +241,9 @@ class Planner : public Strategy {
             double chance = 0;
             for (const auto& [res, c] : r.results) chance += res == id ? c : 0.0;
             bool loops = std::find(r.ids.begin(), r.ids.end(), id) != r.ids.end();
+            if (no_circles)
+                for (const std::string& up : path)
+                    loops |= std::find(r.ids.begin(), r.ids.end(), up) != r.ids.end();
             if (chance <= 0 || loops) continue;
             // A recipe that needs a place the board lacks is a long way round.
             bool reachable = true;
@@ -236,8 +259,10 @@ class Planner : public Strategy {
         std::map<std::string, int> parts;
         for (const std::string& ing : best->ids)
             if (kind_of(ing) != 1) ++parts[ing];
+        path.push_back(id);
         for (const auto& [ing, m] : parts)
-            want(ing, serves_again(ing) ? 1 : m * missing, b, recipes, depth + 1);
+            want(ing, serves_again(ing) ? 1 : m * missing, b, recipes, path, no_circles);
+        path.pop_back();
     }
 
     // Opens the task book, claims every reward that waits and closes it again.
@@ -671,6 +696,8 @@ class Bloodmoon : public Planner {
     }
 };
 
+// `tips` plus every advert offered. Its village lasts, so it also sets out for the buildings `tips` leaves
+// aside: the Warehouse from day 12, and the Library (a scout's spellbook from the ruins) once ruins are out.
 class Adverts : public Planner {
   public:
     std::string name() const override { return "adverts"; }
@@ -682,6 +709,28 @@ class Adverts : public Planner {
             return true;
         }
         return Planner::act(p, recipes);
+    }
+
+  protected:
+    // The village feeds itself by then, and the chain (a forge, iron, planks, bricks) takes days.
+    static constexpr int kBuildsFrom = 12;
+
+    std::vector<std::pair<std::string, int>> side_goals(const Board& b,
+                                                        fog::GameController& gc) const override {
+        std::vector<std::pair<std::string, int>> g;
+        if (gc.day_num >= kBuildsFrom) g.push_back({kWarehouse, 1});
+        if (count_id(b, kOldRuins) > 0) {
+            g.push_back({kScout, 1});
+            g.push_back({kLibrary, 1});
+        }
+        return g;
+    }
+    // Each building is the last of a long chain, worth more than the goal weight that every other job
+    // outbids; the spellbook is a rare find.
+    double value(const std::string& id, const Board& b, fog::GameController& gc) const override {
+        const double v = Planner::value(id, b, gc);
+        const bool step = id == kWarehouse || id == kLibrary || id == kSpellbook;
+        return step && wanted(id) ? v + 2 * goal_weight : v;
     }
 };
 
