@@ -623,6 +623,21 @@ class Bloodmoon : public Planner {
         }
         return Planner::shop_for(b, gc);
     }
+    // A card the press never lifts (in the board's corner, under the shop strip) is not pressed for ever:
+    // after three sales that left it where it was, the next card goes instead.
+    bool sell_down(Player& p) override {
+        fog::Card* c = sale(p);
+        if (!c) return false;
+        eng::Ref<fog::Card> held(c);
+        const std::uint64_t serial = c->game_object().serial();
+        const eng::Vec3 at = c->transform().position();
+        const bool sold = p.sell(*c);
+        if (held && !held->game_object().destroy_pending() &&
+            eng::distance(held->transform().position(), at) < 0.01f && ++unmoved_[serial] >= 3)
+            unsellable_.insert(serial);
+        return sold;
+    }
+    bool may_sell(const fog::Card& c) const override { return !unsellable_.count(c.game_object().serial()); }
     // Without a fire the children never grow up and nothing is cooked: it is given up with the storage.
     int sell_rank(const fog::Card& c, const fog::GameController& gc) const override {
         const int rank = Planner::sell_rank(c, gc);
@@ -645,6 +660,9 @@ class Bloodmoon : public Planner {
     }
 
     static bool armed(const fog::Card& c) { return is_human(c) && c.min_attack_value >= 2; }
+
+    std::map<std::uint64_t, int> unmoved_;  // by serial: sales that left the card where it lay
+    std::set<std::uint64_t> unsellable_;
 
     // The pile with the most blows in it, onto the weakest enemy: every fighter in it joins at once, and
     // an enemy strikes only one of them.
@@ -809,12 +827,18 @@ int Strategy::sell_rank(const fog::Card& c, const fog::GameController& gc) const
 }
 
 bool Strategy::sell_down(Player& p) {
+    fog::Card* c = sale(p);
+    return c && p.sell(*c);
+}
+
+fog::Card* Strategy::sale(Player& p) const {
     fog::GameController& gc = p.gc();
     Board b = read_board(p);
     auto rank = [&](fog::Card* c) { return sell_rank(*c, gc); };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
-        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
+        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target ||
+            !c->movable() || !may_sell(*c))
             continue;
 
         // Selling storage only ever widens the gap.
@@ -825,21 +849,23 @@ bool Strategy::sell_down(Player& p) {
     if (!best)
         for (fog::Card* r : b.roots)
             if (r->cards.size() > 1)
-                if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
+                if (fog::Card* top = r->cards.back().get();
+                    top && top->price > 0 && !is_human(*top) && may_sell(*top))
                     best = top;
     // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
     // box pushes back what does not sell.
     if (!best)
         for (fog::Card* r : b.roots)
             for (size_t i = 1; i < r->cards.size() && !best; ++i)
-                if (fog::Card* c = r->cards[i].get(); c && c->price > 0 && c->flag != 0 && !c->fight_target)
+                if (fog::Card* c = r->cards[i].get();
+                    c && c->price > 0 && c->flag != 0 && !c->fight_target && may_sell(*c))
                     best = c;
     if (best && std::getenv("FOGBOUND_BALANCE_TRACE")) {
         auto at = best->transform().position();
         std::fprintf(stderr, "sell_down %s[%zu] at (%.2f,%.2f) cards %d/%d\n", best->objectID.c_str(),
                      best->cards.size(), at.x, at.y, gc.had_card_value, gc.all_card_value);
     }
-    return best && p.sell(*best);
+    return best;
 }
 
 const std::vector<std::string>& strategy_names() {
