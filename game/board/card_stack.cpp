@@ -56,6 +56,18 @@ bool one_stack(const Card& a, const Card& b) {
     return false;
 }
 
+// Two cards on one spot (held in a board corner by the clamp, say) have no way apart of their own: the
+// one in front would cover the other for good. The newer heads for the board's middle, the older away.
+eng::Vec3 apart_on_one_spot(const Card& c, const Card& o) {
+    eng::Vec3 in{1, 0, 0};
+    if (const GameController* gc = GameController::instance) {
+        const eng::Vec3 p = c.transform().position();
+        const eng::Vec3 d{(gc->min_x + gc->max_x) / 2 - p.x, (gc->min_y + gc->max_y) / 2 - p.y, 0};
+        if (const float len = d.length(); len > 0.00001f) in = d / len;
+    }
+    return c.game_object().serial() > o.game_object().serial() ? in : -in;
+}
+
 eng::GameObject& root_object(eng::GameObject& obj) {
     return Card::Find_Parent(obj.transform()).game_object();
 }
@@ -379,7 +391,11 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
     if (!o || one_stack(*this, *o)) return;
     eng::Vec3 v = transform().position() - o->transform().position();
     float len = v.length();
-    v = len > 0.00001f ? v / len : eng::Vec3{};
+    // A card still arriving starts on its maker's spot and is on its way off it.
+    if (std::hypot(v.x, v.y) > 0.00001f)
+        v = v / len;
+    else
+        v = is_start && o->is_start ? apart_on_one_spot(*this, *o) : eng::Vec3{};
     float n = static_cast<float>(std::max<size_t>(cards.size(), 1));
     Card* root = this;
     if (transform().parent()) {

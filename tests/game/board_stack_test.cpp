@@ -332,4 +332,37 @@ TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
     EXPECT_FALSE(gc().isClick);
 }
 
+// Two cards held on one spot by the board's clamp (both pushed into a corner, say) have no push between
+// them: the front one, a place or a wild animal that cannot be lifted, would hide the other for good.
+struct OneSpotCase {
+    const char* name;
+    const char* front;  // registered last: drawn and pressed first
+    float x, y;         // 1 = max, -1 = min, 0 = the board's middle, per axis
+};
+
+class OneSpotTest : public BoardFixture, public ::testing::WithParamInterface<OneSpotCase> {};
+
+TEST_P(OneSpotTest, CardsOnOneSpotComeApartAndEachCanBePressed) {
+    const OneSpotCase& c = GetParam();
+    gc().is_day_start = true;
+    auto at = [](float k, float lo, float hi) { return k < 0 ? lo : k > 0 ? hi : (lo + hi) / 2; };
+    const eng::Vec3 spot{at(c.x, gc().min_x, gc().max_x), at(c.y, gc().min_y, gc().max_y), 0};
+    Card& back = spawn(kBush, spot, false);
+    Card& front = spawn(c.front, spot, false);
+    seconds(3);
+    eng::Camera& cam = *scene().main_camera();
+    for (Card* card : {&back, &front}) {
+        const eng::Vec3 p = card->transform().position();
+        EXPECT_EQ(scene().pointer_target(cam.world_to_screen(p)), &card->game_object())
+            << card->objectID << " is covered at " << p.x << "," << p.y;
+        EXPECT_TRUE(gc().on_board(p)) << p.x << "," << p.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, OneSpotTest,
+                         ::testing::Values(OneSpotCase{"WildAnimalInTheBottomLeftCorner", kMiddle, -1, -1},
+                                           OneSpotCase{"PlaceInTheTopRightCorner", "80000000000003", 1, 1},
+                                           OneSpotCase{"CardInTheBoardsMiddle", kWood, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
