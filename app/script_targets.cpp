@@ -1,6 +1,7 @@
 #include "app/script_targets.h"
 
 #include <functional>
+#include <vector>
 
 #include "engine/camera.h"
 #include "game/core/card.h"
@@ -78,10 +79,13 @@ std::optional<eng::Vec3> first_pack_position(eng::Scene& scene) {
     constexpr float kX = 0.45f, kY = 0.6f;  // inside the pack's face, off its edge
     constexpr eng::Vec2 kSpots[] = {{0, 0},     {0, -kY},  {0, kY},   {-kX, 0}, {kX, 0},
                                     {-kX, -kY}, {kX, -kY}, {-kX, kY}, {kX, kY}};
-    for (eng::Vec2 d : kSpots) {
-        eng::Vec3 at{centre.x + d.x, centre.y + d.y, centre.z};
-        if (scene.pointer_target(cam->world_to_screen(at)) == &pack) return at;
-    }
+    std::vector<eng::Vec2> screen;
+    for (eng::Vec2 d : kSpots)
+        screen.push_back(cam->world_to_screen({centre.x + d.x, centre.y + d.y, centre.z}));
+    // Asked together: each spot asked alone walks the whole scene again.
+    const std::vector<eng::GameObject*> hit = scene.pointer_targets(screen);
+    for (size_t i = 0; i < hit.size(); ++i)
+        if (hit[i] == &pack) return eng::Vec3{centre.x + kSpots[i].x, centre.y + kSpots[i].y, centre.z};
     return centre;
 }
 

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -75,6 +77,28 @@ void BM_LoadRead(benchmark::State& state) {
     state.counters["stacks"] = static_cast<double>(cards);
 }
 BENCHMARK(BM_LoadRead)->Unit(benchmark::kMillisecond);
+
+// The save's text alone, read the way a save in the writer's own form is (the scan), and beside it the
+// way every other text is (the XML library), which was the only way before the scan.
+void BM_LoadParse(benchmark::State& state) {
+    LoadBoard b;
+    auto scene = b.build();
+    const fog::Table* names = &*fog::GameController::instance->textStr;
+    std::ifstream in(b.dir / "my.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool markup = state.range(0) == 1;
+    std::string why;
+    size_t cards = 0;
+    for (auto _ : state) {
+        auto save =
+            markup ? fog::parse_save_markup(text, names, &why) : fog::parse_save_text(text, names, &why);
+        cards = save ? save->cards.size() : 0;
+        benchmark::DoNotOptimize(cards);
+    }
+    state.SetLabel(markup ? "markup" : "scan");
+    state.counters["stacks"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_LoadParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor: the same scene made and freed with no save to restore (a new game's first board).
 void BM_LoadEmptyScene(benchmark::State& state) {

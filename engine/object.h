@@ -66,6 +66,7 @@ class Transform {
     int child_count() const { return static_cast<int>(children_.size()); }
     Transform* child(int i) const { return children_[static_cast<size_t>(i)]; }
     const SmallList<Transform*>& children() const { return children_; }
+    void reserve_children(std::size_t n) { children_.reserve(n); }
     // Every child becomes a root, keeping its world position.
     void detach_children();
     // True when ancestor is this transform or one of its parents.
@@ -260,6 +261,9 @@ class GameObject {
         return nullptr;
     }
     const SmallList<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for n components at once: an object made by the thousand with a known set need not grow its
+    // list one doubling at a time.
+    void reserve_components(std::size_t n) { components_.reserve(n); }
 
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 

@@ -36,9 +36,14 @@ struct ComponentRole {
 
 ComponentRole role_of(Component& c) {
     thread_local std::vector<ComponentRole> known;
+    // The game has dozens of component classes: a scan of them all for each of a board's components costs
+    // more than the add itself, so recent classes are found by their address first.
+    thread_local ComponentRole recent[64];
     const std::type_info* type = &typeid(c);
+    ComponentRole& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 64];
+    if (slot.type == type) return slot;
     for (const ComponentRole& r : known)
-        if (r.type == type) return r;
+        if (r.type == type) return slot = r;
     ComponentRole r;
     r.type = type;
     if (auto* b = dynamic_cast<Behaviour*>(&c))
@@ -50,7 +55,7 @@ ComponentRole role_of(Component& c) {
     else if (dynamic_cast<eng::Camera*>(&c))
         r.kind = ComponentRole::Camera;
     known.push_back(r);
-    return known.back();
+    return slot = r;
 }
 
 bool wants_pointer(const GameObject& o) {
@@ -710,40 +715,48 @@ void Scene::collect_subtree(GameObject& o) {
 namespace {
 
 // Last hit in drawing order (parents before children, siblings in order) is the one on top.
-void screen_pick(GameObject& o, Vec2 px, Vec2 viewport, GameObject*& best) {
+void screen_pick(GameObject& o, const std::vector<Vec2>& px, Vec2 viewport, std::vector<GameObject*>& best) {
     if (!o.active_self() || o.destroy_pending()) return;
-    if (o.get<ScreenRect>() && wants_pointer(o) && screen_hit(o, px, viewport)) best = &o;
+    if (o.get<ScreenRect>() && wants_pointer(o))
+        for (size_t i = 0; i < px.size(); ++i)
+            if (screen_hit(o, px[i], viewport)) best[i] = &o;
     for (Transform* c : o.transform().children()) screen_pick(c->game_object(), px, viewport, best);
 }
 
 }  // namespace
 
 GameObject* Scene::pointer_target(Vec2 screen_px) {
+    return pointer_targets({screen_px}).front();
+}
+
+std::vector<GameObject*> Scene::pointer_targets(const std::vector<Vec2>& screen_px) {
     Camera* cam = main_camera();
     Vec2 viewport = cam ? cam->viewport() : reference_screen;
-    GameObject* best = nullptr;
-    for (GameObject* root : impl_->roots) screen_pick(*root, screen_px, viewport, best);
-    if (best) return best;
-
-    Vec3 world = cam ? cam->screen_to_world(screen_px) : Vec3{screen_px.x, screen_px.y, 0};
-    physics_world_->sync();
-    physics_world_->areas_at(world.xy(), impl_->hits);
-    float best_z = 0;
-    for (Area* a : impl_->hits) {
-        GameObject& o = a->game_object();
-        if (o.destroy_pending() || is_screen_object(o) || !wants_pointer(o)) continue;
-        float z = o.transform().position().z;
-        // Nearest the viewer wins; on equal depth the newer object, which the renderer draws later.
-        if (!best || z < best_z || (z == best_z && o.serial() > best->serial())) {
-            best = &o;
-            best_z = z;
+    std::vector<GameObject*> out(screen_px.size(), nullptr);
+    for (GameObject* root : impl_->roots) screen_pick(*root, screen_px, viewport, out);
+    for (size_t i = 0; i < screen_px.size(); ++i) {
+        GameObject*& best = out[i];
+        if (best) continue;
+        Vec3 world = cam ? cam->screen_to_world(screen_px[i]) : Vec3{screen_px[i].x, screen_px[i].y, 0};
+        physics_world_->sync();
+        physics_world_->areas_at(world.xy(), impl_->hits);
+        float best_z = 0;
+        for (Area* a : impl_->hits) {
+            GameObject& o = a->game_object();
+            if (o.destroy_pending() || is_screen_object(o) || !wants_pointer(o)) continue;
+            float z = o.transform().position().z;
+            // Nearest the viewer wins; on equal depth the newer object, which the renderer draws later.
+            if (!best || z < best_z || (z == best_z && o.serial() > best->serial())) {
+                best = &o;
+                best_z = z;
+            }
+        }
+        if (!best) {
+            GameObject* f = impl_->pointer_fallback.get();
+            if (f && !f->destroy_pending() && f->active_in_hierarchy() && wants_pointer(*f)) best = f;
         }
     }
-    if (!best) {
-        GameObject* f = impl_->pointer_fallback.get();
-        if (f && !f->destroy_pending() && f->active_in_hierarchy() && wants_pointer(*f)) best = f;
-    }
-    return best;
+    return out;
 }
 
 }  // namespace eng

@@ -123,6 +123,8 @@ class Scene {
     // Front-most object under the pointer that takes presses: screen controls, then world areas. Layouts and
     // dumps ask it what a press at a point would reach.
     GameObject* pointer_target(Vec2 screen_px);
+    // pointer_target of each point in turn, with one walk of the screen controls for all of them.
+    std::vector<GameObject*> pointer_targets(const std::vector<Vec2>& screen_px);
 
     static constexpr double fixed_step = 0.02;
     static constexpr double time_tolerance = 1e-6;

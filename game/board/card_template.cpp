@@ -120,6 +120,10 @@ eng::GameObject* make_decoration(Card& card, Decoration d) {
 eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values, const std::string& name) {
     const float w = kCardWidth, h = kCardHeight;
     eng::GameObject& root = scene.create(name);
+    // A board of thousands of cards: each list is made once at its size. Visual and Overlay, and the card
+    // stacked on this one.
+    root.reserve_components(5);
+    root.transform().reserve_children(3);
     root.tag = "Card";
     root.layer = "Card";
     sprite(root, "shape:round", {w, h}, {0.9f, 0.9f, 0.9f, 1});
@@ -131,6 +135,7 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     // Visual itself carries the picture, the name and the corner numbers with their marks, each drawn at its
     // own offset: a board of thousands of cards holds three objects per card instead of nine.
     eng::GameObject& visual = child(scene, "Visual", root.transform(), {0, 0, -0.002f});
+    visual.reserve_components(6);
     auto& icon_sprite = sprite(visual, "", {0.72f, 0.72f}, {1, 1, 1, 1});
     icon_sprite.offset = {0, -0.08f, -0.001f};
     auto& name_text = text(visual, 0.15f, eng::TextAlign::Center, true);

@@ -200,6 +200,9 @@ void Card::Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std
                      int hp, int food, int pr) {
     GameController& gc = *GameController::instance;
     spawn_pos = pos;
+    // The stack's size is known: each card's lists are made once at their length instead of grown.
+    cards.reserve(id_list.size());
+    cards_id.reserve(id_list.size());
     Init(id, "1");
     udpateValues(trans, hp, food);
     if (flag == 6) {
@@ -214,21 +217,17 @@ void Card::Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std
         Card& c = *obj.get<Card>();
         obj.transform().set_parent(&below->transform());
         c.spawn_pos = at;
+        c.cards.reserve(id_list.size() - k);
+        c.cards_id.reserve(id_list.size() - k);
 
-        std::vector<std::string> fields;
-        size_t begin = 0;
+        // "id,trans,health,food": each number is read where it starts, as atoi stops at the comma after it.
         const std::string& entry = id_list[k];
-        while (true) {
-            size_t comma = entry.find(',', begin);
-            fields.push_back(
-                entry.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
-            if (comma == std::string::npos) break;
-            begin = comma + 1;
-        }
-        c.Init(fields[0], "1");
-        if (fields.size() > 3)
-            c.udpateValues(std::atoi(fields[1].c_str()), std::atoi(fields[2].c_str()),
-                           std::atoi(fields[3].c_str()));
+        const char* number[3] = {};
+        size_t fields = 1;
+        for (size_t at = entry.find(','); at != std::string::npos; at = entry.find(',', at + 1), ++fields)
+            if (fields <= 3) number[fields - 1] = entry.c_str() + at + 1;
+        c.Init(entry.substr(0, entry.find(',')), "1");
+        if (fields > 3) c.udpateValues(std::atoi(number[0]), std::atoi(number[1]), std::atoi(number[2]));
         c.last_cover_card = &below->game_object();
         c.Add_Card(c.transform());
         gc.Add_Card_To_All(c);

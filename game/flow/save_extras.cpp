@@ -55,7 +55,8 @@ void add_position(std::string& out, int depth, eng::Vec3 p) {
     add_text(out, depth, "z", float_text(p.z));
 }
 
-bool read_int(pugi::xml_node n, int lo, int hi, int& out) {
+template <class Node>
+bool read_int(Node n, int lo, int hi, int& out) {
     std::string_view s(n.text().get());
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -63,13 +64,15 @@ bool read_int(pugi::xml_node n, int lo, int hi, int& out) {
     return !s.empty() && ec == std::errc() && ptr == s.data() + s.size() && out >= lo && out <= hi;
 }
 
-bool read_float(pugi::xml_node n, float& out) {
+template <class Node>
+bool read_float(Node n, float& out) {
     bool ok = false;
     out = format_free_float(n.text().get(), &ok);
     return ok;
 }
 
-bool read_position(pugi::xml_node n, eng::Vec3& p) {
+template <class Node>
+bool read_position(Node n, eng::Vec3& p) {
     return read_float(n.child("x"), p.x) && read_float(n.child("y"), p.y) && read_float(n.child("z"), p.z);
 }
 
@@ -113,14 +116,17 @@ void append_save_extras(const SaveFile& save, std::string& out) {
     }
 }
 
-ExtraRead read_save_extra(pugi::xml_node e, const Table* names, SaveFile& save, std::string* why) {
+namespace {
+
+template <class Node>
+ExtraRead read_extra(Node e, const Table* names, SaveFile& save, std::string* why) {
     auto broken = [why](const char* reason) {
         if (why) *why = reason;
         return ExtraRead::Broken;
     };
     const std::string name = e.name();
     if (name == "fogs") {
-        for (pugi::xml_node f : e.children("fog")) {
+        for (Node f : e.children("fog")) {
             if (save.fogs.size() >= kMaxSavedFogs) return broken("more fogs than a board can hold");
             SavedFog fog;
             if (!read_int(f.child("day_num"), 0, 1000000, fog.day_num))
@@ -133,12 +139,12 @@ ExtraRead read_save_extra(pugi::xml_node e, const Table* names, SaveFile& save, 
         return ExtraRead::Read;
     }
     if (name == "packs") {
-        for (pugi::xml_node p : e.children("pack")) {
+        for (Node p : e.children("pack")) {
             if (save.packs.size() >= kMaxSavedPacks) return broken("more packs than a board can hold");
             SavedPack pack;
-            if (pugi::xml_node ids = p.child("id_list")) {
+            if (Node ids = p.child("id_list")) {
                 pack.is_new = true;
-                for (pugi::xml_node id : ids.children("id")) {
+                for (Node id : ids.children("id")) {
                     if (pack.id_list.size() >= kMaxSavedStackEntries)
                         return broken("a pack longer than a board can hold");
                     std::string text = id.text().get();
@@ -158,6 +164,16 @@ ExtraRead read_save_extra(pugi::xml_node e, const Table* names, SaveFile& save, 
         return ExtraRead::Read;
     }
     return ExtraRead::NotExtra;
+}
+
+}  // namespace
+
+ExtraRead read_save_extra(pugi::xml_node e, const Table* names, SaveFile& save, std::string* why) {
+    return read_extra(e, names, save, why);
+}
+
+ExtraRead read_save_extra(SaveNode e, const Table* names, SaveFile& save, std::string* why) {
+    return read_extra(e, names, save, why);
 }
 
 }  // namespace fog

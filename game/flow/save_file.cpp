@@ -14,6 +14,7 @@
 #include "engine/number_text.h"
 #include "game/core/table.h"
 #include "game/flow/save_extras.h"
+#include "game/flow/save_tree.h"
 
 namespace fog {
 
@@ -71,8 +72,7 @@ bool declares(const std::string& text, std::string_view word) {
 // Nesting depth of the markup, found without building a tree: pugixml frees deep trees recursively.
 bool depth_within(const std::string& text, int max_depth) {
     int depth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '<') continue;
+    for (size_t i = 0; (i = text.find('<', i)) != std::string::npos; ++i) {
         char next = i + 1 < text.size() ? text[i + 1] : '\0';
         size_t close = text.find('>', i);
         if (close == std::string::npos) return true;  // the parser reports the cut
@@ -251,39 +251,22 @@ std::string write_save_text(const SaveFile& save) {
 
 namespace {
 
-// The reader proper. `own` is the text's buffer when the caller hands it over: the markup is then parsed in
-// place instead of copied.
-std::optional<SaveFile> parse_text(const std::string& text, char* own, const Table* names, std::string* why) {
+// The checks of the file's contents, the same whichever way its markup was read.
+template <class Node>
+std::optional<SaveFile> read_document(Node doc, const Table* names, std::string* why) {
     auto fail = [why](std::string reason) -> std::optional<SaveFile> {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
-    if (text.size() >= 2 &&
-        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
-        return fail("UTF-16 text, not UTF-8");
-    if (size_t nul = text.find('\0'); nul != std::string::npos)
-        return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
-    if (declares(text, "DOCTYPE") || declares(text, "ENTITY")) return fail("declares a document type");
-    if (!depth_within(text, kMaxSaveDepth))
-        return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
-
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed =
-        own ? doc.load_buffer_inplace(own, text.size(), pugi::parse_default, pugi::encoding_utf8)
-            : doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        return fail(std::string("not XML: ") + parsed.description() + " at byte " +
-                    std::to_string(parsed.offset));
-    pugi::xml_node top = doc.child("gameObjects");
+    Node top = doc.child("gameObjects");
     if (!top) return fail("no gameObjects element");
 
     SaveFile save;
     bool have_time = false, have_day = false;
     size_t board_cards = 0;
-    for (pugi::xml_node c : top.children()) {
+    for (Node c : top.children()) {
         if (c.type() != pugi::node_element) continue;
-        for (pugi::xml_node e : c.children()) {
+        for (Node e : c.children()) {
             if (e.type() != pugi::node_element) continue;
             const std::string_view name = e.name();
             if (name == "current_time") {
@@ -303,12 +286,12 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
                 }
             } else {
                 SavedCard card;
-                for (pugi::xml_node d : e.children()) {
+                for (Node d : e.children()) {
                     const std::string_view dn = d.name();
                     if (dn == "id_list" || dn == "bar_list") {
                         const bool ids = dn == "id_list";
                         auto& list = ids ? card.id_list : card.bar_list;
-                        for (pugi::xml_node entry : d.children()) {
+                        for (Node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
                             if (list.size() >= kMaxSavedStackEntries)
                                 return fail("a stack taller than " + std::to_string(kMaxSavedStackEntries) +
@@ -325,7 +308,7 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
                         if (!parse_int(d.text().get(), field))
                             return fail(std::string(dn) + " is not a whole number");
                     } else if (dn == "transform") {
-                        for (pugi::xml_node p : d.children("position")) {
+                        for (Node p : d.children("position")) {
                             if (!parse_float(p.child("x").text().get(), card.position.x) ||
                                 !parse_float(p.child("y").text().get(), card.position.y) ||
                                 !parse_float(p.child("z").text().get(), card.position.z))
@@ -367,10 +350,59 @@ std::optional<SaveFile> parse_text(const std::string& text, char* own, const Tab
     return save;
 }
 
+// The reader proper. `own` is the text's buffer (NUL-terminated), parsed in place. A save in the writer's
+// own form is read by the plain scan unless `markup_only`; anything else goes to the XML library.
+std::optional<SaveFile> parse_text(const std::string& text, char* own, const Table* names, std::string* why,
+                                   bool markup_only, SaveReadPath* path) {
+    auto fail = [why](std::string reason) -> std::optional<SaveFile> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (text.size() > kMaxSaveBytes) return fail("larger than " + std::to_string(kMaxSaveBytes) + " bytes");
+    if (!markup_only) {
+        // Kept between loads, so a board's reload does not build its node list again from nothing.
+        thread_local SaveTree tree;
+        struct Trim {
+            SaveTree& tree;
+            ~Trim() { tree.trim(); }
+        } trim{tree};
+        // A text the scan takes has no byte order mark, NUL, declaration or deeper nesting, so the checks
+        // below would all pass it.
+        if (tree.read(own, text.size(), kMaxSaveDepth)) {
+            if (path) *path = SaveReadPath::Scan;
+            return read_document(tree.document(), names, why);
+        }
+    }
+    if (path) *path = SaveReadPath::Markup;
+    if (text.size() >= 2 &&
+        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return fail("UTF-16 text, not UTF-8");
+    if (size_t nul = text.find('\0'); nul != std::string::npos)
+        return fail("a NUL byte at byte " + std::to_string(nul) + ", not text");
+    if (declares(text, "DOCTYPE") || declares(text, "ENTITY")) return fail("declares a document type");
+    if (!depth_within(text, kMaxSaveDepth))
+        return fail("nested deeper than " + std::to_string(kMaxSaveDepth));
+
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(own, text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return fail(std::string("not XML: ") + parsed.description() + " at byte " +
+                    std::to_string(parsed.offset));
+    return read_document(pugi::xml_node(doc), names, why);
+}
+
 }  // namespace
 
-std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why) {
-    return parse_text(text, nullptr, names, why);
+std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why,
+                                        SaveReadPath* path) {
+    std::string copy = text;
+    return parse_text(copy, copy.data(), names, why, false, path);
+}
+
+std::optional<SaveFile> parse_save_markup(const std::string& text, const Table* names, std::string* why) {
+    std::string copy = text;
+    return parse_text(copy, copy.data(), names, why, true, nullptr);
 }
 
 std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why) {
@@ -403,7 +435,7 @@ std::optional<SaveFile> read_save_file(const std::string& path, const Table* nam
         done += static_cast<size_t>(n);
     }
     text.resize(done);
-    return parse_text(text, text.data(), names, why);
+    return parse_text(text, text.data(), names, why, false, nullptr);
 }
 
 bool replace_file_durably(const std::string& path, const std::string& text, std::string* why) {

@@ -61,7 +61,13 @@ void append_save_text(const SaveFile& save, std::string& out);
 // (when given). Any problem gives none and a reason, so a broken file never half-builds a board. Stacks
 // taller than kMaxStackHeight (older files) come back split into stacks of that height.
 // read_save_file opens regular files only and never blocks on a FIFO or a device.
-std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why);
+// A save in the writer's own form is read by a plain scan, anything else by the XML library; `path` says
+// which did (the verdict and the board are the same either way).
+enum class SaveReadPath { Scan, Markup };
+std::optional<SaveFile> parse_save_text(const std::string& text, const Table* names, std::string* why,
+                                        SaveReadPath* path = nullptr);
+// Always through the XML library: what the scan must agree with.
+std::optional<SaveFile> parse_save_markup(const std::string& text, const Table* names, std::string* why);
 std::optional<SaveFile> read_save_file(const std::string& path, const Table* names, std::string* why);
 
 // Writes the text to a temporary file beside path, flushes it to disk, keeps the previous file as

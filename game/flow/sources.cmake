@@ -10,6 +10,7 @@ list(APPEND GAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/save_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_extras.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/board_extras.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save_worker.cpp

@@ -74,6 +74,29 @@ TEST_F(InputTest, PressOnNothingGoesToTheFallback) {
     EXPECT_FALSE(scene.input().touch_captured(2));
 }
 
+// Asked together, several points get what each would get alone: a control over a card, a card, two
+// overlapping cards, the fallback.
+TEST_F(InputTest, SeveralPointsAskedTogetherGetWhatEachGetsAlone) {
+    Recorder& card = area("card", {3, 0, 0});
+    Recorder& front = area("front", {3.2f, 0, -1});
+    Recorder& far = area("far", {-4, 2, 0});
+    Recorder& button = control("button", {0.5f, 0.5f}, {0, 0, 0});
+    Recorder& board = recorded("board", nullptr, true);
+    scene.set_pointer_fallback(&board.game_object());
+    frames(1);
+    const std::vector<Vec2> points = {
+        {640, 360}, at({2.6f, 0, 0}), at({3.1f, 0, 0}), at({-4, 2, 0}), at({-6, -3, 0})};
+    auto together = scene.pointer_targets(points);
+    ASSERT_EQ(together.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(together[i], scene.pointer_target(points[i])) << i;
+    EXPECT_EQ(together[0], &button.game_object());
+    EXPECT_EQ(together[1], &card.game_object());
+    EXPECT_EQ(together[2], &front.game_object());
+    EXPECT_EQ(together[3], &far.game_object());
+    EXPECT_EQ(together[4], &board.game_object());
+    EXPECT_TRUE(scene.pointer_targets({}).empty());
+}
+
 TEST_F(InputTest, EqualDepthGoesToTheNewerObject) {
     area("older", {0, 0, 0});
     area("newer", {0.3f, 0, 0});

@@ -28,7 +28,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$out/corpus_$t"
   case "$t" in
     save_reader)
-      build save_reader game/flow/save_file.cpp game/flow/save_extras.cpp engine/number_text.cpp -lpugixml
+      build save_reader game/flow/save_file.cpp game/flow/save_extras.cpp game/flow/save_tree.cpp \
+        engine/number_text.cpp -lpugixml
       # Mutations start from a real save's shape.
       cp tests/data/save/*.xml "$out/corpus_$t/" 2>/dev/null || true
       ;;

@@ -1,5 +1,5 @@
-// libFuzzer target: the save reader on arbitrary bytes never crashes, never hangs and never returns a card
-// whose id is not a known name.
+// libFuzzer target: the save reader on arbitrary bytes never crashes, never hangs, never returns a card
+// whose id is not a known name, and reads every text as the XML library's way of reading it does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,5 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& card : save->cards)
             for (const auto& entry : card.id_list)
                 if (!names.contains(entry.substr(0, 14))) __builtin_trap();
+    std::string markup_why;
+    auto markup = fog::parse_save_markup(text, &names, &markup_why);
+    if (save.has_value() != markup.has_value()) __builtin_trap();
+    if (save
+            ? fog::write_save_text(*save) != fog::write_save_text(*markup) || save->skipped != markup->skipped
+            : why != markup_why)
+        __builtin_trap();
     return 0;
 }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <pugixml.hpp>
 #include <random>
 #include <sstream>
@@ -610,6 +612,169 @@ TEST(SaveFileTest, KillingTheWriterAtAnyMomentLeavesAFileThatLoads) {
     }
     EXPECT_GT(checked, 5);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// One verdict of the reader: the board as the writer would write it again (and what was skipped), or
+// the reason for the refusal.
+std::string verdict(const std::optional<fog::SaveFile>& save, const std::string& why) {
+    if (!save) return "refused: " + why;
+    std::string out = fog::write_save_text(*save);
+    for (const std::string& s : save->skipped) out += "\nskipped " + s;
+    return out;
+}
+
+std::string scanned(const std::string& text, const fog::Table& n, fog::SaveReadPath* path) {
+    std::string why;
+    auto save = fog::parse_save_text(text, &n, &why, path);
+    return verdict(save, why);
+}
+
+std::string marked_up(const std::string& text, const fog::Table& n) {
+    std::string why;
+    auto save = fog::parse_save_markup(text, &n, &why);
+    return verdict(save, why);
+}
+
+// The writer's own text with a fog, both kinds of pack, a timer bar and a field of a later version.
+std::string full_text() {
+    std::string text = fog::write_save_text(with_fogs_and_packs());
+    text.insert(text.find("</scenes>"), "    <weather>  rain </weather>\n");
+    return text;
+}
+
+TEST(SaveFileTest, TheWritersOwnFormIsScannedAndReadsAsTheXmlLibraryReadsIt) {
+    fog::Table n = names();
+    fog::SaveReadPath path = fog::SaveReadPath::Markup;
+    const std::string text = full_text();
+    const std::string fast = scanned(text, n, &path);
+    EXPECT_EQ(path, fog::SaveReadPath::Scan);
+    EXPECT_EQ(fast, marked_up(text, n));
+    EXPECT_NE(fast.find("<fogs>"), std::string::npos);
+    EXPECT_NE(fast.find("skipped weather"), std::string::npos);
+
+    // The file on disk takes the same way.
+    auto dir = std::filesystem::temp_directory_path() / ("fog_scan_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "my.xml").string();
+    std::string why;
+    ASSERT_TRUE(fog::replace_file_durably(file, text, &why)) << why;
+    auto read = fog::read_save_file(file, &n, &why);
+    EXPECT_EQ(verdict(read, why), fast);
+    std::filesystem::remove_all(dir);
+}
+
+// Markup outside the writer's form is the XML library's to judge; markup inside it whose contents are
+// wrong is refused by the scan with the library path's very reason.
+TEST(SaveFileTest, EveryVariantOfTheMarkupGetsTheXmlLibrarysVerdict) {
+    using P = fog::SaveReadPath;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> change;
+        P path;
+    };
+    auto replace = [](const char* from, const char* to) {
+        return [from, to](std::string& t) {
+            const size_t at = t.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            t.replace(at, std::strlen(from), to);
+        };
+    };
+    // The later version's field, wrapped so that it sits `n` levels below its place.
+    auto nest = [](int n) {
+        return [n](std::string& t) {
+            std::string open, close;
+            for (int i = 0; i < n; ++i) open += "<a>", close += "</a>";
+            const size_t at = t.find("<weather>");
+            t.insert(t.find("</weather>", at) + 10, close);
+            t.insert(at, open);
+        };
+    };
+    const Case cases[] = {
+        {"as written", [](std::string&) {}, P::Scan},
+        {"no declaration", replace("<?xml version=\"1.0\"?>\n", ""), P::Scan},
+        {"spaces around a number", replace("<health>4</health>", "<health> 4\t</health>"), P::Scan},
+        {"only spaces as text", replace("<price>0</price>", "<price>  </price>"), P::Scan},
+        {"a word for a number", replace("<health>4</health>", "<health>four</health>"), P::Scan},
+        {"an unknown id", replace("43010000000003,2", "43019999999999,2"), P::Scan},
+        {"an element in a number", replace("<health>4</health>", "<health><a>4</a></health>"), P::Scan},
+        {"no top element", replace("<gameObjects>", "<gameObject>"), P::Markup},
+        {"carriage returns",
+         [](std::string& t) {
+             for (size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2) t.insert(at, "\r");
+         },
+         P::Markup},
+        {"an entity", replace("<flag>2</flag>", "<flag>&#50;</flag>"), P::Markup},
+        {"an unknown entity", replace("<flag>2</flag>", "<flag>&two;</flag>"), P::Markup},
+        {"a comment", replace("<scenes>", "<scenes><!-- a note -->"), P::Markup},
+        {"a section of raw text", replace("<flag>2</flag>", "<flag><![CDATA[2]]></flag>"), P::Markup},
+        {"another attribute", replace("asset=\"Card.template\"", "asset=\"Card.template\" x=\"1\""),
+         P::Markup},
+        {"an element closing itself", replace("<price>0</price>", "<price/>"), P::Markup},
+        {"text beside elements", replace("<id_list>", "<id_list>x"), P::Markup},
+        {"text after elements", replace("</id_list>", "x</id_list>"), P::Markup},
+        {"a space in a closing tag", replace("</health>", "</health >"), P::Markup},
+        {"a wrong closing tag", replace("</health>", "</food_count>"), P::Markup},
+        {"a closing tag too many", replace("</scenes>", "</scenes></scenes>"), P::Markup},
+        {"cut short", [](std::string& t) { t.resize(t.size() - 3); }, P::Markup},
+        {"a second top element", [](std::string& t) { t += "<more></more>\n"; }, P::Markup},
+        {"text after the top element", [](std::string& t) { t += "x"; }, P::Markup},
+        {"a byte order mark", [](std::string& t) { t.insert(0, "\xEF\xBB\xBF"); }, P::Markup},
+        {"a letter beyond ASCII", replace("<flag>2</flag>", "<flag>\xC3\xA9</flag>"), P::Markup},
+        {"a declaration with its encoding",
+         replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), P::Markup},
+        {"a name with a colon", replace("<weather>  rain </weather>", "<w:x>rain</w:x>"), P::Markup},
+        {"nested as deep as allowed", nest(13), P::Scan},
+        {"nested too deep", nest(14), P::Markup},
+        {"a bare greater-than", replace("<weather>  rain </weather>", "<weather>a>b</weather>"), P::Markup},
+    };
+    fog::Table n = names();
+    for (const Case& c : cases) {
+        std::string text = full_text();
+        c.change(text);
+        P path = c.path == P::Scan ? P::Markup : P::Scan;
+        const std::string fast = scanned(text, n, &path);
+        EXPECT_EQ(path, c.path) << c.name;
+        EXPECT_EQ(fast, marked_up(text, n)) << c.name;
+    }
+}
+
+// Bytes changed, cut or added anywhere never make the two ways disagree: whatever the scan reads, the
+// library reads the same; whatever it refuses, the library refuses for the same reason.
+TEST(SaveFileTest, DamagedTextReadsTheSameEitherWay) {
+    fog::Table n = names();
+    const std::string good = full_text();
+    const std::string bytes = "<>/&;!?=\"' \n\r\t\x01\x80xa0.,-_";
+    std::mt19937 gen(11);
+    int scanned_ok = 0, refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = good;
+        for (int k = 1 + static_cast<int>(gen() % 3); k > 0; --k) {
+            const size_t at = gen() % text.size();
+            const char b = bytes[gen() % bytes.size()];
+            switch (gen() % 3) {
+                case 0:
+                    text[at] = b;
+                    break;
+                case 1:
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), b);
+                    break;
+                default:
+                    text.erase(at, 1 + gen() % 4);
+            }
+        }
+        fog::SaveReadPath path = fog::SaveReadPath::Markup;
+        const std::string fast = scanned(text, n, &path);
+        ASSERT_EQ(fast, marked_up(text, n)) << "damaged text:\n" << text;
+        if (path == fog::SaveReadPath::Scan) ++scanned_ok;
+        if (fast.rfind("refused", 0) == 0) ++refused;
+    }
+    // Both ways are exercised: many damaged texts keep the writer's form, many are refused.
+    EXPECT_GT(scanned_ok, 150);
+    EXPECT_GT(refused, 300);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ Board read_board(Player& p) {
         if (is_human(*c)) b.humans.push_back(c);
         if (c->parent_card()) continue;
         b.roots.push_back(c);
+        for (const std::string& id : c->cards_id) ++b.counts[id];
         // Places cannot be picked up, but free ones are where workers go.
         if (!busy(*c) && !c->isClick && p.age(*c) >= kLanding && (c->movable() || c->flag == 8))
             b.free.push_back(c);

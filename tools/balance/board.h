@@ -3,6 +3,7 @@
 // what the recipes would make of them.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/core/card.h"
@@ -31,6 +32,13 @@ struct Board {
     std::vector<fog::Card*> coin_piles;  // roots of piles of coins only, largest first
     std::vector<fog::Card*> piles;  // idle roots of piles of one id (not coins, not places): each top in turn
     bool fighting = false;          // some card is in a fight
+
+    // Cards of this id in the roots' stacks.
+    int count(const std::string& id) const {
+        auto it = counts.find(id);
+        return it == counts.end() ? 0 : it->second;
+    }
+    std::unordered_map<std::string, int> counts;
 };
 
 class Player;

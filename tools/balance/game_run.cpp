@@ -1,15 +1,19 @@
 #include "tools/balance/game_run.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <vector>
 
 #include "engine/assets.h"
 #include "game/combat/fog_placement.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/flow/day_steps.h"
+#include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
 #include "tools/balance/board.h"
 #include "tools/balance/player.h"
@@ -35,13 +39,16 @@ class Watcher {
         fog::GameController& gc = p.gc();
         for (auto& ref : gc.all_card_list) {
             fog::Card* c = ref.get();
-            if (!c || !seen_.insert(c->game_object().serial()).second) continue;
+            if (!c || !first_sight(c->game_object().serial())) continue;
             r_.made.insert(c->objectID);
             if (c->flag == 5) day_.food_made += c->food_value;
             if (c->flag == 0) day_.coins_earned += 1;
         }
-        for (fog::Card* e : fog::enemies_on_board(p.scene()))
-            if (seen_.insert(e->game_object().serial()).second) day_.enemy_health += e->health;
+        // The enemies as enemies_on_board finds them, without its sort: only their sum is kept.
+        for (eng::GameObject* root : p.scene().root_objects())
+            if (fog::Card* e = root->get<fog::Card>();
+                e && e->flag == 3 && !root->destroy_pending() && first_sight(root->serial()))
+                day_.enemy_health += e->health;
         int humans = static_cast<int>(gc.human_card_list.size());
         if (humans < humans_ && !feeding) {
             r_.lost_in_fights += humans_ - humans;
@@ -69,12 +76,28 @@ class Watcher {
     const std::string& cause() const { return last_cause_; }
 
   private:
+    // Serials count up from one, so a flag a serial is a set that every card of every look can afford.
+    bool first_sight(std::uint64_t serial) {
+        if (serial >= seen_.size()) seen_.resize(std::max<std::size_t>(serial + 1, seen_.size() * 2));
+        if (seen_[serial]) return false;
+        seen_[serial] = 1;
+        return true;
+    }
+
     GameResult& r_;
-    std::set<std::uint64_t> seen_;
+    std::vector<std::uint8_t> seen_;
     DayRow day_;
     int humans_ = 0;
     std::string last_cause_ = "hunger";
 };
+
+// As board_packs(scene) is not empty, without the list.
+bool pack_on_board(const eng::Scene& scene) {
+    for (eng::GameObject* root : scene.root_objects())
+        if (auto* pack = root->get<fog::CardArray>(); pack && !root->destroy_pending() && !pack->empty())
+            return true;
+    return false;
+}
 
 void finish(GameResult& r, Player& p) {
     r.frames = p.frames_run();
@@ -225,7 +248,7 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 p.wait(2);
                 continue;
             }
-            if (!fog::board_packs(p.scene()).empty() && (gc.is_day_start || gc.all_card_list.empty())) {
+            if ((gc.is_day_start || gc.all_card_list.empty()) && pack_on_board(p.scene())) {
                 p.tap_pack();
                 continue;
             }

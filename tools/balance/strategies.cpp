@@ -52,10 +52,7 @@ bool serves_again(const std::string& id) {
 }
 
 int count_id(const Board& b, const std::string& id) {
-    int n = 0;
-    for (fog::Card* c : b.roots)
-        for (const std::string& s : c->cards_id) n += s == id;
-    return n;
+    return b.count(id);
 }
 
 bool in_recipe_food(const Recipe& r) {
