@@ -38,6 +38,9 @@ struct Services {
 //   pointer events; fixed physics steps of 0.02 s (velocities integrate, then overlap-stay and
 //   overlap-exit); start() of new behaviours; update(dt) of active behaviours; routines whose wait has
 //   elapsed; tweens; deferred destruction.
+// The update walk visits behaviours in the order they were added, and only awake ones: a resting behaviour
+// (Behaviour::rest) and one whose object is inactive leave it until woken or activated, then update in
+// their old place.
 // The scene graph never changes under its own walk: an object made during a frame exists at once (awake()
 // has run, find() sees it) but joins the walk on the next frame; destruction waits for the frame's end.
 class Scene {
