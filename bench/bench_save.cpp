@@ -78,7 +78,16 @@ void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
     b.gc().min_x = b.gc().min_y = -300;
     b.gc().max_x = b.gc().max_y = 300;
     b.frames(120);
-    fog::SaveSnapshot kept[3];  // rotated as the worker rotates them, so none is warm from the last copy
+    // Rotated as the worker rotates them, so none is warm from the last copy. Each has the room a save of
+    // this board takes, as a running game's buffers have, so the copy alone is measured (and counted, by
+    // the fixed-count run below).
+    fog::SaveSnapshot kept[3];
+    const size_t cards = b.gc().all_card_list.size();
+    for (fog::SaveSnapshot& k : kept) {
+        k.stacks.reserve(cards);
+        k.cards.reserve(cards);
+        k.ids.reserve(cards * 16);
+    }
     size_t at = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,6 +99,8 @@ void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
     state.counters["cards"] = static_cast<double>(kept[0].cards.size());
 }
 BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
+// A fixed number of copies, for counting instructions and cache misses under valgrind.
+BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Name("BM_SnapshotAfterFrame2000Stacks/counted")->Iterations(12);
 
 // The floor of the copy above: the same records copied from one contiguous block after a frame, as a save
 // would cost if the game kept every stack's record, its place and timer bar included, up to date as the

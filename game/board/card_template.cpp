@@ -106,6 +106,7 @@ eng::GameObject* make_decoration(Card& card, Decoration d) {
             auto& bar = bar_obj.add<ProgressBar>();
             bar.bar = &fill;
             bar.isload = true;
+            bar.card = &card;
             card.progress_bar = &bar_obj;
             made = &bar_obj;
             break;

@@ -17,8 +17,29 @@ void ProgressBar::update(float) {
     if (bar) bar->set_fill_amount(load_time > 0 ? std::clamp(current_time / load_time, 0.0f, 1.0f) : 0.0f);
 }
 
+ProgressBar::~ProgressBar() {
+    // A card taken apart outlives its bar, and no on_disable comes on the way out.
+    if (Card* c = card.get()) c->kept_bar.shown = false;
+}
+
+void ProgressBar::keep() {
+    Card* c = card.get();
+    if (!c) return;
+    c->kept_bar.current = current_time;
+    c->kept_bar.max = load_time;
+    c->kept_bar.card_num = card_num;
+}
+
+// The bar hangs under its card's own children, which stay active, so for a card on the board its object is
+// active exactly while the bar is enabled.
+void ProgressBar::on_enable() {
+    if (Card* c = card.get()) c->kept_bar.shown = true;
+    keep();
+}
+
 void ProgressBar::on_disable() {
     stop_countdown();
+    if (Card* c = card.get()) c->kept_bar.shown = false;
 }
 
 void ProgressBar::Progress_Start(Card& cd, float time) {
@@ -26,6 +47,7 @@ void ProgressBar::Progress_Start(Card& cd, float time) {
         load_time = time;
         current_time = time;
     }
+    keep();
     isload = true;
     stop_countdown();
     // A countdown with no time left completes inside start_routine, and its completion may already have
@@ -57,7 +79,10 @@ eng::Routine ProgressBar::countdown(eng::Ref<Card> cd) {
         co_await eng::tick(kStep);
         if (!self || !cd) co_return;
         GameController* gc = GameController::instance;
-        if (isload && gc && gc->is_day_start) current_time -= static_cast<float>(gc->time_scale * kStep);
+        if (isload && gc && gc->is_day_start) {
+            current_time -= static_cast<float>(gc->time_scale * kStep);
+            keep();
+        }
     }
     if (!self || !cd) co_return;
     routine_ = 0;
@@ -66,6 +91,7 @@ eng::Routine ProgressBar::countdown(eng::Ref<Card> cd) {
     if (!self) co_return;
     completing_ = false;
     card_num = 0;
+    keep();
 }
 
 }  // namespace fog

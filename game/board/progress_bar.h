@@ -17,8 +17,14 @@ class ProgressBar : public eng::Behaviour {
     float current_time = 0;
     bool isload = true;  // a bar that never ran loads the recipe's time at its first start
     int card_num = 0;
+    eng::Ref<Card> card;  // the card it hangs on, which keeps a copy of the numbers for the save
 
+    ~ProgressBar() override;
+
+    // Copies the numbers above to the card; whatever changes them calls it.
+    void keep();
     void update(float dt) override;
+    void on_enable() override;
     void on_disable() override;
     void Progress_Start(Card& cd, float time);
     void Progress_Stop();

@@ -37,6 +37,14 @@ class Card final : public eng::Behaviour {
     int trans_count = 0;
     int food_value = 0;
     int price = 0;
+    // The timer bar's numbers as a save writes them, kept here by the bar as they change (ProgressBar::keep)
+    // so that a save finds them beside the card's own instead of visiting the bar's objects.
+    struct KeptBar {
+        float current = 0, max = 0;
+        int card_num = 0;
+        bool shown = false;  // the bar's object is active
+    };
+    KeptBar kept_bar;
     std::vector<eng::Ref<Card>> cards;
     std::vector<std::string> cards_id;
     eng::Ref<eng::GameObject> progress_bar;

@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
 #include "game/core/card.h"
+#include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
 #include "game/core/publisher.h"
 #include "game/flow/board_extras.h"
@@ -114,7 +115,12 @@ SaveFile ExportSceneInfoToXML::snapshot(eng::Scene& scene, const GameController&
     return save;
 }
 
-void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
+namespace {
+
+// kKeptBars: a root card's timer bar is read from the copy the card keeps (Card::kept_bar) rather than from
+// the bar's own objects.
+template <bool kKeptBars>
+void snapshot_rows(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
     out.clear();
     out.current_time = gc.current_load_value;
     out.day_num = gc.day_num;
@@ -178,27 +184,31 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
             if (!c) continue;
             for (const eng::Ref<Card>& at : c->cards)
                 if (const Card* a = at.get()) ahead(&a->health);
-            if (const eng::GameObject* bar = c->progress_bar.get()) {
-                found[i].bar = bar;
-                ahead(bar);
-                ahead(&bar->behaviours());
+            if constexpr (!kKeptBars) {
+                if (const eng::GameObject* bar = c->progress_bar.get()) {
+                    found[i].bar = bar;
+                    ahead(bar);
+                    ahead(&bar->behaviours());
+                }
             }
         }
-        for (size_t i = 0; i < n; ++i) {
-            const eng::GameObject* bar = found[i].bar;
-            if (!bar) continue;
-            if (!bar->active_self() || bar->behaviours().empty())
-                found[i].bar = nullptr;
-            else
-                ahead(bar->behaviours().data());
+        if constexpr (!kKeptBars) {
+            for (size_t i = 0; i < n; ++i) {
+                const eng::GameObject* bar = found[i].bar;
+                if (!bar) continue;
+                if (!bar->active_self() || bar->behaviours().empty())
+                    found[i].bar = nullptr;
+                else
+                    ahead(bar->behaviours().data());
+            }
+            for (size_t i = 0; i < n; ++i)
+                if (const eng::GameObject* bar = found[i].bar)
+                    for (const eng::Behaviour* b : bar->behaviours()) {
+                        ahead(b);
+                        // A bar's numbers may start the next line; a hint, so any address will do.
+                        ahead(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(b) + 63));
+                    }
         }
-        for (size_t i = 0; i < n; ++i)
-            if (const eng::GameObject* bar = found[i].bar)
-                for (const eng::Behaviour* b : bar->behaviours()) {
-                    ahead(b);
-                    // A bar's numbers may start the next line; a hint, so any address will do.
-                    ahead(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(b) + 63));
-                }
 
         for (size_t i = 0; i < n; ++i) {
             const eng::GameObject* root = batch[i];
@@ -209,7 +219,14 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
                 continue;
             }
             SnapshotStack& s = out.add_stack(root->transform().position());
-            if (found[i].bar) {
+            if constexpr (kKeptBars) {
+                if (c->kept_bar.shown) {
+                    s.has_bar = true;
+                    s.bar_current = c->kept_bar.current;
+                    s.bar_max = c->kept_bar.max;
+                    s.bar_card_num = c->kept_bar.card_num;
+                }
+            } else if (found[i].bar) {
                 if (const ProgressBar* bar = behaviour_of<ProgressBar>(*found[i].bar)) {
                     s.has_bar = true;
                     s.bar_current = bar->current_time;
@@ -231,6 +248,26 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
             }
         }
     }
+}
+
+}  // namespace
+
+void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
+    snapshot_rows<true>(scene, gc, out);
+#ifdef FOGBOUND_ASSERTS
+    // What the cards keep must be what their objects say; a change that forgot to tell its card would
+    // otherwise save stale numbers without a sound.
+    static SaveSnapshot walked;
+    snapshot_rows<false>(scene, gc, walked);
+    if (const std::string diff = first_stack_difference(out, walked); !diff.empty()) {
+        eng::log::error("save: kept records differ from the board at {}", diff);
+        FOG_ASSERT(diff.empty());
+    }
+#endif
+}
+
+void ExportSceneInfoToXML::walk_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
+    snapshot_rows<false>(scene, gc, out);
 }
 
 void ExportSceneInfoToXML::ExportXML() {

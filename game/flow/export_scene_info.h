@@ -43,6 +43,9 @@ class ExportSceneInfoToXML : public eng::Behaviour {
     static SaveFile snapshot(eng::Scene& scene, const GameController& gc);
     // What a save copies on the main thread, into a kept buffer, reusing its room.
     static void snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out);
+    // The same read from the board's objects alone, none of the copies cards keep for the save: what
+    // snapshot_into must always equal.
+    static void walk_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out);
     static std::string save_path(const eng::Scene& scene);
     int writes() const;  // successful file writes, for tests and benchmarks
 

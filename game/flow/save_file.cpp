@@ -20,9 +20,15 @@ namespace fog {
 
 namespace {
 
+// The spaces of the "C" locale, the only one the game runs in: a call per character cost more than the
+// number itself.
+bool blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 bool parse_int(std::string_view s, int& out) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     if (s.empty()) return false;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && ptr == s.data() + s.size();
@@ -122,7 +128,7 @@ float format_free_float(std::string_view raw, bool* ok) {
         s = big.data();
     }
     for (char c : raw)
-        if (!std::isspace(static_cast<unsigned char>(c))) s[n++] = c == ',' ? '.' : c;
+        if (!blank(c)) s[n++] = c == ',' ? '.' : c;
     float v = 0;
     auto [ptr, ec] = eng::parse_float(s, s + n, v);
     *ok = n != 0 && ec == std::errc() && ptr == s + n && std::isfinite(v) && std::fabs(v) < 1e7f;

@@ -100,6 +100,7 @@ void GameController::LoadData() {
                     bar->current_time = format_free_float(saved.bar_list[0], &ok);
                     bar->load_time = format_free_float(saved.bar_list[1], &ok);
                     bar->card_num = std::atoi(saved.bar_list[2].c_str());
+                    bar->keep();
                 }
         }
         restoring_board = false;

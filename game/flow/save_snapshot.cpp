@@ -37,6 +37,24 @@ void SaveSnapshot::clear() {
     packs.clear();
 }
 
+std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b) {
+    if (a.current_time != b.current_time || a.day_num != b.day_num) return "the day's time or number";
+    if (a.stacks.size() != b.stacks.size())
+        return std::to_string(a.stacks.size()) + " stacks against " + std::to_string(b.stacks.size());
+    for (size_t n = 0; n < a.stacks.size(); ++n) {
+        const SnapshotStack &s = a.stacks[n], &t = b.stacks[n];
+        const std::string at = "stack " + std::to_string(n) + ": ";
+        if (!(s == t)) return at + "its place, bar or numbers";
+        for (std::uint32_t i = 0; i < s.count; ++i) {
+            const SnapshotCard &c = a.cards[s.first + i], &d = b.cards[t.first + i];
+            if (a.id_of(c) != b.id_of(d) || c.has_numbers != d.has_numbers ||
+                c.trans_count != d.trans_count || c.health != d.health || c.food_count != d.food_count)
+                return at + "card " + std::to_string(i) + " (" + std::string(a.id_of(c)) + ")";
+        }
+    }
+    return "";
+}
+
 void save_file_of(const SaveSnapshot& snap, SaveFile& save) {
     save.current_time = snap.current_time;
     save.day_num = snap.day_num;

@@ -27,6 +27,7 @@ struct SnapshotStack {
     float bar_current = 0, bar_max = 0;
     int bar_card_num = 0;
     int health = 0, trans_count = 0, price = 0, food_count = 0;
+    bool operator==(const SnapshotStack&) const = default;
 };
 
 // The board as a save copies it on the main thread: fixed-size records and the ids end to end in one
@@ -69,6 +70,10 @@ struct SaveSnapshot {
         return std::string_view(ids).substr(c.id_at, c.id_size);
     }
 };
+
+// Where two snapshots' stacks differ ("" when they are the same): the board's time, the stacks with their
+// bars and numbers, the cards and ids. Fogs and packs are not compared.
+std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b);
 
 // The SaveFile the snapshot stands for, written into `out` so that its strings keep their room.
 void save_file_of(const SaveSnapshot& snapshot, SaveFile& out);

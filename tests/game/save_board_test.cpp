@@ -249,7 +249,9 @@ TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
         int before = writer.writes();
         // A time of seven digits: the bar's numbers keep their full text.
         ASSERT_TRUE(bush.bar_shown());
-        bush.progress_bar->get<fog::ProgressBar>()->current_time = 2.718282f + static_cast<float>(round);
+        auto* bar = bush.progress_bar->get<fog::ProgressBar>();
+        bar->current_time = 2.718282f + static_cast<float>(round);
+        bar->keep();
         const fog::SaveFile direct = direct_save(scene(), gc());
         ASSERT_EQ(direct.fogs.size(), 1u);
         ASSERT_EQ(direct.packs.size(), 1u);
@@ -261,6 +263,97 @@ TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
         if (round == 1) spawn("71010000000001", {-4, 2, 0});
         frames(40);
     }
+}
+
+// A card keeps its timer bar's numbers for the save. Through a bar's whole life (shown, counting down,
+// paused, hidden, restarted, completed, its card used up, restored from a file) the save copied from what the
+// cards keep must say what the bars themselves say.
+TEST_F(SaveBoardTest, WhatCardsKeepForTheSaveFollowsTheirBars) {
+    start_game(5);
+    clear_starter_pack();
+    gc().is_day_start = true;
+    auto same = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        fog::SaveSnapshot kept, walked;
+        fog::ExportSceneInfoToXML::walk_into(scene(), gc(), walked);
+        fog::ExportSceneInfoToXML::snapshot_into(scene(), gc(), kept);
+        EXPECT_EQ(fog::first_stack_difference(kept, walked), "");
+        return walked;
+    };
+    // Compared at every frame, so no moment between two changes goes unseen.
+    auto run = [&](double s, const std::string& step) {
+        for (int f = 0; f < static_cast<int>(s * 60 + 0.5); ++f) {
+            frames(1);
+            same(step + ", frame " + std::to_string(f));
+        }
+    };
+    auto bars = [](const fog::SaveSnapshot& s) {
+        return std::count_if(s.stacks.begin(), s.stacks.end(), [](const auto& t) { return t.has_bar; });
+    };
+    Card& bush = spawn("43010000000003", {2, -1, 0});
+    Card& villager = spawn("10050111505102", {-2, -1, 0});
+    EXPECT_EQ(bars(same("nothing produces")), 0);
+    stack(villager, bush);
+    ASSERT_TRUE(bush.bar_shown());
+    const float full = same("started").stacks.front().bar_current;
+    run(3, "counting down");
+    EXPECT_LT(same("counted down").stacks.front().bar_current, full - 2);
+
+    press(villager.transform().position());  // picked up: the bar pauses but shows
+    seconds(1);
+    EXPECT_EQ(bars(same("paused")), 1);
+    for (int i = 1; i <= 8; ++i) move(villager.transform().position() + eng::Vec3{-0.5f, 0, 0});
+    release(villager.transform().position());
+    frames(20);
+    ASSERT_FALSE(bush.bar_shown());
+    EXPECT_EQ(bars(same("taken off")), 0);
+    stack(villager, bush);
+    EXPECT_NEAR(same("restarted").stacks.front().bar_current, full, 0.1);
+
+    // Three uses: each completion starts the next count, the last leaves the bush's stack gone.
+    for (int use = 0; use < 3; ++use) {
+        run(8.2, "use " + std::to_string(use));
+    }
+    EXPECT_EQ(count_of("43010000000003"), 0);
+    EXPECT_EQ(bars(same("used up")), 0);
+
+    // Hiding a whole stack and showing it again.
+    Card& other = spawn("43010000000003", {4, 2, 0});
+    stack(villager, other);
+    ASSERT_TRUE(other.bar_shown());
+    other.game_object().set_active(false);
+    same("hidden");
+    other.game_object().set_active(true);
+    EXPECT_EQ(bars(same("shown again")), 1);
+    // Taken apart but left on the board: its bar goes with its own children, the card stays.
+    other.Destroy_Card(other.transform(), false, false);
+    frames(1);
+    EXPECT_EQ(bars(same("taken apart")), 0);
+
+    // A bar restored from a file, with a card count that only a file gives it.
+    gc().is_day_start = false;
+    fog::SaveFile file;
+    file.day_num = 2;
+    file.current_time = 5;
+    fog::SavedCard& sc = file.cards.emplace_back();
+    sc.position = {1, 0, 0};
+    sc.id_list = {"43010000000003,3,1,0", "10050111505102,999,3,1"};
+    sc.bar_list = {"3.5", "8", "2"};
+    sc.trans_count = 3;
+    sc.health = 1;
+    ASSERT_TRUE(fog::replace_file_durably(save_path(), fog::write_save_text(file), nullptr));
+    engine->load_scene_now("Game");
+    gc().is_day_start = false;
+    const fog::SaveSnapshot restored = same("restored");
+    ASSERT_EQ(restored.stacks.size(), 1u);
+    EXPECT_TRUE(restored.stacks[0].has_bar);
+    EXPECT_EQ(restored.stacks[0].bar_card_num, 2);
+    EXPECT_FLOAT_EQ(restored.stacks[0].bar_current, 3.5f);
+    gc().is_day_start = true;
+    run(3.7, "restored");  // the restored count completes and forgets its card count
+    const fog::SaveSnapshot done = same("restored, then done");
+    EXPECT_TRUE(
+        std::none_of(done.stacks.begin(), done.stacks.end(), [](const auto& t) { return t.bar_card_num; }));
 }
 
 TEST_F(SaveBoardTest, AnUnreadableFileFallsBackToTheLastGoodCopy) {

@@ -93,6 +93,14 @@ TEST(StrategyTrace, ATracedGameIsTheSameGame) {
     EXPECT_EQ(balance::day_rows(traced), balance::day_rows(plain));
 }
 
+// A card no press lifts (a campfire in the board's top corner, under the shop strip) once held bloodmoon's
+// night sale for ever: seed 198 stuck on day 9 pressing it a thousand times. Such a card is given up.
+TEST(StrategySellDown, ACardThatWillNotLiftDoesNotHoldUpTheNight) {
+    const balance::GameResult r = balance::play_game(settings(10), "bloodmoon", 198);
+    EXPECT_NE(r.end, "stuck") << r.detail;
+    EXPECT_NE(r.end, "error") << r.detail;
+}
+
 // Random legal moves over short games: no crash, no game that stops making progress. Two hundred games in
 // four parts of fifty, so the test runner spreads them over the cores (./dev balance-random plays 10,000).
 class RandomPlay : public ::testing::TestWithParam<int> {};

@@ -376,6 +376,7 @@ int main(int argc, char** argv) {
         results.push_back(c.result);
         game_s += c.game_s;
         wall_s += c.wall_s;
+        speed.wall_by_strategy[c.result.strategy] += c.wall_s;
         double ratio = c.wall_s > 0 ? c.game_s / c.wall_s : 0;
         per_game.push_back(ratio);
         if (per_game.size() == 1 || ratio < speed.slowest_game) {

@@ -63,6 +63,7 @@ std::string summary_json(const std::vector<GameResult>& results, const std::vect
                            {"slowest", speed.slowest_game},
                            {"slowest_seed", speed.slowest_seed},
                            {"slowest_strategy", speed.slowest_strategy}};
+    s["worker_seconds_by_strategy"] = speed.wall_by_strategy;
     nlohmann::ordered_json per = nlohmann::ordered_json::object();
     std::set<std::string> made, done;
     for (const std::string& name : strategy_names()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct Speed {
     double slowest_game = 0;
     std::uint64_t slowest_seed = 0;
     std::string slowest_strategy;
+    // Workers' wall-clock seconds spent on each strategy's games: what a larger run of it will take.
+    std::map<std::string, double> wall_by_strategy;
 };
 
 extern const char* const kGamesHeader;

@@ -592,7 +592,8 @@ class Bloodmoon : public Planner {
     // Fighters do no work, so arming starts late; a knight takes a spear, an iron sword and a forge, about a
     // day of one villager's work in all.
     static constexpr int kArmFrom = 20;
-    static constexpr int kKnights = 10;  // about what the last moon day's fogs take
+    static constexpr int kKnights = 10;     // about what the last moon day's fogs take
+    static constexpr int kArmoryFrom = 12;  // the fogs grow from day 12
 
     bool arming(fog::GameController& gc) const { return gc.day_num >= kArmFrom; }
 
@@ -605,6 +606,42 @@ class Bloodmoon : public Planner {
     int knights_wanted(const Board& b, fog::GameController& gc) const override {
         if (!arming(gc)) return Planner::knights_wanted(b, gc);
         return std::min(kKnights, 2 + gc.day_num - kArmFrom);
+    }
+    // Packs are where people and arms come quickest: a Settler's Pack brings a villager one time in five,
+    // an Armory Pack spears and iron bars. Coins are plenty, since every night's sale brings them.
+    std::string shop_for(const Board& b, fog::GameController& gc) const override {
+        int places = 0;
+        for (fog::Card* c : b.roots) places += c->flag == 8;
+        if (places > 0) {
+            const bool fed = gc.had_food_value >= 2 * std::max(1, gc.all_food_value);
+            if (static_cast<int>(b.humans.size()) < population_wanted(gc) && fed) return "3";
+            int armed_now = 0;
+            for (fog::Card* h : b.humans) armed_now += armed(*h);
+            const int knights = count_id(b, kKnight);
+            if (gc.day_num >= kArmoryFrom && armed_now < fighters_wanted(b, gc) + knights) return "4";
+            if (arming(gc) && knights < knights_wanted(b, gc)) return "4";
+        }
+        return Planner::shop_for(b, gc);
+    }
+    // A card the press never lifts (in the board's corner, under the shop strip) is not pressed for ever:
+    // after three sales that left it where it was, the next card goes instead.
+    bool sell_down(Player& p) override {
+        fog::Card* c = sale(p);
+        if (!c) return false;
+        eng::Ref<fog::Card> held(c);
+        const std::uint64_t serial = c->game_object().serial();
+        const eng::Vec3 at = c->transform().position();
+        const bool sold = p.sell(*c);
+        if (held && !held->game_object().destroy_pending() &&
+            eng::distance(held->transform().position(), at) < 0.01f && ++unmoved_[serial] >= 3)
+            unsellable_.insert(serial);
+        return sold;
+    }
+    bool may_sell(const fog::Card& c) const override { return !unsellable_.count(c.game_object().serial()); }
+    // Without a fire the children never grow up and nothing is cooked: it is given up with the storage.
+    int sell_rank(const fog::Card& c, const fog::GameController& gc) const override {
+        const int rank = Planner::sell_rank(c, gc);
+        return c.objectID == kCampfire ? std::max(rank, kStorageRank) : rank;
     }
     // More mouths than a village that only works: the fighters are made of them.
     int population_wanted(fog::GameController& gc) const override { return std::min(18, 3 + gc.day_num / 2); }
@@ -623,6 +660,9 @@ class Bloodmoon : public Planner {
     }
 
     static bool armed(const fog::Card& c) { return is_human(c) && c.min_attack_value >= 2; }
+
+    std::map<std::uint64_t, int> unmoved_;  // by serial: sales that left the card where it lay
+    std::set<std::uint64_t> unsellable_;
 
     // The pile with the most blows in it, onto the weakest enemy: every fighter in it joins at once, and
     // an enemy strikes only one of them.
@@ -777,21 +817,28 @@ class Random : public Strategy {
 
 }  // namespace
 
+// Loose materials first, then food beyond three days' need, then buildings; storage last.
+int Strategy::sell_rank(const fog::Card& c, const fog::GameController& gc) const {
+    // A working stack goes last and whole; its workers stay on the board.
+    if (c.cards.size() > 1 && !c.is_same) return 6;
+    if (c.flag == 6) return fog::Card::Get_AddValue(c.objectID) > 0 ? kStorageRank : 3;
+    if (c.flag == 5) return gc.had_food_value - c.food_value >= 3 * std::max(1, gc.all_food_value) ? 2 : 4;
+    return c.flag == 2 ? 0 : 1;
+}
+
 bool Strategy::sell_down(Player& p) {
+    fog::Card* c = sale(p);
+    return c && p.sell(*c);
+}
+
+fog::Card* Strategy::sale(Player& p) const {
     fog::GameController& gc = p.gc();
     Board b = read_board(p);
-    // Loose materials first, then food beyond three days' need, then buildings; storage last.
-    auto rank = [&](fog::Card* c) {
-        // A working stack goes last and whole; its workers stay on the board.
-        if (c->cards.size() > 1 && !c->is_same) return 6;
-        if (c->flag == 6) return fog::Card::Get_AddValue(c->objectID) > 0 ? 5 : 3;
-        if (c->flag == 5)
-            return gc.had_food_value - c->food_value >= 3 * std::max(1, gc.all_food_value) ? 2 : 4;
-        return c->flag == 2 ? 0 : 1;
-    };
+    auto rank = [&](fog::Card* c) { return sell_rank(*c, gc); };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
-        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target || !c->movable())
+        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target ||
+            !c->movable() || !may_sell(*c))
             continue;
 
         // Selling storage only ever widens the gap.
@@ -802,21 +849,23 @@ bool Strategy::sell_down(Player& p) {
     if (!best)
         for (fog::Card* r : b.roots)
             if (r->cards.size() > 1)
-                if (fog::Card* top = r->cards.back().get(); top && top->price > 0 && !is_human(*top))
+                if (fog::Card* top = r->cards.back().get();
+                    top && top->price > 0 && !is_human(*top) && may_sell(*top))
                     best = top;
     // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
     // box pushes back what does not sell.
     if (!best)
         for (fog::Card* r : b.roots)
             for (size_t i = 1; i < r->cards.size() && !best; ++i)
-                if (fog::Card* c = r->cards[i].get(); c && c->price > 0 && c->flag != 0 && !c->fight_target)
+                if (fog::Card* c = r->cards[i].get();
+                    c && c->price > 0 && c->flag != 0 && !c->fight_target && may_sell(*c))
                     best = c;
     if (best && std::getenv("FOGBOUND_BALANCE_TRACE")) {
         auto at = best->transform().position();
         std::fprintf(stderr, "sell_down %s[%zu] at (%.2f,%.2f) cards %d/%d\n", best->objectID.c_str(),
                      best->cards.size(), at.x, at.y, gc.had_card_value, gc.all_card_value);
     }
-    return best && p.sell(*best);
+    return best;
 }
 
 const std::vector<std::string>& strategy_names() {

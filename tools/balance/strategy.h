@@ -25,6 +25,15 @@ class Strategy {
     virtual bool watches_adverts() const { return false; }
 
     int coins_spent = 0;  // coins paid at the shop so far
+
+  protected:
+    // The order in which `sell_down` gives cards up: the lowest rank goes first.
+    static constexpr int kStorageRank = 5;
+    virtual int sell_rank(const fog::Card& c, const fog::GameController& gc) const;
+    // Cards `sale` may choose.
+    virtual bool may_sell(const fog::Card&) const { return true; }
+    // The card `sell_down` sells next, or none.
+    fog::Card* sale(Player& p) const;
 };
 
 // The names `make_strategy` knows, in the order of the standard set.
