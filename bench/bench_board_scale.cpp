@@ -27,12 +27,13 @@ struct Game : fogbench::BenchGame {
         gc().min_y = -300;
         gc().max_y = 300;
     }
-    // n cards on a grid where none overlap.
-    void lay_out(int n) {
+    // n cards on a grid where none overlap, row after row upward from y = -60 (or downward).
+    void lay_out(int n, bool downward = false) {
         const int cols = 64;
+        const float row_step = downward ? -1.8f : 1.8f;
         for (int i = 0; i < n; ++i)
-            spawn(kWood,
-                  {static_cast<float>(i % cols) * 1.5f - 48, static_cast<float>(i / cols) * 1.8f - 60, 0});
+            spawn(kWood, {static_cast<float>(i % cols) * 1.5f - 48,
+                          static_cast<float>(i / cols) * row_step - 60, 0});
         open_bounds();
         frames(60);  // arrivals finish
     }
@@ -126,8 +127,28 @@ void BM_OneCardMovingFrame(benchmark::State& state) {
         t.set_position(at + eng::Vec3{left ? 0.05f : 0.0f, 0, 0});
         g.engine->frame(kFrame);
     }
+    state.counters["updated"] = static_cast<double>(g.scene().awake_behaviours());
 }
 BENCHMARK(BM_OneCardMovingFrame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// The same, with the grid growing downward: at 4,000 cards the upward grid reaches under the interface,
+// where the screen layout keeps pushing cards out that the physics pushes back, so only this pair compares
+// boards on which one card alone moves.
+void BM_OneCardMovingBelowFrame(benchmark::State& state) {
+    Game g;
+    g.lay_out(static_cast<int>(state.range(0)), true);
+    eng::Transform& t = g.gc().all_card_list.front()->transform();
+    eng::Vec3 at = t.position();
+    bool left = false;
+    for (auto _ : state) {
+        left = !left;
+        t.set_position(at + eng::Vec3{left ? 0.05f : 0.0f, 0, 0});
+        g.engine->frame(kFrame);
+    }
+    state.counters["pushing"] = g.moving() ? 1 : 0;  // a card pushed by another: not one card alone
+    state.counters["updated"] = static_cast<double>(g.scene().awake_behaviours());
+}
+BENCHMARK(BM_OneCardMovingBelowFrame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleGameFrame(benchmark::State& state) {
     Game g;

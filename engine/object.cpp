@@ -22,6 +22,7 @@ void Transform::mark_dirty() {
     if (dirty_) return;
     dirty_ = true;
     if (areas_) PhysicsWorld::moved(*areas_);
+    if (owner_.wake_on_move_) owner_.scene_.wake_moved(owner_);
     for (Transform* c : children_) c->mark_dirty();
 }
 

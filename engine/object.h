@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -144,14 +145,38 @@ class Behaviour : public Component {
 
     bool started() const { return started_; }
 
+    // Brings a resting behaviour back into the update walk from the next place the walk reaches in its
+    // order: later this frame if the walk has not passed it yet. Waking one that is not resting does nothing.
+    void wake();
+    bool resting() const { return state_ == Walk::Resting; }
+    // Resting, and sure to wake at any change of its object's place: so it is where it was when it rested.
+    bool resting_until_moved() const { return state_ == Walk::Resting && wake_on_move_; }
+
+  protected:
+    // Leaves the update walk, for an update with nothing to do until something changes: wake(),
+    // Scene::wake_resting() and, with until_moved, any change of the object's place (it or a parent moves,
+    // scales or changes parent) bring it back. A board of thousands of cards at rest then costs nothing a
+    // frame. Waking early is always safe: the update runs, finds nothing to do and rests again.
+    // A frame whose dt exceeds up_to_dt wakes it too: for an update that did nothing with this frame's dt but
+    // might with a longer one (a step that rounds away to nothing).
+    void rest(bool until_moved, float up_to_dt = std::numeric_limits<float>::infinity());
+
   private:
     friend class Scene;
     friend class GameObject;
+    enum class Walk : unsigned char { Awake, Resting, Inactive };
     bool started_ = false;
     bool awoken_ = false;
     bool in_walk_ = false;       // joined the scene's update walk
     bool start_queued_ = false;  // waits in the scene's start list; an inactive one leaves it until enabled
-    int routine_count_ = 0;      // live routines owned, so stopping them skips the scan when there are none
+    Walk state_ = Walk::Awake;   // Inactive: its object was found inactive, activation wakes it
+    bool listed_ = false;        // in the walk's list, or waiting to join it
+    bool wake_on_move_ = false;
+    bool dt_listed_ = false;       // in the scene's list of those a longer frame wakes
+    int routine_count_ = 0;        // live routines owned, so stopping them skips the scan when there are none
+    std::uint32_t rest_slot_ = 0;  // place in the scene's list of resting behaviours
+    std::uint64_t walk_order_ = 0;  // the walk visits behaviours in the order they were added
+    float rest_dt_ = std::numeric_limits<float>::infinity();  // a frame longer than this wakes it
 };
 
 // The T part of a component, or none: dynamic_cast, remembered per class of component, since a failed cast
@@ -186,7 +211,8 @@ class GameObject {
     bool active_ = true;
     mutable bool active_memo_ = false;
     bool destroy_pending_ = false;
-    bool leaving_ = false;  // taken into the end-of-frame destruction
+    bool leaving_ = false;       // taken into the end-of-frame destruction
+    bool wake_on_move_ = false;  // a behaviour rests until the object's place changes
     Transform transform_{*this};
 
   public:

@@ -2,7 +2,10 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/internal/physics_world.h"
 #include "engine/scene.h"
@@ -10,6 +13,24 @@
 namespace eng {
 
 namespace {
+
+// The first index from i on whose flag is set, or the size: eight flags a load, since on a board at rest
+// few of its thousands are set.
+size_t next_flagged(const std::vector<char>& flags, size_t i) {
+    const size_t n = flags.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i < n && (i & 7) != 0; ++i)
+            if (flags[i]) return i;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, flags.data() + i, sizeof word);
+            if (word) return i + static_cast<size_t>(std::countr_zero(word) / 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (flags[i]) return i;
+    return n;
+}
 
 constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather than spiralling
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
@@ -417,7 +438,8 @@ void PhysicsWorld::sync() {
             if (i + prefetch_ahead / 2 < n)
                 __builtin_prefetch(&areas_[i + prefetch_ahead / 2]->game_object());
         } else if (!stale_[i]) {
-            continue;
+            i = next_flagged(stale_, i);
+            if (i == n) break;
         }
         stale_[i] = 0;
         sync_area(*areas_[i]);
@@ -489,7 +511,10 @@ void PhysicsWorld::step() {
     // Same integration as Box2D's solver: damping first, then position. In list order: a body may carry
     // others on its object's children.
     for (size_t i = 0; moving_count_ > 0 && i < bodies_.size(); ++i) {
-        if (!moving_[i]) continue;
+        if (!moving_[i]) {
+            i = next_flagged(moving_, i);
+            if (i == bodies_.size()) break;
+        }
         // Body, then its object's flags and place, then its areas, which the move queues for the sync.
         if (i + prefetch_ahead < bodies_.size() && moving_[i + prefetch_ahead])
             __builtin_prefetch(bodies_[i + prefetch_ahead]);

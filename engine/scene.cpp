@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <typeinfo>
@@ -86,9 +88,21 @@ struct Scene::Impl {
     std::map<std::string, Builder, std::less<>> templates;
     std::uint64_t next_serial = 1;
 
-    std::vector<Behaviour*> walk;      // behaviours updated this frame, in the order they were added
-    std::vector<Behaviour*> incoming;  // added during the frame; they join the walk on the next one
-    std::vector<Behaviour*> to_start;  // in the walk but not started yet (their object was inactive)
+    // The awake behaviours, in the order they were added (walk_order_). Resting ones and those of inactive
+    // objects leave it, so a board at rest is not looked at every frame.
+    std::vector<Behaviour*> walk;
+    std::vector<Behaviour*> incoming;    // added during the frame; they join the walk on the next one
+    std::vector<Behaviour*> to_start;    // in the walk but not started yet (their object was inactive)
+    std::vector<Behaviour*> woken;       // join the walk where their order puts them when it next starts
+    std::vector<Behaviour*> late;        // woken during the walk, ahead of it: they join it at its next step
+    std::vector<Behaviour*> merged;      // the walk being rebuilt with the woken, kept for its capacity
+    std::vector<Behaviour*> resting;     // every resting behaviour, at its rest_slot_
+    std::vector<Behaviour*> dt_resting;  // those a longer frame wakes; some may have woken since
+    float dt_floor = std::numeric_limits<float>::infinity();  // the least rest_dt_ among them
+    std::uint64_t next_walk_order = 1;
+    size_t walk_at = 0;  // the walk's place while it runs
+    bool walking = false;
+    bool tearing_down = false;
 
     std::vector<RoutineSlot> routines;  // ascending ids
     RoutineId next_routine = 1;
@@ -147,6 +161,7 @@ struct Scene::Impl {
         for (size_t i = 0; i < list.size(); ++i) {
             Behaviour* b = list[i];
             if (!now) stop_routines_of(*b);
+            if (now) scene_wake(*b);
             if (now && b->in_walk_ && !b->started_ && !b->start_queued_) {
                 b->start_queued_ = true;
                 to_start.push_back(b);
@@ -159,6 +174,19 @@ struct Scene::Impl {
         }
         const auto& children = o.transform().children();
         for (size_t i = 0; i < children.size(); ++i) flip_activation(children[i]->game_object(), now, false);
+    }
+
+    // Set by the scene: waking needs the scene's own bookkeeping.
+    Scene* owner = nullptr;
+    void scene_wake(Behaviour& b) {
+        if (b.state_ != Behaviour::Walk::Awake) owner->wake_behaviour(b);
+    }
+
+    void unrest(Behaviour& b) {
+        Behaviour* last = resting.back();
+        resting[b.rest_slot_] = last;
+        last->rest_slot_ = b.rest_slot_;
+        resting.pop_back();
     }
 
     void stop_routines_of(Behaviour& b) {
@@ -176,10 +204,13 @@ Scene::Scene(std::string name, Services services, std::uint64_t seed)
       physics_world_(std::make_unique<PhysicsWorld>(hierarchy_version_)),
       tweens_(*tween_system_),
       physics_(*physics_world_),
-      random_(seed) {}
+      random_(seed) {
+    impl_->owner = this;
+}
 
 Scene::~Scene() {
     // Teardown calls no behaviour: routines and tweens are dropped, then the objects are freed.
+    impl_->tearing_down = true;
     for (auto& s : impl_->routines)
         if (s.alive && s.handle) s.handle.destroy();
     impl_->routines.clear();
@@ -189,6 +220,9 @@ Scene::~Scene() {
     impl_->walk.clear();
     impl_->incoming.clear();
     impl_->to_start.clear();
+    impl_->woken.clear();
+    impl_->resting.clear();
+    impl_->dt_resting.clear();
     // Last made first, so children go before their parents. Each object is a cache miss on a large board:
     // fetch a few ahead.
     auto& objects = impl_->objects;
@@ -328,6 +362,7 @@ void Scene::on_component_added(GameObject& obj, Component& c) {
     if (role.behaviour != ComponentRole::none) {
         auto* b = reinterpret_cast<Behaviour*>(reinterpret_cast<char*>(&c) + role.behaviour);
         obj.behaviours_.push_back(b);
+        b->walk_order_ = impl_->next_walk_order++;
         impl_->incoming.push_back(b);
     } else if (role.kind == ComponentRole::Area) {
         physics_world_->add_area(static_cast<Area&>(c));
@@ -415,13 +450,7 @@ void Scene::frozen_frame(float dt) {
     Impl& m = *impl_;
     ++frame_count_;
     input_.route(*this);
-    const size_t n = m.walk.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = m.walk[i];
-        if (!b->runs_while_frozen() || !b->game_object().active_in_hierarchy()) continue;
-        if (!b->started_) start_now(*b);
-        b->update(dt);
-    }
+    walk_behaviours(dt, true);
     if (!m.pending_destroy.empty()) destroy_pending_objects();
 }
 
@@ -433,8 +462,11 @@ void Scene::frame(float dt) {
             b->start_queued_ = true;
             m.to_start.push_back(b);
         }
+        if (b->state_ == Behaviour::Walk::Awake && !b->listed_) {
+            b->listed_ = true;
+            m.woken.push_back(b);
+        }
     }
-    m.walk.insert(m.walk.end(), m.incoming.begin(), m.incoming.end());
     m.incoming.clear();
     if (frozen_) {
         frozen_frame(dt);
@@ -462,15 +494,8 @@ void Scene::frame(float dt) {
         }
         m.to_start.clear();
     }
-    // The walk does not grow during the frame: behaviours added now wait in `incoming`.
-    const size_t n = m.walk.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Fetch ahead: on a large board every behaviour and object is a cache miss otherwise.
-        if (i + 8 < n) __builtin_prefetch(m.walk[i + 8]);
-        if (i + 4 < n) __builtin_prefetch(&m.walk[i + 4]->game_object());
-        Behaviour* b = m.walk[i];
-        if (b->started_ && b->game_object().active_in_hierarchy()) b->update(dt);
-    }
+    update_dt_ = dt;
+    walk_behaviours(dt, false);
 
     const size_t r = m.routines.size();
     for (size_t i = 0; i < r; ++i) {
@@ -494,6 +519,141 @@ void Scene::frame(float dt) {
                       [](const Impl::Delayed& d) { return !d.object || d.object->destroy_pending_; });
     }
     if (!m.pending_destroy.empty()) destroy_pending_objects();
+}
+
+void Scene::walk_behaviours(float dt, bool frozen) {
+    Impl& m = *impl_;
+    // Merged by order, so a behaviour that rested and woke is updated where it always was among the rest.
+    auto join = [&m](std::vector<Behaviour*>& add, size_t from) {
+        auto by_order = [](const Behaviour* a, const Behaviour* b) {
+            return a->walk_order_ < b->walk_order_;
+        };
+        std::sort(add.begin(), add.end(), by_order);
+        const auto split = m.walk.begin() + static_cast<std::ptrdiff_t>(from);
+        m.merged.assign(m.walk.begin(), split);
+        std::merge(split, m.walk.end(), add.begin(), add.end(), std::back_inserter(m.merged), by_order);
+        m.walk.swap(m.merged);
+        add.clear();
+    };
+    wake_for_dt(dt);
+    if (!m.woken.empty()) join(m.woken, 0);
+    // Behaviours added now wait in `incoming`; one woken now joins this walk if the walk has not passed it.
+    m.walking = true;
+    for (size_t i = 0;; ++i) {
+        if (!m.late.empty()) join(m.late, i);
+        if (i >= m.walk.size()) break;
+        const size_t n = m.walk.size();
+        // Fetch ahead: on a large board every behaviour and object is a cache miss otherwise.
+        if (i + 8 < n) __builtin_prefetch(m.walk[i + 8]);
+        if (i + 4 < n) __builtin_prefetch(&m.walk[i + 4]->game_object());
+        m.walk_at = i;
+        Behaviour* b = m.walk[i];
+        if (b->state_ != Behaviour::Walk::Awake) continue;
+        if (!b->game_object().active_in_hierarchy()) {
+            b->state_ = Behaviour::Walk::Inactive;  // until its object is activated
+            continue;
+        }
+        if (frozen) {
+            if (!b->runs_while_frozen()) continue;
+            if (!b->started_) start_now(*b);
+        } else if (!b->started_) {
+            continue;
+        }
+        b->update(dt);
+    }
+    m.walking = false;
+    std::erase_if(m.walk, [](Behaviour* b) {
+        if (b->state_ == Behaviour::Walk::Awake) return false;
+        b->listed_ = false;
+        return true;
+    });
+}
+
+void Behaviour::rest(bool until_moved, float up_to_dt) {
+    scene().rest_behaviour(*this, until_moved, up_to_dt);
+}
+
+void Behaviour::wake() {
+    if (state_ != Walk::Awake) scene().wake_behaviour(*this);
+}
+
+void Scene::rest_behaviour(Behaviour& b, bool until_moved, float up_to_dt) {
+    Impl& m = *impl_;
+    if (m.tearing_down || b.game_object().leaving_) return;
+    if (b.state_ == Behaviour::Walk::Resting) {
+        b.wake_on_move_ = b.wake_on_move_ || until_moved;
+        b.rest_dt_ = std::min(b.rest_dt_, up_to_dt);
+    } else {
+        b.state_ = Behaviour::Walk::Resting;
+        b.wake_on_move_ = until_moved;
+        b.rest_dt_ = up_to_dt;
+        b.rest_slot_ = static_cast<std::uint32_t>(m.resting.size());
+        m.resting.push_back(&b);
+    }
+    if (b.rest_dt_ != std::numeric_limits<float>::infinity()) {
+        m.dt_floor = std::min(m.dt_floor, b.rest_dt_);
+        if (!b.dt_listed_) {
+            b.dt_listed_ = true;
+            m.dt_resting.push_back(&b);
+        }
+    }
+    if (until_moved) {
+        // Only a clean place tells of its next change.
+        b.transform().position();
+        b.game_object().wake_on_move_ = true;
+    }
+}
+
+void Scene::wake_behaviour(Behaviour& b) {
+    Impl& m = *impl_;
+    if (m.tearing_down || b.state_ == Behaviour::Walk::Awake || b.game_object().leaving_) return;
+    if (b.state_ == Behaviour::Walk::Resting) m.unrest(b);
+    b.state_ = Behaviour::Walk::Awake;
+    b.wake_on_move_ = false;
+    b.rest_dt_ = std::numeric_limits<float>::infinity();
+    if (b.listed_) return;  // still in the walk's list, where it keeps its place
+    b.listed_ = true;
+    if (m.walking && b.walk_order_ > m.walk[m.walk_at]->walk_order_) {
+        m.late.push_back(&b);
+    } else {
+        m.woken.push_back(&b);
+    }
+}
+
+void Scene::wake_moved(GameObject& obj) {
+    obj.wake_on_move_ = false;
+    const auto& list = obj.behaviours_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->state_ == Behaviour::Walk::Resting && list[i]->wake_on_move_) wake_behaviour(*list[i]);
+}
+
+size_t Scene::awake_behaviours() const {
+    const Impl& m = *impl_;
+    auto awake = [](const Behaviour* b) { return b->state_ == Behaviour::Walk::Awake; };
+    return static_cast<size_t>(std::count_if(m.walk.begin(), m.walk.end(), awake) +
+                               std::count_if(m.woken.begin(), m.woken.end(), awake) +
+                               std::count_if(m.incoming.begin(), m.incoming.end(), awake));
+}
+
+void Scene::wake_for_dt(float dt) {
+    Impl& m = *impl_;
+    if (!(dt > m.dt_floor)) return;
+    float floor = std::numeric_limits<float>::infinity();
+    std::erase_if(m.dt_resting, [&](Behaviour* b) {
+        if (b->state_ == Behaviour::Walk::Resting && b->rest_dt_ < dt) wake_behaviour(*b);
+        if (b->state_ == Behaviour::Walk::Resting) {
+            floor = std::min(floor, b->rest_dt_);
+            return false;
+        }
+        b->dt_listed_ = false;
+        return true;
+    });
+    m.dt_floor = floor;
+}
+
+void Scene::wake_resting() {
+    Impl& m = *impl_;
+    while (!m.resting.empty()) wake_behaviour(*m.resting.back());
 }
 
 // Frees every object marked for destruction, with its subtree. Partners of ended overlaps hear of it while
@@ -525,7 +685,12 @@ void Scene::destroy_pending_objects() {
     for (auto& s : m.routines)
         if (s.alive && s.owner->game_object().destroy_pending_) m.end_routine(s);
     auto leaving = [](const Behaviour* b) { return b->game_object().destroy_pending_; };
+    for (GameObject* o : m.dying)
+        for (Behaviour* b : o->behaviours_)
+            if (b->state_ == Behaviour::Walk::Resting) m.unrest(*b);
     std::erase_if(m.walk, leaving);
+    std::erase_if(m.woken, leaving);
+    std::erase_if(m.dt_resting, leaving);
     std::erase_if(m.incoming, leaving);
     std::erase_if(m.to_start, leaving);
     std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; });

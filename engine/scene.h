@@ -38,6 +38,9 @@ struct Services {
 //   pointer events; fixed physics steps of 0.02 s (velocities integrate, then overlap-stay and
 //   overlap-exit); start() of new behaviours; update(dt) of active behaviours; routines whose wait has
 //   elapsed; tweens; deferred destruction.
+// The update walk visits behaviours in the order they were added, and only awake ones: a resting behaviour
+// (Behaviour::rest) and one whose object is inactive leave it until woken or activated, then update in
+// their old place.
 // The scene graph never changes under its own walk: an object made during a frame exists at once (awake()
 // has run, find() sees it) but joins the walk on the next frame; destruction waits for the frame's end.
 class Scene {
@@ -109,6 +112,13 @@ class Scene {
 
     double time() const { return time_; }
     std::uint64_t frame_count() const { return frame_count_; }
+    // The dt the last unfrozen frame gave its updates (1/60 before the first): what pointer calls step with.
+    float update_dt() const { return update_dt_; }
+
+    // Wakes every behaviour that rests (Behaviour::rest), for a change that may give all of them work.
+    void wake_resting();
+    // Behaviours the next frame's walk will update or look at: not resting, not found inactive.
+    size_t awake_behaviours() const;
 
     // One frame of dt seconds (headless runs use exactly 1/60).
     void frame(float dt);
@@ -125,6 +135,7 @@ class Scene {
   private:
     friend class GameObject;
     friend class Transform;
+    friend class Behaviour;
     friend class Input;
     friend class Engine;
 
@@ -135,6 +146,12 @@ class Scene {
     void on_active_changed(GameObject& obj, bool was_active);
     void destroy_pending_objects();
     void frozen_frame(float dt);
+    // Updates the awake behaviours in the order they were added; frozen, only those that run while frozen.
+    void walk_behaviours(float dt, bool frozen);
+    void rest_behaviour(Behaviour& b, bool until_moved, float up_to_dt);
+    void wake_for_dt(float dt);
+    void wake_behaviour(Behaviour& b);
+    void wake_moved(GameObject& obj);
     void collect_subtree(GameObject& o);
     GameObject& create_with(std::uint64_t serial, std::string name, Transform* parent);
 
@@ -150,6 +167,7 @@ class Scene {
     Random random_;
     double time_ = 0;
     std::uint64_t frame_count_ = 0;
+    float update_dt_ = 1.0f / 60.0f;
     bool frozen_ = false;
     std::vector<std::function<void()>> thawed_;
     std::uint64_t hierarchy_version_ = 1;  // bumped by every change of parent or active flag

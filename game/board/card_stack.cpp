@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <typeinfo>
 
 #include "engine/scene.h"
@@ -122,6 +123,7 @@ eng::Transform& Card::Add_Card(eng::Transform& a) {
                 target->cards.push_back(c);
                 target->cards_id.push_back(c->objectID);
             }
+            target->wake();  // a taller stack keeps more room below its root
         }
         if (!t->parent()) return *t;
         t = t->parent();
@@ -139,6 +141,7 @@ eng::Transform& Card::Dis_Card(eng::Transform& a) {
                 if (at < static_cast<int>(target->cards_id.size()))
                     target->cards_id.erase(target->cards_id.begin() + at);
             }
+            target->wake();
         }
         if (!t->parent()) return *t;
         t = t->parent();
@@ -182,8 +185,11 @@ void Card::Check_same() {
 }
 
 void Card::update(float dt) {
-    frame_time = dt;
-    if (!is_start) return;
+    layout_still = false;
+    if (!is_start) {
+        rest(false);  // the arrival's end wakes it
+        return;
+    }
     GameController* gc = GameController::instance;
     if (!gc) return;
     eng::Transform& t = transform();
@@ -214,13 +220,28 @@ void Card::update(float dt) {
     }
 
     // Draw order (lower cards in front) and the slide back into the slot on the card below.
+    bool settled = true;
+    float settled_up_to_dt = std::numeric_limits<float>::infinity();
     if (!t.parent()) {
         eng::Vec3 p = t.position();
         float z = isClick ? -10.0f : 0.1f * p.y;
-        if (p.z != z) t.set_position({p.x, p.y, z});
+        if (p.z != z) {
+            t.set_position({p.x, p.y, z});
+            settled = false;
+        }
     } else if (!isClick) {
         eng::Vec3 lp = t.local_position();
-        if (lp != kSlot) t.set_local_position(eng::lerp(lp, kSlot, std::clamp(dt * 20.0f, 0.0f, 1.0f)));
+        if (lp != kSlot) {
+            const eng::Vec3 next = eng::lerp(lp, kSlot, std::clamp(dt * 20.0f, 0.0f, 1.0f));
+            if (next != lp) {
+                t.set_local_position(next);
+                settled = false;
+            } else {
+                // The last step rounds away to nothing at this dt, and at any shorter one; a longer frame
+                // may still move it.
+                settled_up_to_dt = dt;
+            }
+        }
     }
 
     // Bounds: the cards above must stay on the board; a dragged stack may rise over the strip above it.
@@ -234,7 +255,13 @@ void Card::update(float dt) {
     // onto the root's own strip.
     float floor = std::min(bottom, gc->max_y);
     if (!t.parent() && q.y < floor) q.y = floor;
-    if (q != p) t.set_position(q);
+    if (q != p) {
+        t.set_position(q);
+        settled = false;
+    }
+    // A card at rest has nothing to do until it moves, its stack changes, a drag starts or the board's
+    // bounds change (the controller wakes every card for the last two).
+    if (settled && !gc->isClick && !isClick) rest(true, settled_up_to_dt);
 }
 
 void Card::on_pointer_down(const eng::PointerEvent& e) {
@@ -264,7 +291,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     eng::Vec3 pos = transform().position();
     drag_list = {pos, pos};
     drag_speed = drag_list[1] - drag_list[0];
-    float k = std::clamp(frame_time * 5.0f, 0.0f, 1.0f);
+    float k = std::clamp(scene().update_dt() * 5.0f, 0.0f, 1.0f);
     eng::Vec3 trail{-drag_speed.x, -0.3f - drag_speed.y, -0.01f};
     for (size_t i = 1; i < cards.size(); ++i)
         if (cards[i]) {
@@ -275,6 +302,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
     offset = mousePos - pos;
     is_dragging = true;
     gc.isClick = true;
+    scene().wake_resting();  // every card may highlight as a drop target
     gc.Describle_text_Update(*this);
 }
 
@@ -289,7 +317,7 @@ void Card::on_pointer_drag(const eng::PointerEvent& e) {
     drag_list[0] = drag_list[1];
     drag_list[1] = t.position();
     drag_speed = drag_list[1] - drag_list[0];
-    float k = std::clamp(frame_time * 5.0f, 0.0f, 1.0f);
+    float k = std::clamp(scene().update_dt() * 5.0f, 0.0f, 1.0f);
     eng::Vec3 trail{-1.1f * drag_speed.x, -0.3f - 1.1f * drag_speed.y, -0.01f};
     for (size_t i = 1; i < cards.size(); ++i)
         if (cards[i]) {

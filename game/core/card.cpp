@@ -88,7 +88,10 @@ void Card::start() {
     // The arrival flight; until it ends the card neither highlights nor slides nor clamps.
     eng::Ref<Card> self(this);
     scene().tweens().move(game_object(), spawn_pos, 0.5f).on_complete([self] {
-        if (self) self->is_start = true;
+        if (self) {
+            self->is_start = true;
+            self->wake();
+        }
     });
 }
 

@@ -27,11 +27,11 @@ class Card final : public eng::Behaviour {
     // Read for every card by its update each frame and by every save, so kept together at the front, beside
     // the class pointer both go through first: a save right after a frame finds them in two or three cache
     // lines instead of spread over the card's 1 KB.
-    float frame_time = 1.0f / 60.0f;  // last frame's dt: pointer calls step the trailing cards with it
     bool is_start = false;
     bool isClick = false;
-    bool frame_shown = false;  // the highlight frame as update() last left it (it starts hidden)
-    bool is_dragging = false;  // this press picked the stack up, so its release must put it down
+    bool frame_shown = false;   // the highlight frame as update() last left it (it starts hidden)
+    bool is_dragging = false;   // this press picked the stack up, so its release must put it down
+    bool layout_still = false;  // the screen layout found it at rest; its next update clears this
     int flag = 0;
     int health = 0;
     int trans_count = 0;

@@ -70,6 +70,14 @@ void GameController::start() {
 }
 
 void GameController::update(float) {
+    // Cards at rest are not updated: a drag under way (any card may become its target) or new bounds
+    // (cards outside them are pushed back) gives them work again. The controller is made before every card,
+    // so they are woken in time for this frame's update.
+    const std::array<float, 4> bounds{min_x, max_x, min_y, max_y};
+    if (isClick || bounds != rest_bounds) {
+        rest_bounds = bounds;
+        scene().wake_resting();
+    }
     if (!task_btn_anim) return;
     for (const auto& [key, state] : task_prefs)
         if (state == 2) task_btn_anim->set_bool("Jump", true);
@@ -280,6 +288,7 @@ void GameController::Check_Storage_Level() {
                 max_y = l.max_y;
                 min_x = l.min_x;
                 min_y = l.min_y;
+                scene().wake_resting();  // cards now outside the bounds are pushed back this frame
             }
             break;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -33,6 +34,8 @@ class GameController : public eng::Behaviour {
     }
 
     float max_x = 6.5f, max_y = 1.3f, min_x = -6.5f, min_y = -3.3f;
+    // The bounds as the cards at rest last saw them: any change wakes every card (update()).
+    std::array<float, 4> rest_bounds{};
     bool is_gameover = false;
     bool is_day_start = false;
     eng::Ref<eng::GameObject> camera_obj;

@@ -669,9 +669,14 @@ void ScreenLayout::keep_cards_clear() {
     const size_t slice = ++rest_round_ % kRestSlices;
     for (size_t i = slice; i < n_cards; i += kRestSlices) {
         Card* c = gc->all_card_list[i].get();
-        if (!c || c->parent_card() || c->isClick || c->is_dragging) continue;
+        // Found at rest by an earlier look and not updated since (so not moved): nothing to look at.
+        if (!c || (c->layout_still && c->resting_until_moved())) continue;
+        if (c->parent_card() || c->isClick || c->is_dragging) continue;
         const eng::Vec3 p = c->transform().position();
-        if (!c->layout_rest.came_to_rest(p)) continue;
+        if (!c->layout_rest.came_to_rest(p)) {
+            c->layout_still = !c->layout_rest.moving && c->resting_until_moved();
+            continue;
+        }
         // The stack's box on screen: the root and every card above it.
         eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
         for (auto& above : c->cards) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "scene_fixture.h"
 
@@ -284,6 +285,180 @@ TEST_F(SceneTest, BehaviourAddedWithoutAwakeTreeIsAwokenBeforeStart) {
     o.add<Recorder>(&log, "o");
     frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"o:awake", "o:enable", "o:start", "o:update"}));
+}
+
+// A recorder whose rest the test asks for.
+class Rester : public Recorder {
+  public:
+    using Behaviour::rest;
+    using Recorder::Recorder;
+};
+
+class RestTest : public SceneTest {
+  protected:
+    Rester& rester(const std::string& name, Transform* parent = nullptr) {
+        GameObject& o = scene.create(name, parent);
+        Rester& r = o.add<Rester>(&log, name);
+        scene.awake_tree(o);
+        return r;
+    }
+    // The names updated by one frame, in order.
+    std::vector<std::string> updated_by_a_frame() {
+        log.clear();
+        frames(1);
+        std::vector<std::string> out;
+        for (const auto& e : log)
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ":update") == 0)
+                out.push_back(e.substr(0, e.size() - 7));
+        return out;
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(RestTest, RestingLeavesTheWalkAndWakingKeepsTheOrder) {
+    Rester& a = rester("a");
+    Rester& b = rester("b");
+    Rester& c = rester("c");
+    rester("d");
+    frames(1);
+    b.rest(false);
+    c.rest(true);
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "d"}));
+    EXPECT_EQ(scene.awake_behaviours(), 2u);
+    EXPECT_TRUE(b.resting());
+
+    c.wake();
+    b.wake();
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(scene.awake_behaviours(), 4u);
+
+    // A behaviour may rest from its own update; the rest of the walk goes on.
+    a.on_update = [&a] { a.rest(false); };
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(updated_by_a_frame(), (Names{"b", "c", "d"}));
+}
+
+TEST_F(RestTest, AWakeDuringTheWalkRunsThisFrameOnlyIfTheWalkHasNotPassedIt) {
+    Rester& a = rester("a");
+    Rester& b = rester("b");
+    Rester& c = rester("c");
+    Rester& d = rester("d");
+    Rester& e = rester("e");
+    frames(1);
+    for (Rester* r : {&b, &c, &e}) r->rest(false);
+    frames(1);  // out of the walk's list, not only marked
+    a.on_update = [&] { c.wake(); };
+    d.on_update = [&] {
+        b.wake();
+        scene.wake_resting();  // e, still ahead
+    };
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "c", "d", "e"}));
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(RestTest, AChangeOfPlaceWakesOnlyWhatRestsUntilMoved) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& top, GameObject& mid, GameObject& low)> change;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"its own move",
+         [](GameObject&, GameObject&, GameObject& low) {
+             low.transform().set_position({1, 0, 0});
+         },
+         true},
+        {"a parent's move",
+         [](GameObject& top, GameObject&, GameObject&) {
+             top.transform().set_local_position({0, 2, 0});
+         },
+         true},
+        {"a parent's scale",
+         [](GameObject&, GameObject& mid, GameObject&) {
+             mid.transform().set_local_scale({2, 2, 2});
+         },
+         true},
+        {"a new parent",
+         [](GameObject&, GameObject&, GameObject& low) { low.transform().set_parent(nullptr); }, true},
+        {"a sibling's move",
+         [](GameObject&, GameObject& mid, GameObject&) {
+             mid.scene().create("sibling", &mid.transform()).transform().set_position({5, 5, 0});
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject& top = scene.create("top");
+        GameObject& mid = scene.create("mid", &top.transform());
+        Rester& moved = rester("moved", &mid.transform());
+        Rester& told = rester("told", &mid.transform());
+        frames(1);
+        // Moved since its place was last read: the rest itself must not lose the next change.
+        moved.transform().set_local_position({0.5f, 0, 0});
+        moved.rest(true);
+        told.rest(false);
+        frames(1);
+        k.change(top, mid, moved.game_object());
+        EXPECT_EQ(moved.resting(), !k.wakes);
+        EXPECT_TRUE(told.resting());
+        scene.destroy(top);
+        if (moved.transform().parent() == nullptr) scene.destroy(moved.game_object());
+        frames(1);
+    }
+}
+
+TEST_F(RestTest, InactiveObjectsLeaveTheWalkUntilActivated) {
+    GameObject& parent = scene.create("parent");
+    Recorder& child = recorded("child", &parent.transform());
+    Recorder& own = recorded("own");
+    recorded("other");
+    frames(1);
+    parent.set_active(false);
+    own.game_object().set_active(false);
+    frames(1);
+    EXPECT_EQ(scene.awake_behaviours(), 1u);
+    EXPECT_EQ(updated_by_a_frame(), (Names{"other"}));
+
+    parent.set_active(true);
+    own.game_object().set_active(true);
+    EXPECT_EQ(updated_by_a_frame(), (Names{"child", "own", "other"}));
+    EXPECT_EQ(child.updates, 2);
+}
+
+TEST_F(RestTest, OnlyAFrameLongerThanItsDtWakesWhatRestsUpToIt) {
+    Rester& r = rester("r");
+    Rester& plain = rester("plain");
+    frames(1);
+    r.rest(true, frame_dt);
+    plain.rest(true);
+    for (float dt : {frame_dt, frame_dt / 2, frame_dt}) scene.frame(dt);
+    EXPECT_TRUE(r.resting());
+    const int before = r.updates;
+    scene.frame(frame_dt * 1.5f);  // woken at the start of the frame, so updated in it
+    EXPECT_EQ(r.updates, before + 1);
+    EXPECT_FALSE(r.resting());
+    EXPECT_TRUE(plain.resting());
+
+    // Woken otherwise, it forgets the dt it rested with.
+    r.rest(false, frame_dt);
+    r.wake();
+    r.rest(false);
+    scene.frame(frame_dt * 2);
+    EXPECT_TRUE(r.resting());
+}
+
+TEST_F(RestTest, DestroyedRestingBehavioursAreForgotten) {
+    std::vector<Rester*> r;
+    for (const char* name : {"a", "b", "c", "d"}) r.push_back(&rester(name));
+    frames(1);
+    for (Rester* x : r) x->rest(true);
+    scene.destroy(r[1]->game_object());  // from the middle of the resting list
+    scene.destroy(r[3]->game_object());  // and its end
+    frames(1);
+    EXPECT_EQ(entries("b:freed").size(), 1u);
+    scene.wake_resting();
+    EXPECT_EQ(updated_by_a_frame(), (Names{"a", "c"}));
+    EXPECT_EQ(scene.awake_behaviours(), 2u);
 }
 
 }  // namespace

@@ -272,6 +272,38 @@ TEST_F(StackTest, ATallStackKeepsItsTopCardOnTheBoard) {
     EXPECT_NEAR(s[0]->transform().position().y, gc().min_y + 2.7f, 1e-3);
 }
 
+// A settled card is not updated each frame, yet still keeps to the board and to the room its stack needs.
+TEST_F(StackTest, CardsAtRestStillFollowTheBoundsAndTheirStack) {
+    Card& loose = spawn(kWood, {2, 0, 0});
+    Card& root = spawn(kStone, {-2, gc().min_y, 0});
+    frames(2);
+    EXPECT_TRUE(loose.resting());
+    EXPECT_TRUE(root.resting());
+
+    // Bounds changed from outside, as a storage level does: the cards outside them come back.
+    gc().max_x = 1;
+    frames(2);
+    EXPECT_NEAR(loose.transform().position().x, 1, 1e-4);
+
+    // A card stacked onto a root at the bottom edge: the root rises to keep room for it.
+    Card& above = spawn(kWood, {-4, 0, 0});
+    above.Set_Child(root.transform());
+    frames(2);
+    EXPECT_NEAR(root.transform().position().y, gc().min_y + 0.3f, 1e-4);
+
+    // Settled again, every card rests (the slide into the slot ends in ever smaller steps; near zero they
+    // take a few seconds); moving one wakes that one alone.
+    EXPECT_TRUE(run_until(600, [&] { return above.resting(); }));
+    EXPECT_TRUE(loose.resting());
+    EXPECT_TRUE(root.resting());
+    loose.transform().set_position({0, -1, 0});
+    EXPECT_FALSE(loose.resting());
+    EXPECT_TRUE(root.resting());
+    frames(2);
+    EXPECT_NEAR(loose.transform().position().z, -0.1f, 1e-4);  // its draw depth follows the move
+    EXPECT_TRUE(loose.resting());
+}
+
 TEST_F(StackTest, DraggedRootDrawsInFrontOfEverything) {
     Card& c = spawn(kWood, {0, 0, 0});
     press({0, 0, 0});
