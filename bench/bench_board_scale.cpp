@@ -115,10 +115,10 @@ void BM_DenseLoadedBoardFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DenseLoadedBoardFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// n idle cards with one of them moving every frame.
-void BM_OneCardMovingFrame(benchmark::State& state) {
+// n idle cards with one of them moving every frame; `pushing` says whether another card moved too.
+void one_card_moving(benchmark::State& state, bool below) {
     Game g;
-    g.lay_out(static_cast<int>(state.range(0)));
+    g.lay_out(static_cast<int>(state.range(0)), below);
     eng::Transform& t = g.gc().all_card_list.front()->transform();
     eng::Vec3 at = t.position();
     bool left = false;
@@ -127,26 +127,19 @@ void BM_OneCardMovingFrame(benchmark::State& state) {
         t.set_position(at + eng::Vec3{left ? 0.05f : 0.0f, 0, 0});
         g.engine->frame(kFrame);
     }
+    state.counters["pushing"] = g.moving() ? 1 : 0;
     state.counters["updated"] = static_cast<double>(g.scene().awake_behaviours());
+}
+
+void BM_OneCardMovingFrame(benchmark::State& state) {
+    one_card_moving(state, false);
 }
 BENCHMARK(BM_OneCardMovingFrame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// The same, with the grid growing downward: at 4,000 cards the upward grid reaches under the interface,
-// where the screen layout keeps pushing cards out that the physics pushes back, so only this pair compares
-// boards on which one card alone moves.
+// The same with the grid growing downward: a large upward grid can reach under the interface, where the
+// screen layout pushes cards out that the physics may push back; this pair never meets the interface.
 void BM_OneCardMovingBelowFrame(benchmark::State& state) {
-    Game g;
-    g.lay_out(static_cast<int>(state.range(0)), true);
-    eng::Transform& t = g.gc().all_card_list.front()->transform();
-    eng::Vec3 at = t.position();
-    bool left = false;
-    for (auto _ : state) {
-        left = !left;
-        t.set_position(at + eng::Vec3{left ? 0.05f : 0.0f, 0, 0});
-        g.engine->frame(kFrame);
-    }
-    state.counters["pushing"] = g.moving() ? 1 : 0;  // a card pushed by another: not one card alone
-    state.counters["updated"] = static_cast<double>(g.scene().awake_behaviours());
+    one_card_moving(state, true);
 }
 BENCHMARK(BM_OneCardMovingBelowFrame)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
