@@ -36,6 +36,13 @@ constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather th
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
+// A settling pair is watched a second of steps at a time: it rests when it drew apart by less than
+// `min_progress` in that time and each box's middle is clear of the other (`rest_apart`); pushed closer
+// by `squeeze` than where it came to rest (or no longer clear), its stays resume. All in `apart` units.
+constexpr std::uint16_t watch_steps = 50;
+constexpr float min_progress = 0.02f;
+constexpr float rest_apart = 0.5f;
+constexpr float squeeze = 0.05f;
 
 b2Vec2 to_b2(Vec2 v) {
     return {v.x, v.y};
@@ -138,6 +145,14 @@ void Body::set_velocity(Vec2 v) {
 
 Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
     return world_.overlap_point(p, layer);
+}
+
+void Physics::areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out) const {
+    world_.areas_in(center, half, out);
+}
+
+size_t Physics::touching_pairs() const {
+    return world_.touching_pairs();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -307,7 +322,7 @@ void PhysicsWorld::drop_edge(Area& side, std::uint32_t at) {
 
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
-    if (r.touching && report) exits_.push_back({r.a, r.b});
+    if (r.touching && !ending_told(r) && report) exits_.push_back({r.a, r.b});
     order_[r.place] = gone;
     ++gaps_;
     drop_edge(*r.a, r.edge_a);
@@ -431,6 +446,10 @@ void PhysicsWorld::sync() {
     const bool all = synced_version_ != *hierarchy_version_;
     if (!all && stale_count_ == 0) return;
     synced_version_ = *hierarchy_version_;
+    if (all) {
+        trees_changed_ = true;  // pairs resting as one tree may have been parted
+        changed_ = true;
+    }
     const size_t n = areas_.size();
     for (size_t i = 0; i < n; ++i) {
         if (all) {
@@ -468,6 +487,8 @@ void PhysicsWorld::close_gaps() {
 void PhysicsWorld::collide() {
     if (gaps_ > order_.size() / 2) close_gaps();
     touching_.clear();
+    const bool trees_changed = trees_changed_;
+    trees_changed_ = false;
     for (size_t k = order_.size(); k-- > 0;) {
         if (k >= prefetch_ahead && order_[k - prefetch_ahead] != gone)
             __builtin_prefetch(&records_[order_[k - prefetch_ahead]]);
@@ -486,11 +507,58 @@ void PhysicsWorld::collide() {
             }
             bool touching =
                 boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
-            if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
+            if (r.touching && !touching && !ending_told(r) && !silent_) exits_.push_back({r.a, r.b});
             r.touching = touching;
+            if (!touching) {
+                r.resting = false;
+                r.watch_steps = 0;
+            } else if (r.resting) {
+                // Parted from one tree, or pushed closer: its stays resume.
+                const float now = apart(r);
+                if (r.told ? now < rest_apart || now < r.apart - squeeze : !kin(r)) {
+                    r.resting = false;
+                    r.watch_steps = 0;
+                }
+            }
+        } else if (trees_changed && r.resting && !r.told && !kin(r)) {
+            r.resting = false;  // parted without moving (a fight takes a card's riders off, say)
+            r.watch_steps = 0;
         }
-        if (r.touching) touching_.push_back(i);
+        if (r.touching && !r.resting) touching_.push_back(i);
     }
+}
+
+// How far apart a pair's boxes lie, along the axis where they are furthest apart, as a share of the
+// distance at which they would only just meet: 0 on one spot, 1 edge to edge.
+float PhysicsWorld::apart(const Record& r) {
+    const Vec2 d = r.a->synced_center_ - r.b->synced_center_;
+    const Vec2 reach = r.a->synced_half_ + r.b->synced_half_;
+    return std::max(std::abs(d.x) / reach.x, std::abs(d.y) / reach.y);
+}
+
+// One area's object carries the other's: the two move together and can never part.
+bool PhysicsWorld::kin(const Record& r) {
+    const Transform& ta = r.a->game_object().transform();
+    const Transform& tb = r.b->game_object().transform();
+    return ta.is_child_of(tb) || tb.is_child_of(ta);
+}
+
+// Counts a touching pair's steps; at the end of each watch, whether it got nowhere and may rest (and
+// whether it is told so).
+bool PhysicsWorld::comes_to_rest(Record& r) {
+    if (!r.a->settles_ || !r.b->settles_) return false;
+    const float now = apart(r);
+    if (r.watch_steps == 0) r.apart = now;
+    if (++r.watch_steps < watch_steps) return false;
+    r.watch_steps = 0;
+    if (kin(r)) {
+        r.told = false;  // nothing pushed it: nothing to stop
+        return true;
+    }
+    if (now < rest_apart || now - r.apart >= min_progress) return false;
+    r.apart = now;
+    r.told = true;
+    return true;
 }
 
 // An area that has not moved for half a second of steps rests: its records are no longer tested.
@@ -554,6 +622,7 @@ void PhysicsWorld::step() {
     }
     ++steps_;
     const size_t m = touching_.size();
+    size_t kept = 0;  // pairs that came to rest leave the list
     for (size_t k = 0; k < m; ++k) {
         // Each pair reaches from its record into two areas, their objects, the objects' behaviour lists and
         // behaviours, each a cache miss on a large board: fetched in stages, one link a stage, a few pairs
@@ -585,12 +654,25 @@ void PhysicsWorld::step() {
                 prefetch_first_behaviour(q.b->game_object());
             }
         }
+        const std::uint32_t i = touching_[k];
+        Record& rec = records_[i];
+        if (!rec.touching) continue;  // ended since the list was made
+        if (!live(*rec.a) || !live(*rec.b)) {
+            touching_[kept++] = i;
+            continue;
+        }
+        if (comes_to_rest(rec)) {
+            rec.resting = true;
+            if (rec.told && !silent_) exits_.push_back({rec.a, rec.b});
+            continue;
+        }
+        touching_[kept++] = i;
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
-        Record r = records_[touching_[k]];
-        if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
+        Record r = rec;
         report(*r.a, *r.b, true);
         report(*r.b, *r.a, true);
     }
+    touching_.resize(kept);
     deliver_exits();
 }
 
@@ -638,6 +720,27 @@ void PhysicsWorld::areas_at(Vec2 p, std::vector<Area*>& out) {
         if (box.shape.TestPoint(box.xf, to_b2(p)) && live(*a)) out.push_back(a);
         return true;
     });
+}
+
+void PhysicsWorld::areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out) {
+    out.clear();
+    struct Query {
+        const b2BroadPhase& broad;
+        Vec2 center, half;
+        std::vector<Area*>& out;
+        bool QueryCallback(int32 id) {
+            Area* a = static_cast<Area*>(broad.GetUserData(id));
+            const Vec2 d = a->synced_center_ - center;
+            const Vec2 reach = a->synced_half_ + half;
+            if (std::abs(d.x) < reach.x && std::abs(d.y) < reach.y && live(*a)) out.push_back(a);
+            return true;
+        }
+    };
+    Query q{broad_, center, half, out};
+    b2AABB box;
+    box.lowerBound = to_b2(center - half);
+    box.upperBound = to_b2(center + half);
+    broad_.Query(&q, box);
 }
 
 }  // namespace eng

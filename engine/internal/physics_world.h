@@ -45,6 +45,9 @@ class PhysicsWorld {
     Area* overlap_point(Vec2 p, std::string_view layer);
     // Every live area whose box contains p, into out (cleared first).
     void areas_at(Vec2 p, std::vector<Area*>& out);
+    // Every live area whose box overlaps the given one (more than an edge), into out (cleared first).
+    void areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out);
+    size_t touching_pairs() const { return touching_.size(); }
 
     // Takes the area out before its object is freed; the ended overlaps are queued and delivered by
     // deliver_exits() to the partners that stay.
@@ -72,6 +75,13 @@ class PhysicsWorld {
         std::uint32_t edge_a = 0;  // in a's edges_ and b's
         std::uint32_t edge_b = 0;
         bool touching = false;
+        // Settling pairs: at rest (stays held back), whether it was told it ended then (else it hears the
+        // end when it comes), how far apart it was when its current watch began or it came to rest, and the
+        // steps of the watch.
+        bool resting = false;
+        bool told = false;
+        std::uint16_t watch_steps = 0;
+        float apart = 0;
     };
     static constexpr std::uint32_t gone = ~std::uint32_t{0};
     struct Exit {
@@ -93,6 +103,10 @@ class PhysicsWorld {
     void drop_awake(size_t slot);
     static bool live(const Area& a);
     static bool fat_boxes_meet(const Area& a, const Area& b);
+    static float apart(const Record& r);
+    static bool kin(const Record& r);
+    static bool ending_told(const Record& r) { return r.resting && r.told; }
+    bool comes_to_rest(Record& r);
 
     b2BroadPhase broad_;
     std::vector<Area*> areas_;
@@ -125,6 +139,7 @@ class PhysicsWorld {
     bool silent_ = false;
     bool changed_ = false;      // a box was made, moved, reshaped or switched since the last step
     bool new_records_ = false;  // the broad phase holds moved proxies to pair up
+    bool trees_changed_ = false;  // a parent or active flag changed since the last collide()
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
 #include "game/board_fixture.h"
 
 namespace {
@@ -362,6 +363,32 @@ TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
     frames(5);
     EXPECT_EQ(count_of(kCoin), before - 2);
     EXPECT_FALSE(gc().isClick);
+}
+
+// A board twice as full as its cards can lie apart on: the pushes come to rest instead of going on for as
+// long as the game runs, and every card can still be pressed somewhere, on the board.
+TEST_F(StackTest, ACrowdedBoardComesToRestWithEveryCardInReach) {
+    gc().is_day_start = true;
+    eng::Random r(5);
+    std::vector<Card*> cards;
+    for (int i = 0; i < 80; ++i)
+        cards.push_back(&spawn(i % 2 ? kWood : kStone,
+                               {r.real_range(gc().min_x, gc().max_x), r.real_range(gc().min_y, gc().max_y), 0},
+                               false));
+    seconds(20);
+    EXPECT_EQ(scene().physics().touching_pairs(), 0u);
+    eng::Camera& cam = *scene().main_camera();
+    for (Card* c : cards) {
+        const eng::Vec3 p = c->transform().position();
+        EXPECT_EQ(c->rb->velocity(), eng::Vec2{}) << c->objectID << " at " << p.x << "," << p.y;
+        EXPECT_TRUE(gc().on_board(p)) << p.x << "," << p.y;
+        bool pressable = false;
+        for (int i = 0; i < 25 && !pressable; ++i) {
+            const eng::Vec3 at = p + eng::Vec3{(i % 5 - 2) * 0.25f, (i / 5 - 2) * 0.33f, 0};
+            pressable = scene().pointer_target(cam.world_to_screen(at)) == &c->game_object();
+        }
+        EXPECT_TRUE(pressable) << c->objectID << " is covered at " << p.x << "," << p.y;
+    }
 }
 
 // Two cards held on one spot by the board's clamp (both pushed into a corner, say) have no push between
