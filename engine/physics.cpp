@@ -36,13 +36,20 @@ constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather th
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
-// A settling pair is watched a second of steps at a time: it rests when it drew apart by less than
-// `min_progress` in that time and each box's middle is clear of the other (`rest_apart`); pushed closer
-// by `squeeze` than where it came to rest (or no longer clear), its stays resume. All in `apart` units.
-constexpr std::uint16_t watch_steps = 50;
+// A settling pair is watched a fraction of a second of steps at a time: it rests when it drew apart by less
+// than `min_progress` in that time and each box's middle is clear of the other (`rest_apart`). Each watch
+// it gets nowhere short of that asks a little less (`give`), down to a strip of each box left clear
+// (`rest_floor`): a board can be too full for every middle to show. At rest it stays so while touching
+// unless pushed under the floor: pairs woken by every nudge of a neighbour keep a full board going for
+// ever. All in `apart` units.
+constexpr std::uint16_t watch_steps = 15;
 constexpr float min_progress = 0.02f;
 constexpr float rest_apart = 0.5f;
-constexpr float squeeze = 0.05f;
+constexpr float give = 0.1f;
+constexpr float rest_floor = 0.2f;
+// Boxes that overlap by less than this share of their reach are as good as apart: such a pair rests at
+// once, so cards meeting edge to edge on a crowded board do not set each other going.
+constexpr float light_touch = 0.97f;
 
 b2Vec2 to_b2(Vec2 v) {
     return {v.x, v.y};
@@ -141,6 +148,18 @@ Body::~Body() {
 void Body::set_velocity(Vec2 v) {
     velocity_ = v;
     if (world_ && !(v == Vec2{})) world_->start_moving(*this);
+}
+
+void Body::push(Vec2 v) {
+    const int step = world_ ? world_->steps() : 0;
+    if (step != push_step_) {
+        push_step_ = step;
+        push_sum_ = {};
+        push_count_ = 0;
+    }
+    push_sum_ = push_sum_ + v;
+    ++push_count_;
+    set_velocity(push_sum_ * (1.0f / static_cast<float>(push_count_)));
 }
 
 Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
@@ -509,13 +528,12 @@ void PhysicsWorld::collide() {
                 boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
             if (r.touching && !touching && !ending_told(r) && !silent_) exits_.push_back({r.a, r.b});
             r.touching = touching;
-            if (!touching) {
-                r.resting = false;
-                r.watch_steps = 0;
-            } else if (r.resting) {
+            // A pair parted only for a moment (a card pushed to and fro between two others, say) goes on
+            // where it was: its record lasts while the boxes stay near.
+            if (touching && r.resting) {
                 // Parted from one tree, or pushed closer: its stays resume.
                 const float now = apart(r);
-                if (r.told ? now < rest_apart || now < r.apart - squeeze : !kin(r)) {
+                if (r.told ? now < rest_floor : !kin(r)) {
                     r.resting = false;
                     r.watch_steps = 0;
                 }
@@ -548,6 +566,12 @@ bool PhysicsWorld::kin(const Record& r) {
 bool PhysicsWorld::comes_to_rest(Record& r) {
     if (!r.a->settles_ || !r.b->settles_) return false;
     const float now = apart(r);
+    if (now >= light_touch) {
+        r.watch_steps = 0;
+        r.apart = now;
+        r.told = true;
+        return true;
+    }
     if (r.watch_steps == 0) r.apart = now;
     if (++r.watch_steps < watch_steps) return false;
     r.watch_steps = 0;
@@ -555,7 +579,11 @@ bool PhysicsWorld::comes_to_rest(Record& r) {
         r.told = false;  // nothing pushed it: nothing to stop
         return true;
     }
-    if (now < rest_apart || now - r.apart >= min_progress) return false;
+    if (now - r.apart >= min_progress) return false;
+    if (now < std::max(rest_floor, rest_apart - give * static_cast<float>(r.stalls))) {
+        if (r.stalls < 255) ++r.stalls;
+        return false;
+    }
     r.apart = now;
     r.told = true;
     return true;
@@ -663,10 +691,12 @@ void PhysicsWorld::step() {
         }
         if (comes_to_rest(rec)) {
             rec.resting = true;
-            if (rec.told && !silent_) exits_.push_back({rec.a, rec.b});
+            if (rec.told && rec.reported && !silent_) exits_.push_back({rec.a, rec.b});
+            rec.reported = false;
             continue;
         }
         touching_[kept++] = i;
+        rec.reported = true;
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
         Record r = rec;
         report(*r.a, *r.b, true);

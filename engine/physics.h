@@ -79,10 +79,16 @@ class Body : public Component {
     ~Body() override;
     Vec2 velocity() const { return velocity_; }
     void set_velocity(Vec2 v);
+    // A push for this step: pushes given in one step add up, and the velocity becomes their average, so a
+    // body pushed from several sides goes the way they push it on balance.
+    void push(Vec2 v);
 
   private:
     friend class PhysicsWorld;
     Vec2 velocity_{};
+    Vec2 push_sum_{};
+    int push_step_ = -1;
+    int push_count_ = 0;
     PhysicsWorld* world_ = nullptr;
     std::size_t slot_ = 0;
 };

@@ -80,6 +80,8 @@ class PhysicsWorld {
         // steps of the watch.
         bool resting = false;
         bool told = false;
+        bool reported = false;  // stays were reported since it last came to rest
+        std::uint8_t stalls = 0;  // watches it got nowhere without its boxes' middles clear
         std::uint16_t watch_steps = 0;
         float apart = 0;
     };

@@ -430,7 +430,7 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
         Card* below = card_on(Find_Parent(transform()).game_object());  // as root_card(), without the casts
         if (below) root = below;
     }
-    if (root->rb) root->rb->set_velocity({2 * v.x / n, 2 * v.y / n});
+    if (root->rb) root->rb->push({2 * v.x / n, 2 * v.y / n});
 }
 
 void Card::on_overlap_exit(eng::Area&, eng::Area&) {

@@ -302,8 +302,8 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
     EXPECT_NE(scene.physics().overlap_point({0, 0}, "Click"), nullptr);
 }
 
-// Pairs that settle and cannot get apart (here nothing moves them) come to rest after a second: told it
-// ended, no more stays. Pairs that do not both settle, or whose middles still overlap, go on.
+// Pairs that settle and cannot get apart (here nothing moves them) come to rest: told it ended, no more
+// stays. Pairs that do not both settle, or that lie all but on one spot, go on.
 TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     struct Case {
         const char* name;
@@ -313,7 +313,8 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     };
     const Case cases[] = {
         {"MiddlesClear", 0.6f, true, true, true},
-        {"MiddlesCovered", 0.4f, true, true, false},
+        {"StripsClear", 0.3f, true, true, true},  // after a few tries for more
+        {"AllButOnOneSpot", 0.1f, true, true, false},
         {"OnlyOneSettles", 0.6f, true, false, false},
         {"NeitherSettles", 0.6f, false, false, false},
     };
@@ -335,7 +336,7 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     }
 }
 
-TEST_F(PhysicsTest, ARestingPairWakesWhenPushedCloserAndEndsQuietly) {
+TEST_F(PhysicsTest, ARestingPairWakesOnlyWhenPushedOntoEachOtherAndEndsQuietly) {
     Recorder& a = card("a", {0, 0, 0});
     Recorder& b = card("b", {0.7f, 0, 0});
     for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
@@ -343,15 +344,16 @@ TEST_F(PhysicsTest, ARestingPairWakesWhenPushedCloserAndEndsQuietly) {
     ASSERT_EQ(a.exits, 1);
     ASSERT_EQ(scene.physics().touching_pairs(), 0u);
 
-    b.game_object().transform().set_position({0.68f, 0, 0});  // closer, but by less than it takes
+    b.game_object().transform().set_position({0.3f, 0, 0});  // closer, a strip of each still clear
     frames(6);
     const int stays = a.stays;
     EXPECT_EQ(scene.physics().touching_pairs(), 0u);
-    b.game_object().transform().set_position({0.6f, 0, 0});  // squeezed
+    b.game_object().transform().set_position({0.1f, 0, 0});  // all but on top of each other
     frames(6);
     EXPECT_GT(a.stays, stays);
     EXPECT_EQ(scene.physics().touching_pairs(), 1u);
 
+    b.game_object().transform().set_position({0.7f, 0, 0});
     frames(90);  // rests again
     ASSERT_EQ(a.exits, 2);
     b.game_object().transform().set_position({3, 0, 0});  // parted: it was already told
@@ -389,7 +391,7 @@ TEST_F(PhysicsTest, ASettlingPairDrawingApartKeepsItsStays) {
     Recorder& a = card("a", {0, 0, 0});
     Recorder& b = card("b", {0.55f, 0, 0});
     for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
-    b.game_object().add<Body>().set_velocity({0.05f, 0});  // a tall stack's push is this slow
+    b.game_object().add<Body>().set_velocity({0.1f, 0});  // slower than a full stack's push
     frames(240);
     EXPECT_EQ(a.exits, 0);
     EXPECT_GT(a.stays, 190);

@@ -327,7 +327,7 @@ TEST_F(StackTest, OverlappingCardsPushApartAtTwoOverTheirStackSize) {
 
     // A card touching only the root's title strip pushes the whole stack of three at 2/3.
     auto s = make_stack({kFire, kFire, kFire}, {-4, -1, 0});
-    Card& single = spawn(kWood, {-3.6f, 0.4f, 0}, false);
+    Card& single = spawn(kWood, {-3.6f, 0.3f, 0}, false);
     frames(2);
     EXPECT_NEAR(s[0]->rb->velocity().length(), 2.0f / 3.0f, 0.02);
     EXPECT_LT(s[0]->rb->velocity().y, 0);
@@ -365,7 +365,7 @@ TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
     EXPECT_FALSE(gc().isClick);
 }
 
-// A board twice as full as its cards can lie apart on: the pushes come to rest instead of going on for as
+// A board half again as full as its cards can lie apart on: the pushes come to rest instead of going on for as
 // long as the game runs, and every card can still be pressed somewhere, on the board.
 TEST_F(StackTest, ACrowdedBoardComesToRestWithEveryCardInReach) {
     gc().is_day_start = true;
