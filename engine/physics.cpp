@@ -135,6 +135,12 @@ void Area::set_offset(Vec2 o) {
     changed();
 }
 
+void Area::set_settles(bool on) {
+    if (on == settles_) return;
+    settles_ = on;
+    if (world_) world_->unsettle(*this);
+}
+
 void Area::set_enabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
@@ -210,6 +216,12 @@ void PhysicsWorld::queue(Area& a) {
     if (stale_[a.slot_]) return;
     stale_[a.slot_] = 1;
     ++stale_count_;
+}
+
+void PhysicsWorld::unsettle(Area& a) {
+    if (!a.body_enabled_) return;  // switched on again, it is looked at anyway
+    wake(a);
+    changed_ = true;
 }
 
 void PhysicsWorld::start_moving(Body& b) {
@@ -533,7 +545,7 @@ void PhysicsWorld::collide() {
             if (touching && r.resting) {
                 // Parted from one tree, or pushed closer: its stays resume.
                 const float now = apart(r);
-                if (r.told ? now < rest_floor : !kin(r)) {
+                if (!r.a->settles_ || !r.b->settles_ || (r.told ? now < rest_floor : !kin(r))) {
                     r.resting = false;
                     r.watch_steps = 0;
                 }
@@ -564,7 +576,11 @@ bool PhysicsWorld::kin(const Record& r) {
 // Counts a touching pair's steps; at the end of each watch, whether it got nowhere and may rest (and
 // whether it is told so).
 bool PhysicsWorld::comes_to_rest(Record& r) {
-    if (!r.a->settles_ || !r.b->settles_) return false;
+    if (!r.a->settles_ || !r.b->settles_) {
+        r.watch_steps = 0;
+        r.stalls = 0;
+        return false;
+    }
     const float now = apart(r);
     if (now >= light_touch) {
         r.watch_steps = 0;

@@ -20,8 +20,9 @@ class PhysicsWorld;
 // board some pairs can never get apart: a pair whose boxes have not drawn apart over a second of steps,
 // with each box's middle clear of the other, comes to rest. It hears on_overlap_exit then and no more
 // stays, until it is pushed closer again (then its stays resume) or it ends (then nothing more is said).
-// A pair where one object carries the other (they move as one) rests after a second without a word, and
-// hears of the end when it comes; taken out of that tree, its stays resume.
+// A pair where one object carries the other (they move as one) rests after a while without a word, and
+// hears of the end when it comes; taken out of that tree, its stays resume. An area the game moves itself
+// (a card in flight or dragged) should not settle meanwhile: its pairs would find they got nowhere.
 class Area : public Component {
   public:
     Area() = default;
@@ -35,7 +36,8 @@ class Area : public Component {
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
     bool settles() const { return settles_; }
-    void set_settles(bool on) { settles_ = on; }
+    // Switched off, its pairs are plain ones again at once; switched on, each starts its watch afresh.
+    void set_settles(bool on);
 
   private:
     friend class PhysicsWorld;

@@ -36,6 +36,8 @@ class PhysicsWorld {
     // The transform of an object with areas (first of its list) became stale: they are synced again.
     static void moved(Area& first);
     void queue(Area& a);
+    // The area stopped settling: its pairs at rest are looked at again at the next step.
+    void unsettle(Area& a);
     void start_moving(Body& b);
     // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, bring the records
     // of moved areas up to date, then overlap-stay for every touching pair and overlap-exit for every pair
@@ -80,7 +82,7 @@ class PhysicsWorld {
         // steps of the watch.
         bool resting = false;
         bool told = false;
-        bool reported = false;  // stays were reported since it last came to rest
+        bool reported = false;    // stays were reported since it last came to rest
         std::uint8_t stalls = 0;  // watches it got nowhere without its boxes' middles clear
         std::uint16_t watch_steps = 0;
         float apart = 0;
@@ -139,8 +141,8 @@ class PhysicsWorld {
     double accumulator_ = 0;
     int steps_ = 0;
     bool silent_ = false;
-    bool changed_ = false;      // a box was made, moved, reshaped or switched since the last step
-    bool new_records_ = false;  // the broad phase holds moved proxies to pair up
+    bool changed_ = false;        // a box was made, moved, reshaped or switched since the last step
+    bool new_records_ = false;    // the broad phase holds moved proxies to pair up
     bool trees_changed_ = false;  // a parent or active flag changed since the last collide()
 };
 

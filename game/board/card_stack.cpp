@@ -176,6 +176,12 @@ bool Card::movable() const {
     return can_drag || std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end();
 }
 
+// Pushed apart from the cards it overlaps; a push that gets nowhere on a full board rests. Not while the
+// card is in flight or dragged: its own moves are no sign of a push getting anywhere.
+void Card::settle(bool on) {
+    if (auto* area = game_object().get<eng::Area>()) area->set_settles(on);
+}
+
 void Card::Check_same() {
     Card& root = root_card();
     bool same = std::all_of(root.cards_id.begin(), root.cards_id.end(),
@@ -286,6 +292,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
         if (!c) continue;
         c->game_object().layer = "Click";
         c->isClick = true;
+        c->settle(false);
         c->show_decoration(Decoration::Shadow, true);
     }
     eng::Vec3 pos = transform().position();
@@ -408,6 +415,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
         if (!c) continue;
         c->game_object().layer = "Card";
         c->isClick = false;
+        c->settle(c->is_start);
         show(c->shadow, false);
     }
     gc.isClick = false;

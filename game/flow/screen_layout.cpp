@@ -747,16 +747,17 @@ float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Cam
     for (int k = 0; k < kTries; ++k) {
         const float at = y + dir * kStep * static_cast<float>(k);
         if (at < floor || at > gc.max_y) break;
-        if (k > 0 && out_of_bands(world_box_on_screen(cam, {mid_x, at + mid_dy, 0}, {2 * half.x, 2 * half.y})) !=
-                         0)
+        if (k > 0 &&
+            out_of_bands(world_box_on_screen(cam, {mid_x, at + mid_dy, 0}, {2 * half.x, 2 * half.y})) != 0)
             break;  // across the view to the other band
         scene().physics().areas_in({mid_x, at + mid_dy}, half, near_);
         size_t others = 0;
         for (eng::Area* a : near_) {
             const eng::GameObject& o = a->game_object();
             if (o.tag != "Card" && o.tag != "Fog" && o.tag != "CardArray") continue;
-            const bool own = std::any_of(c.cards.begin(), c.cards.end(),
-                                         [&](const eng::Ref<Card>& m) { return m && &m->game_object() == &o; });
+            const bool own = std::any_of(c.cards.begin(), c.cards.end(), [&](const eng::Ref<Card>& m) {
+                return m && &m->game_object() == &o;
+            });
             if (!own) ++others;
         }
         if (others == 0) return at;

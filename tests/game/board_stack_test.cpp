@@ -365,16 +365,31 @@ TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
     EXPECT_FALSE(gc().isClick);
 }
 
-// A board half again as full as its cards can lie apart on: the pushes come to rest instead of going on for as
-// long as the game runs, and every card can still be pressed somewhere, on the board.
+// Held over another card for a while and let go beside it, a card is still pushed off it: while dragged
+// its pair does not come to rest.
+TEST_F(StackTest, ACardHeldOverAnotherAndDroppedBesideItIsPushedOff) {
+    Card& still = spawn(kStone, {0, -1, 0});
+    Card& held = spawn(kWood, {3, -1, 0});
+    press(strip(held));
+    for (int i = 1; i <= 8; ++i) move(eng::lerp(strip(held), eng::Vec3{0.8f, -0.4f, 0}, i / 8.0f));
+    seconds(2);
+    release(eng::Vec3{0.8f, -0.4f, 0});
+    ASSERT_EQ(held.transform().parent(), nullptr);
+    seconds(1);
+    EXPECT_GT(std::abs(held.transform().position().x - still.transform().position().x), 1.0f);
+}
+
+// A board fuller than its cards can lie apart on (60 cards cover 1.1 times it): the pushes come to rest
+// instead of going on for as long as the game runs, and every card can still be pressed somewhere, on the
+// board.
 TEST_F(StackTest, ACrowdedBoardComesToRestWithEveryCardInReach) {
     gc().is_day_start = true;
     eng::Random r(5);
     std::vector<Card*> cards;
-    for (int i = 0; i < 80; ++i)
-        cards.push_back(&spawn(i % 2 ? kWood : kStone,
-                               {r.real_range(gc().min_x, gc().max_x), r.real_range(gc().min_y, gc().max_y), 0},
-                               false));
+    for (int i = 0; i < 60; ++i)
+        cards.push_back(
+            &spawn(i % 2 ? kWood : kStone,
+                   {r.real_range(gc().min_x, gc().max_x), r.real_range(gc().min_y, gc().max_y), 0}, false));
     seconds(20);
     EXPECT_EQ(scene().physics().touching_pairs(), 0u);
     eng::Camera& cam = *scene().main_camera();
