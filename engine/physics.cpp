@@ -36,17 +36,17 @@ constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather th
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
-// A settling pair is watched a fraction of a second of steps at a time: it rests when it drew apart by less
-// than `min_progress` in that time and each box's middle is clear of the other (`rest_apart`). Each watch
-// it gets nowhere short of that asks a little less (`give`), down to a strip of each box left clear
-// (`rest_floor`): a board can be too full for every middle to show. At rest it stays so while touching
-// unless pushed under the floor: pairs woken by every nudge of a neighbour keep a full board going for
-// ever. All in `apart` units.
-constexpr std::uint16_t watch_steps = 15;
+// A settling pair is watched half a second of steps at a time: it rests when it drew apart by less than
+// `min_progress` in that time and no more than a quarter of each box is under the other (`rest_apart`).
+// Each watch it gets nowhere short of that asks a little less (`give`), down to each box's middle left
+// clear (`rest_floor`), where a press on a card's middle still reaches it: a board can be too full for
+// more. At rest it stays so while touching unless pushed under the floor: pairs woken by every nudge of a
+// neighbour keep a full board going for ever. All in `apart` units.
+constexpr std::uint16_t watch_steps = 25;
 constexpr float min_progress = 0.02f;
-constexpr float rest_apart = 0.5f;
-constexpr float give = 0.1f;
-constexpr float rest_floor = 0.2f;
+constexpr float rest_apart = 0.75f;
+constexpr float give = 0.05f;
+constexpr float rest_floor = 0.55f;
 // Boxes that overlap by less than this share of their reach are as good as apart: such a pair rests at
 // once, so cards meeting edge to edge on a crowded board do not set each other going.
 constexpr float light_touch = 0.97f;

@@ -303,7 +303,7 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
 }
 
 // Pairs that settle and cannot get apart (here nothing moves them) come to rest: told it ended, no more
-// stays. Pairs that do not both settle, or that lie all but on one spot, go on.
+// stays. Pairs that do not both settle, or where one covers the other's middle, go on.
 TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     struct Case {
         const char* name;
@@ -312,11 +312,11 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
         bool rests;
     };
     const Case cases[] = {
-        {"MiddlesClear", 0.6f, true, true, true},
-        {"StripsClear", 0.3f, true, true, true},  // after a few tries for more
-        {"AllButOnOneSpot", 0.1f, true, true, false},
-        {"OnlyOneSettles", 0.6f, true, false, false},
-        {"NeitherSettles", 0.6f, false, false, false},
+        {"AQuarterUnder", 0.8f, true, true, true},
+        {"MiddlesClear", 0.6f, true, true, true},  // after a few tries for more
+        {"MiddlesCovered", 0.4f, true, true, false},
+        {"OnlyOneSettles", 0.8f, true, false, false},
+        {"NeitherSettles", 0.8f, false, false, false},
     };
     float y = 0;
     for (const Case& c : cases) {
@@ -326,7 +326,7 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
         a.game_object().get<Area>()->set_settles(c.settles_a);
         b.game_object().get<Area>()->set_settles(c.settles_b);
         y += 5;
-        frames(90);  // 1.5 s
+        frames(240);
         const int stays = a.stays;
         EXPECT_GT(stays, 0);
         frames(60);
@@ -336,30 +336,30 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     }
 }
 
-TEST_F(PhysicsTest, ARestingPairWakesOnlyWhenPushedOntoEachOtherAndEndsQuietly) {
+TEST_F(PhysicsTest, ARestingPairWakesOnlyWhenPushedOverEachOthersMiddleAndEndsQuietly) {
     Recorder& a = card("a", {0, 0, 0});
-    Recorder& b = card("b", {0.7f, 0, 0});
+    Recorder& b = card("b", {0.9f, 0, 0});
     for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
     frames(90);
     ASSERT_EQ(a.exits, 1);
     ASSERT_EQ(scene.physics().touching_pairs(), 0u);
 
-    b.game_object().transform().set_position({0.3f, 0, 0});  // closer, a strip of each still clear
+    b.game_object().transform().set_position({0.6f, 0, 0});  // closer, both middles still clear
     frames(6);
     const int stays = a.stays;
     EXPECT_EQ(scene.physics().touching_pairs(), 0u);
-    b.game_object().transform().set_position({0.1f, 0, 0});  // all but on top of each other
+    b.game_object().transform().set_position({0.3f, 0, 0});  // over a's middle
     frames(6);
     EXPECT_GT(a.stays, stays);
     EXPECT_EQ(scene.physics().touching_pairs(), 1u);
 
-    b.game_object().transform().set_position({0.7f, 0, 0});
+    b.game_object().transform().set_position({0.9f, 0, 0});
     frames(90);  // rests again
     ASSERT_EQ(a.exits, 2);
     b.game_object().transform().set_position({3, 0, 0});  // parted: it was already told
     frames(6);
     EXPECT_EQ(a.exits, 2);
-    b.game_object().transform().set_position({0.7f, 0, 0});  // a new overlap is watched afresh
+    b.game_object().transform().set_position({0.9f, 0, 0});  // a new overlap is watched afresh
     frames(6);
     EXPECT_EQ(scene.physics().touching_pairs(), 1u);
 }
