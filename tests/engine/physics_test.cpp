@@ -386,6 +386,20 @@ TEST_F(PhysicsTest, APairOfOneTreeRestsSilentlyUntilParted) {
     EXPECT_EQ(rider.exits, 1);
 }
 
+// Pushed from several sides in one step, a body goes the way they push it on balance; the next step's
+// pushes start afresh.
+TEST_F(PhysicsTest, PushesInOneStepAverage) {
+    Recorder& a = card("a", {0, 0, 0});
+    Body& body = a.game_object().add<Body>();
+    body.push({2, 0});
+    body.push({-2, 0});
+    body.push({0, 3});
+    EXPECT_EQ(body.velocity(), (Vec2{0, 1}));
+    frames(2);
+    body.push({-2, 0});
+    EXPECT_EQ(body.velocity(), (Vec2{-2, 0}));
+}
+
 // A pair that is drawing apart, however slowly, is not stopped.
 TEST_F(PhysicsTest, ASettlingPairDrawingApartKeepsItsStays) {
     Recorder& a = card("a", {0, 0, 0});
