@@ -294,7 +294,7 @@ class GameObject {
     SmallList<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
     std::uint64_t serial_ = 0;
-    std::size_t slot_ = 0;  // index in the scene's object list
+    std::size_t slot_ = 0;           // index in the scene's object list
     std::uint32_t noted_round_ = 0;  // the scene's change round it was last listed in
     bool watched_ = false;
 };
