@@ -320,7 +320,7 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
          }},
         {"a root hidden", [&] { wood.game_object().set_active(false); }},
         {"a root shown again", [&] { wood.game_object().set_active(true); }},
-        {"a root sent under the others", [&] { scene().send_to_back(bush.game_object()); }},
+        {"a root sent under the others", [&] { scene().send_to_back(rock.game_object()); }},
         {"a card made",
          [&] {
              spawn("10050111505102", {1, -3, 0}, false);
