@@ -133,6 +133,40 @@ void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotFloorAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 
+// What a save costs the main thread in a game, where the save reads again only the stacks that changed
+// since the last one: range(0) stacks get a new number between saves (0: a board at rest; 2,000: every
+// stack). Each save waits for the last one to land first, so only the handover is timed.
+void BM_SaveChangedStacks(benchmark::State& state) {
+    Board b;
+    b.write_file(true);
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    writer->Save_Later();  // the first save reads the whole board
+    std::vector<fog::Card*> roots;
+    for (eng::GameObject* root : b.scene().root_objects())
+        if (fog::Card* c = root->get<fog::Card>(); c && root->active_self()) roots.push_back(c);
+    const auto changed = std::min(roots.size(), static_cast<size_t>(state.range(0)));
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writer->Wait_Saves();
+        ++turn;
+        for (size_t i = 0; i < changed; ++i)
+            roots[i * roots.size() / changed]->trans_count += turn % 2 ? 1 : -1;
+        b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        writer->Save_Later();
+    }
+    writer->Wait_Saves();
+    state.counters["stacks"] = static_cast<double>(roots.size());
+    state.counters["changed"] = static_cast<double>(changed);
+}
+BENCHMARK(BM_SaveChangedStacks)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
     Board b;

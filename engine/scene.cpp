@@ -370,6 +370,7 @@ void Scene::set_pointer_fallback(GameObject* obj) {
 // ---- hooks from objects ----
 
 void Scene::on_component_added(GameObject& obj, Component& c) {
+    if (!obj.transform().parent()) ++roots_version_;  // what a root is may change with its parts
     const ComponentRole role = role_of(c);
     if (role.behaviour != ComponentRole::none) {
         auto* b = reinterpret_cast<Behaviour*>(reinterpret_cast<char*>(&c) + role.behaviour);

@@ -118,7 +118,8 @@ class Scene {
     // The watched objects (GameObject::watch_changes) changed since the last call, each once, and the
     // watched objects freed since (addresses only: never to be followed). Starts a new round.
     void take_changes(std::vector<const GameObject*>& changed, std::vector<const GameObject*>& gone);
-    // Bumped when the roots or their order change, or a root is activated, deactivated or destroyed.
+    // Bumped when the roots or their order change, or a root is activated, deactivated, destroyed or given a
+    // component.
     std::uint64_t roots_version() const { return roots_version_; }
 
     // Wakes every behaviour that rests (Behaviour::rest), for a change that may give all of them work.

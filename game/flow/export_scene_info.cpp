@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
+#include "game/combat/fog.h"
 #include "game/core/card.h"
 #include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
@@ -17,6 +18,7 @@
 #include "game/flow/save_file.h"
 #include "game/flow/save_snapshot.h"
 #include "game/flow/save_worker.h"
+#include "game/progress/card_array.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -263,13 +265,18 @@ void snapshot_board(eng::Scene& scene, const GameController& gc, SaveSnapshot& o
 
 }  // namespace
 
-void KeptBoard::drop_row(std::uint32_t r) {
+void KeptBoard::forget_members(std::uint32_t r) {
     Row& row = rows_[r];
     for (const eng::GameObject* m : row.members) {
-        auto it = row_of_member_.find(m);
-        if (it != row_of_member_.end() && it->second == r) row_of_member_.erase(it);
+        auto [it, end] = row_of_member_.equal_range(m);
+        while (it != end) it = it->second == r ? row_of_member_.erase(it) : std::next(it);
     }
     row.members.clear();
+}
+
+void KeptBoard::drop_row(std::uint32_t r) {
+    forget_members(r);
+    Row& row = rows_[r];
     row_of_root_.erase(row.root);
     row.root = nullptr;
     row.live = false;
@@ -278,12 +285,14 @@ void KeptBoard::drop_row(std::uint32_t r) {
 }
 
 void KeptBoard::mark(const eng::GameObject* object) {
-    auto it = row_of_member_.find(object);
-    if (it == row_of_member_.end()) return;
-    Row& row = rows_[it->second];
-    if (!row.dirty) {
-        row.dirty = true;
-        dirty_.push_back(it->second);
+    // A card listed by two stacks for a moment marks both.
+    auto [it, end] = row_of_member_.equal_range(object);
+    for (; it != end; ++it) {
+        Row& row = rows_[it->second];
+        if (!row.dirty) {
+            row.dirty = true;
+            dirty_.push_back(it->second);
+        }
     }
 }
 
@@ -326,7 +335,8 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
                 dirty_.push_back(r);
                 row_of_root_[root] = r;
             } else {
-                extras_.push_back(root);
+                // Of the other roots only fog areas and packs are saved.
+                if (root->get<Fog>() || root->get<CardArray>()) extras_.push_back(root);
                 continue;
             }
             rows_[r].seen = pass_;
@@ -358,16 +368,12 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     FOG_ASSERT(d.stacks.size() == out.rows.size());
     // The objects whose change marks each row read again: its root and the cards it lists.
     for (const std::uint32_t r : out.rows) {
+        forget_members(r);
         Row& row = rows_[r];
-        for (const eng::GameObject* m : row.members) {
-            auto it = row_of_member_.find(m);
-            if (it != row_of_member_.end() && it->second == r) row_of_member_.erase(it);
-        }
-        row.members.clear();
         row.members.push_back(row.root);
         for (const eng::Ref<Card>& at : row.card->cards)
             if (const Card* c = at.get()) row.members.push_back(&c->game_object());
-        for (const eng::GameObject* m : row.members) row_of_member_[m] = r;
+        for (const eng::GameObject* m : row.members) row_of_member_.emplace(m, r);
     }
     // Fogs and packs are few and change as time runs: read whole every time.
     for (const eng::GameObject* root : extras_) snapshot_board_extra(*root, d.fogs, d.packs);

@@ -40,12 +40,14 @@ class KeptBoard {
         bool live = false;
         bool dirty = false;
     };
+    void forget_members(std::uint32_t r);
     void drop_row(std::uint32_t r);
     void mark(const eng::GameObject* object);
 
     std::vector<Row> rows_;
     std::vector<std::uint32_t> free_;
-    std::unordered_map<const eng::GameObject*, std::uint32_t> row_of_root_, row_of_member_;
+    std::unordered_map<const eng::GameObject*, std::uint32_t> row_of_root_;
+    std::unordered_multimap<const eng::GameObject*, std::uint32_t> row_of_member_;
     std::vector<std::uint32_t> order_, next_order_;  // saved rows in the roots' order
     std::vector<const eng::GameObject*> extras_;     // the other active roots: fogs and packs among them
     std::vector<std::uint32_t> dirty_;
