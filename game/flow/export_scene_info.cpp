@@ -300,9 +300,9 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     out.clear();
     scene.take_changes(changed_, gone_);
     // Addresses of freed objects, looked up and never followed; the next object made at one is new to us.
+    // A freed card leaves the index when the stacks that listed it are read again.
     for (const eng::GameObject* g : gone_) {
         mark(g);
-        row_of_member_.erase(g);
         if (auto it = row_of_root_.find(g); it != row_of_root_.end()) drop_row(it->second);
     }
     for (const eng::GameObject* c : changed_) mark(c);
@@ -367,13 +367,16 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     snapshot_rows<true>(dirty_roots_, gc, d);
     FOG_ASSERT(d.stacks.size() == out.rows.size());
     // The objects whose change marks each row read again: its root and the cards it lists.
+    // Mostly a stack's numbers changed and its cards are the ones it had: the index is left as it is.
     for (const std::uint32_t r : out.rows) {
+        members_.clear();
+        members_.push_back(rows_[r].root);
+        for (const eng::Ref<Card>& at : rows_[r].card->cards)
+            if (const Card* c = at.get()) members_.push_back(&c->game_object());
+        if (members_ == rows_[r].members) continue;
         forget_members(r);
-        Row& row = rows_[r];
-        row.members.push_back(row.root);
-        for (const eng::Ref<Card>& at : row.card->cards)
-            if (const Card* c = at.get()) row.members.push_back(&c->game_object());
-        for (const eng::GameObject* m : row.members) row_of_member_.emplace(m, r);
+        rows_[r].members = members_;
+        for (const eng::GameObject* m : members_) row_of_member_.emplace(m, r);
     }
     // Fogs and packs are few and change as time runs: read whole every time.
     for (const eng::GameObject* root : extras_) snapshot_board_extra(*root, d.fogs, d.packs);

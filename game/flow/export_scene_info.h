@@ -52,6 +52,7 @@ class KeptBoard {
     std::vector<const eng::GameObject*> extras_;     // the other active roots: fogs and packs among them
     std::vector<std::uint32_t> dirty_;
     std::vector<eng::GameObject*> dirty_roots_;
+    std::vector<const eng::GameObject*> members_;
     std::vector<const eng::GameObject*> changed_, gone_;
     std::uint64_t roots_version_ = 0, pass_ = 0;
     bool started_ = false;
