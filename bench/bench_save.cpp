@@ -133,9 +133,24 @@ void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotFloorAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Microseconds of CPU this thread has used: unlike the wall clock it leaves out the time the process waits
+// for a core, which on a shared machine can be larger than the frame itself.
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 // What a save costs the main thread in a game, where the save reads again only the stacks that changed
 // since the last one: range(0) stacks get a new number between saves (0: a board at rest; 2,000: every
-// stack). Each save waits for the last one to land first, so only the handover is timed.
+// stack). Each save waits for the last one to land first, and the time is this thread's CPU time in the
+// handover alone (the process's would count the worker's writing).
 void BM_SaveChangedStacks(benchmark::State& state) {
     Board b;
     b.write_file(true);
@@ -159,13 +174,21 @@ void BM_SaveChangedStacks(benchmark::State& state) {
             roots[i * roots.size() / changed]->trans_count += turn % 2 ? 1 : -1;
         b.engine->frame(fogbench::kFrame);
         state.ResumeTiming();
+        const double c0 = thread_cpu_us();
         writer->Save_Later();
+        state.SetIterationTime((thread_cpu_us() - c0) / 1e6);
     }
     writer->Wait_Saves();
     state.counters["stacks"] = static_cast<double>(roots.size());
     state.counters["changed"] = static_cast<double>(changed);
 }
-BENCHMARK(BM_SaveChangedStacks)->Arg(0)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveChangedStacks)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
@@ -185,20 +208,6 @@ void BM_SnapshotText2000Stacks(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_SnapshotText2000Stacks)->Unit(benchmark::kMicrosecond);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// Microseconds of CPU this thread has used: unlike the wall clock it leaves out the time the process waits
-// for a core, which on a shared machine can be larger than the frame itself.
-double thread_cpu_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
 
 // Frames of a resting board of 2,000 stacks with a save handed to the worker every `range(0)` frames.
 // Each iteration is one frame, timed on its own and counted as one of three kinds: the frame that takes the

@@ -305,7 +305,17 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         mark(g);
         if (auto it = row_of_root_.find(g); it != row_of_root_.end()) drop_row(it->second);
     }
-    for (const eng::GameObject* c : changed_) mark(c);
+    // When most of the board changed, looking each change up costs more than reading every stack again.
+    if (changed_.size() > order_.size() / 2) {
+        for (const std::uint32_t r : order_) {
+            if (rows_[r].live && !rows_[r].dirty) {
+                rows_[r].dirty = true;
+                dirty_.push_back(r);
+            }
+        }
+    } else {
+        for (const eng::GameObject* c : changed_) mark(c);
+    }
 
     if (!started_ || scene.roots_version() != roots_version_) {
         // The roots changed: which are saved stacks, in what order. Known ones keep their rows.
@@ -360,6 +370,7 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         Row& row = rows_[r];
         if (!row.live || !row.dirty) continue;
         row.dirty = false;
+        __builtin_prefetch(row.members.data());  // compared once the walk below is done
         dirty_roots_.push_back(const_cast<eng::GameObject*>(row.root));
         out.rows.push_back(r);
     }
