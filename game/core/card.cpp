@@ -87,6 +87,11 @@ void Card::note_saved_change() {
     game_object().note_change();
 }
 
+void Card::note_list_change() {
+    list_changed = true;
+    game_object().note_change();
+}
+
 void Card::awake() {
     game_object().watch_changes();
     cards.clear();
@@ -113,7 +118,7 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     objectID = id;
     if (name_text) name_text->set_text(Get_name(id));
     cards_id.push_back(objectID);
-    note_saved_change();
+    note_list_change();
     flag = Get_kind(id);
     trans_count = Get_transCount(id);
     if (bg && flag < static_cast<int>(gc.card_bg.size())) bg->picture = gc.card_bg[static_cast<size_t>(flag)];

@@ -82,6 +82,8 @@ class Card final : public eng::Behaviour {
         bool shown = false;  // the bar's object is active
     };
     KeptBar kept_bar;
+    // Its stack lists changed since the save last looked at which cards it holds (note_list_change).
+    mutable bool list_changed = true;
     std::vector<eng::Ref<Card>> cards;
     std::vector<std::string> cards_id;
     eng::Ref<eng::GameObject> progress_bar;
@@ -224,6 +226,8 @@ class Card final : public eng::Behaviour {
     // --- conveniences ---
     // Tells the save this card's numbers, stack lists or timer bar changed (the numbers tell it themselves).
     void note_saved_change();
+    // The same for a change of `cards` or `cards_id`, which also says which cards the stack now holds.
+    void note_list_change();
     Card* parent_card() const;  // the card directly below, or none
     Card& root_card();
     void play(int sound);

@@ -284,11 +284,12 @@ void KeptBoard::drop_row(std::uint32_t r) {
     free_.push_back(r);
 }
 
-void KeptBoard::mark(const eng::GameObject* object) {
+void KeptBoard::mark(const eng::GameObject* object, bool relist) {
     // A card listed by two stacks for a moment marks both.
     auto [it, end] = row_of_member_.equal_range(object);
     for (; it != end; ++it) {
         Row& row = rows_[it->second];
+        row.relist = row.relist || relist;
         if (!row.dirty) {
             row.dirty = true;
             dirty_.push_back(it->second);
@@ -302,7 +303,7 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     // Addresses of freed objects, looked up and never followed; the next object made at one is new to us.
     // A freed card leaves the index when the stacks that listed it are read again.
     for (const eng::GameObject* g : gone_) {
-        mark(g);
+        mark(g, true);
         if (auto it = row_of_root_.find(g); it != row_of_root_.end()) drop_row(it->second);
     }
     // When most of the board changed, looking each change up costs more than reading every stack again.
@@ -342,6 +343,7 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
                 row.card = c;
                 row.live = true;
                 row.dirty = true;
+                row.relist = true;
                 dirty_.push_back(r);
                 row_of_root_[root] = r;
             } else {
@@ -370,7 +372,6 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         Row& row = rows_[r];
         if (!row.live || !row.dirty) continue;
         row.dirty = false;
-        __builtin_prefetch(row.members.data());  // compared once the walk below is done
         dirty_roots_.push_back(const_cast<eng::GameObject*>(row.root));
         out.rows.push_back(r);
     }
@@ -380,6 +381,9 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     // The objects whose change marks each row read again: its root and the cards it lists.
     // Mostly a stack's numbers changed and its cards are the ones it had: the index is left as it is.
     for (const std::uint32_t r : out.rows) {
+        if (!rows_[r].relist && !rows_[r].card->list_changed) continue;
+        rows_[r].relist = false;
+        rows_[r].card->list_changed = false;
         members_.clear();
         members_.push_back(rows_[r].root);
         for (const eng::Ref<Card>& at : rows_[r].card->cards)

@@ -39,10 +39,11 @@ class KeptBoard {
         std::uint64_t seen = 0;                       // the last roots pass that found it
         bool live = false;
         bool dirty = false;
+        bool relist = false;  // which cards it holds must be looked at again: new, or one of them freed
     };
     void forget_members(std::uint32_t r);
     void drop_row(std::uint32_t r);
-    void mark(const eng::GameObject* object);
+    void mark(const eng::GameObject* object, bool relist = false);
 
     std::vector<Row> rows_;
     std::vector<std::uint32_t> free_;
