@@ -172,7 +172,9 @@ void BM_SaveChangedStacks(benchmark::State& state) {
         ++turn;
         for (size_t i = 0; i < changed; ++i)
             roots[i * roots.size() / changed]->trans_count += turn % 2 ? 1 : -1;
-        b.engine->frame(fogbench::kFrame);
+        // A second of frames, as between a game's saves: the buffers the worker last read are no longer
+        // in its core's cache, and the board's objects are where frames leave them.
+        for (int f = 0; f < 60; ++f) b.engine->frame(fogbench::kFrame);
         state.ResumeTiming();
         const double c0 = thread_cpu_us();
         writer->Save_Later();
@@ -186,7 +188,7 @@ BENCHMARK(BM_SaveChangedStacks)
     ->Arg(0)
     ->Arg(200)
     ->Arg(2000)
-    ->Iterations(400)
+    ->Iterations(60)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
