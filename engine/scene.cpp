@@ -252,6 +252,15 @@ GameObject& Scene::create_with(std::uint64_t serial, std::string name, Transform
     ref.serial_ = serial;
     ref.slot_ = impl_->objects.size();
     impl_->objects.push_back(std::move(obj));
+    if (parent && !parent->owner_.leaving_ && &parent->owner_.scene_ == this) {
+        // A new object has no children, behaviours or place of its own yet: hanging it under its parent
+        // changes nothing but the parent's list, so a board of thousands skips the checks of a move.
+        Transform& t = ref.transform();
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+        ++hierarchy_version_;
+        return ref;
+    }
     impl_->roots.push_back(&ref);
     if (parent) ref.transform().set_parent(parent, false);
     return ref;

@@ -53,6 +53,38 @@ TEST_F(ObjectTest, ChildrenKeepAttachOrderAndWorldPositionByDefault) {
     EXPECT_EQ(roots.back(), &c);
 }
 
+// Made under a parent, an object is where one made as a root and moved there would be: last among the
+// children, no root, placed, moved and switched off with its parent.
+TEST_F(ObjectTest, AnObjectMadeUnderAParentIsAsOneMovedThere) {
+    GameObject& base = scene.create("base");
+    base.transform().set_position({1, 2, 0});
+    base.transform().set_local_scale({2, 2, 1});
+    GameObject& first = scene.create("first", &base.transform());
+    const size_t roots = scene.roots().size();
+    GameObject& made = scene.create("made", &base.transform());
+    made.transform().set_local_position({1, 0, 0});
+    EXPECT_EQ(scene.roots().size(), roots);
+    ASSERT_EQ(base.transform().child_count(), 2);
+    EXPECT_EQ(base.transform().child(0), &first.transform());
+    EXPECT_EQ(base.transform().child(1), &made.transform());
+    EXPECT_EQ(made.transform().parent(), &base.transform());
+    EXPECT_EQ(made.transform().position(), (Vec3{3, 2, 0}));
+    base.transform().set_position({0, 0, 0});
+    EXPECT_EQ(made.transform().position(), (Vec3{2, 0, 0}));
+
+    base.set_active(false);
+    Recorder& hidden = recorded("hidden", &base.transform());
+    EXPECT_FALSE(hidden.game_object().active_in_hierarchy());
+    frames(2);
+    EXPECT_EQ(hidden.updates, 0);
+    base.set_active(true);
+    frames(2);
+    EXPECT_GT(hidden.updates, 0);
+    made.transform().set_parent(nullptr);
+    EXPECT_EQ(scene.roots().back(), &made);
+    EXPECT_EQ(made.transform().position(), (Vec3{2, 0, 0}));
+}
+
 TEST_F(ObjectTest, ScaleIsInheritedAndScalesChildOffsets) {
     GameObject& root = scene.create("root");
     GameObject& mid = scene.create("mid", &root.transform());
