@@ -318,6 +318,20 @@ std::string write_save_text(const SaveFile& save) {
 
 namespace {
 
+// A node's name and text: the scan's nodes know their lengths, the library's are measured.
+std::string_view name_of(const SaveNode& n) {
+    return n.name_view();
+}
+std::string_view text_of(const SaveNode& n) {
+    return n.text_view();
+}
+std::string_view name_of(const pugi::xml_node& n) {
+    return n.name();
+}
+std::string_view text_of(const pugi::xml_node& n) {
+    return n.text().get();
+}
+
 // The checks of the file's contents, the same whichever way its markup was read.
 template <class Node>
 std::optional<SaveFile> read_document(Node doc, const Table* names, std::string* why) {
@@ -334,15 +348,18 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
     size_t board_cards = 0;
     for (Node c : top.children()) {
         if (c.type() != pugi::node_element) continue;
+        size_t elements = 0;
+        for ([[maybe_unused]] Node e : c.children())
+            if (++elements >= kMaxBoardCards) break;
+        save.cards.reserve(save.cards.size() + elements);
         for (Node e : c.children()) {
             if (e.type() != pugi::node_element) continue;
-            const std::string_view name = e.name();
+            const std::string_view name = name_of(e);
             if (name == "current_time") {
-                if (!parse_float(e.text().get(), save.current_time))
-                    return fail("current_time is not a number");
+                if (!parse_float(text_of(e), save.current_time)) return fail("current_time is not a number");
                 have_time = true;
             } else if (name == "day_num") {
-                if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
+                if (!parse_int(text_of(e), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
             } else if (name != "gameObjects") {
@@ -355,7 +372,7 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
             } else {
                 SavedCard card;
                 for (Node d : e.children()) {
-                    const std::string_view dn = d.name();
+                    const std::string_view dn = name_of(d);
                     if (dn == "id_list" || dn == "bar_list") {
                         const bool ids = dn == "id_list";
                         auto& list = ids ? card.id_list : card.bar_list;
@@ -372,20 +389,20 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
                                             " cards");
                             if (ids && ++board_cards > kMaxBoardCards)
                                 return fail("more than " + std::to_string(kMaxBoardCards) + " cards");
-                            list.emplace_back(entry.text().get());
+                            list.emplace_back(text_of(entry));
                         }
                     } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
                         int& field = dn == "health"        ? card.health
                                      : dn == "trans_count" ? card.trans_count
                                      : dn == "price"       ? card.price
                                                            : card.food_count;
-                        if (!parse_int(d.text().get(), field))
+                        if (!parse_int(text_of(d), field))
                             return fail(std::string(dn) + " is not a whole number");
                     } else if (dn == "transform") {
                         for (Node p : d.children("position")) {
-                            if (!parse_float(p.child("x").text().get(), card.position.x) ||
-                                !parse_float(p.child("y").text().get(), card.position.y) ||
-                                !parse_float(p.child("z").text().get(), card.position.z))
+                            if (!parse_float(text_of(p.child("x")), card.position.x) ||
+                                !parse_float(text_of(p.child("y")), card.position.y) ||
+                                !parse_float(text_of(p.child("z")), card.position.z))
                                 return fail("a card position is not three numbers");
                         }
                     }

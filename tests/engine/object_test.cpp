@@ -238,6 +238,33 @@ struct LargeComponent : Component {
     unsigned char bytes[5000];
 };
 
+// A final behaviour class, past another base, and a part that looks for it as it is freed.
+class Tallied final : public Tally, public Behaviour {};
+struct Seeker : Component {
+    Tallied** seen = nullptr;
+    ~Seeker() override { *seen = game_object().get<Tallied>(); }
+};
+
+TEST_F(ObjectTest, AFinalBehaviourIsFoundAsAnyOtherComponentIs) {
+    GameObject& o = scene.create("o");
+    Tallied* before = nullptr;
+    Tallied* after = nullptr;
+    o.add<Seeker>().seen = &before;
+    EXPECT_EQ(o.get<Tallied>(), nullptr);
+    o.add<Area>();
+    o.add<Recorder>(nullptr, "r");
+    Tallied& first = o.add<Tallied>();
+    o.add<Tallied>();
+    o.add<Seeker>().seen = &after;
+    EXPECT_EQ(o.get<Tallied>(), &first);
+    EXPECT_EQ(static_cast<Behaviour*>(o.get<Tallied>()), o.behaviours()[1]);
+    scene.destroy(o);
+    frames(1);
+    // Freed last first: the later part still finds the behaviour, the earlier one finds it gone.
+    EXPECT_EQ(after, &first);
+    EXPECT_EQ(before, nullptr);
+}
+
 TEST_F(ObjectTest, ComponentsOfEveryShapeAreFoundAndRunWhateverTheirLayout) {
     GameObject& a = scene.create("a");
     GameObject& b = scene.create("b");
