@@ -28,6 +28,16 @@ bool blank(char c) {
 }
 
 bool parse_int(std::string_view s, int& out) {
+    // Nearly every saved number is a few plain digits: read at once, the value from_chars gives them.
+    if (!s.empty() && s.size() <= 9) {
+        int v = 0;
+        size_t i = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+        if (i == s.size()) {
+            out = v;
+            return true;
+        }
+    }
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     if (s.empty()) return false;
