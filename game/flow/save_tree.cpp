@@ -89,10 +89,10 @@ bool SaveTree::scan(char* text, std::size_t size, int max_depth) {
         // Text up to the next tag: dropped when it is only whitespace, else the open element's text.
         const char* run = p;
         bool blank = true;
-        // The NUL after the text is no space, name or text byte: it ends these loops without a bound check.
-        if (*p == '\n') ++p;
         // The writer indents by two spaces a level: deep lines start with runs of eight at once.
+        if (*p == '\n') ++p;
         while (end - p >= 8 && word_at(p) == 0x2020202020202020ull) p += 8;
+        // The NUL after the text is no space, name or text byte: it ends these loops without a bound check.
         while (class_of(*p) == kSpace) ++p;
         if (p < end && class_of(*p) != kOpen) {
             blank = false;
