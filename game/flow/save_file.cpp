@@ -185,6 +185,12 @@ bool short_decimal(const char* s, const char* end, float& out) {
 }  // namespace
 
 float format_free_float(std::string_view raw, bool* ok) {
+    float v = 0;
+    // The writer's own numbers have no spaces or commas to drop: read in place.
+    if (short_decimal(raw.data(), raw.data() + raw.size(), v)) {
+        *ok = std::fabs(v) < 1e7f;
+        return *ok ? v : 0;
+    }
     // Saved numbers are short: the copy without spaces fits on the stack unless the text is odd.
     char small[48];
     std::string big;
@@ -196,7 +202,6 @@ float format_free_float(std::string_view raw, bool* ok) {
     }
     for (char c : raw)
         if (!blank(c)) s[n++] = c == ',' ? '.' : c;
-    float v = 0;
     if (short_decimal(s, s + n, v)) {
         *ok = std::fabs(v) < 1e7f;
         return *ok ? v : 0;
