@@ -1,8 +1,11 @@
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 #include "game/flow/day_steps.h"
+#include "game/flow/screen_layout.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {
@@ -122,6 +125,18 @@ void GameController::Describle_Hide() {
     if (describle_notice)
         if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
     describle_down = false;
+}
+
+BoardArea GameController::board_in_view() const {
+    const BoardArea board{min_x, min_y, max_x, max_y};
+    const ScreenLayout* layout = ScreenLayout::instance;
+    const eng::Camera* cam = scene().main_camera();
+    if (!layout || !cam) return board;
+    const eng::ScreenBox v = layout->board_view();
+    if (v.w <= 0 || v.h <= 0) return board;
+    const eng::Vec3 low = cam->screen_to_world({v.x, v.y + v.h});
+    const eng::Vec3 high = cam->screen_to_world({v.x + v.w, v.y});
+    return {low.x, low.y, high.x, high.y};
 }
 
 }  // namespace fog

@@ -207,6 +207,51 @@ TEST_P(StripOverTheTopRow, EveryShopButtonIsInADraggedPilesReach) {
     }
 }
 
+struct PackView {
+    const char* name;
+    eng::Vec2 window;
+    bool closest;  // zoomed in as far as it goes, else the window's first view
+    float pan_x;   // camera moved sideways by this much before the taps
+};
+
+class PackCardsInView : public SafeAreaTest, public ::testing::WithParamInterface<PackView> {};
+
+// The cards a tapped pack releases land where they show whole in the board view, whatever the window's
+// shape and wherever the camera looks (the pack being in view, as the player taps it).
+TEST_P(PackCardsInView, EveryReleasedCardShowsWhole) {
+    const PackView c = GetParam();
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        start_game(seed, "Game");
+        window(c.window, 1, {0, 0, c.window.x, c.window.y});
+        eng::Camera& cam = *scene().main_camera();
+        if (c.closest) cam.ortho_size = fog::kClosestSize;
+        cam.transform().set_position(cam.transform().position() + eng::Vec3{c.pan_x, 0, 0});
+        frames(1);
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        fog::CardArray* starter = fog::board_packs(scene()).at(0);
+        ASSERT_TRUE(view.contains(fog::world_box_on_screen(cam, starter->transform().position(), {1, 1})));
+        const size_t n = starter->id_list.size();
+        while (!starter->id_list.empty()) starter->tap();
+        ASSERT_EQ(gc().all_card_list.size(), n);
+        for (const auto& ref : gc().all_card_list) {
+            const eng::ScreenBox box =
+                fog::world_box_on_screen(cam, ref->spawn_pos, {fog::kCardWidth, fog::kCardHeight});
+            EXPECT_TRUE(view.contains(box, 1)) << ref->objectID << " lands at " << ref->spawn_pos.x << ","
+                                               << ref->spawn_pos.y << ": " << box.x << "," << box.y;
+            EXPECT_TRUE(gc().on_board(ref->spawn_pos));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PackCardsInView,
+                         ::testing::Values(PackView{"phone", {540, 960}, false, 0},
+                                           PackView{"tall_phone", {540, 1200}, false, 0},
+                                           PackView{"phone_closest_panned", {540, 960}, true, 1},
+                                           PackView{"desktop", {1280, 720}, false, 0},
+                                           PackView{"desktop_closest", {1280, 720}, true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct TipCase {
     const char* name;
     eng::Vec2 window;
