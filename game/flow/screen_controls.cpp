@@ -127,16 +127,15 @@ void GameController::Describle_Hide() {
     describle_down = false;
 }
 
-BoardArea GameController::board_in_view() const {
-    const BoardArea board{min_x, min_y, max_x, max_y};
+std::optional<BoardArea> GameController::board_in_view() const {
     const ScreenLayout* layout = ScreenLayout::instance;
     const eng::Camera* cam = scene().main_camera();
-    if (!layout || !cam) return board;
+    if (!layout || !cam) return std::nullopt;
     const eng::ScreenBox v = layout->board_view();
-    if (v.w <= 0 || v.h <= 0) return board;
+    if (v.w <= 0 || v.h <= 0) return std::nullopt;
     const eng::Vec3 low = cam->screen_to_world({v.x, v.y + v.h});
     const eng::Vec3 high = cam->screen_to_world({v.x + v.w, v.y});
-    return {low.x, low.y, high.x, high.y};
+    return BoardArea{low.x, low.y, high.x, high.y};
 }
 
 }  // namespace fog

@@ -248,11 +248,13 @@ eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool is
     GameController& gc = *GameController::instance;
     // The player is looking at the pack they tap: its cards land where they show whole, not past the sides
     // of an upright window.
-    BoardArea seen = gc.board_in_view();
-    seen.min_x += kCardWidth / 2;
-    seen.max_x -= kCardWidth / 2;
-    seen.min_y += kCardHeight / 2;
-    seen.max_y -= kCardHeight / 2;
+    std::optional<BoardArea> seen = gc.board_in_view();
+    if (seen) {
+        seen->min_x += kCardWidth / 2;
+        seen->max_x -= kCardWidth / 2;
+        seen->min_y += kCardHeight / 2;
+        seen->max_y -= kCardHeight / 2;
+    }
     Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
                             {4, false, false, seen});
     find_child = s.onto != nullptr;

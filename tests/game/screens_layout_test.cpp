@@ -5,7 +5,9 @@
 #include "engine/camera.h"
 #include "engine/render/screen.h"
 #include "game/board/card_template.h"
+#include "game/board/indicator.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/progress/buy_btn.h"
@@ -212,6 +214,7 @@ struct PackView {
     eng::Vec2 window;
     bool closest;  // zoomed in as far as it goes, else the window's first view
     float pan_x;   // camera moved sideways by this much before the taps
+    friend void PrintTo(const PackView& c, std::ostream* os) { *os << c.name; }
 };
 
 class PackCardsInView : public SafeAreaTest, public ::testing::WithParamInterface<PackView> {};
@@ -251,6 +254,86 @@ INSTANTIATE_TEST_SUITE_P(Windows, PackCardsInView,
                                            PackView{"desktop", {1280, 720}, false, 0},
                                            PackView{"desktop_closest", {1280, 720}, true, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct BubbleCase {
+    const char* name;
+    eng::Vec2 window;
+    std::vector<eng::Vec2> cards;  // from the view's middle, world units; the tip points at the first
+    bool glide;                    // from the first card to the second
+    bool room;                     // a place clear of every card exists
+    friend void PrintTo(const BubbleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TipBubble : public SafeAreaTest, public ::testing::WithParamInterface<BubbleCase> {};
+
+// A tip's text shows whole in the board view, under the strip, and over none of the cards around the one it
+// points at, where the board leaves room for that.
+TEST_P(TipBubble, ShowsWholeAndOffTheCardsAround) {
+    const BubbleCase c = GetParam();
+    window(c.window, 1, {0, 0, c.window.x, c.window.y});
+    const fog::BoardArea view = *gc().board_in_view();
+    const eng::Vec2 mid{(view.min_x + view.max_x) / 2, (view.min_y + view.max_y) / 2};
+    auto at = [&](eng::Vec2 d) {
+        // "right" edge cases give x past the view: they stand for the last column that shows whole.
+        return eng::Vec3{std::min(mid.x + d.x, view.max_x - 0.7f), mid.y + d.y, 0};
+    };
+    std::vector<fog::Card*> cards;
+    for (eng::Vec2 d : c.cards) cards.push_back(&spawn("71010000000001", at(d), false));
+    frames(40);
+    eng::GameObject& obj = scene().instantiate("Indicator", cards[0]->transform().position());
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = &cards[0]->game_object();
+    ind.end_trans = &cards[c.glide ? 1 : 0]->game_object();
+    ind.is_move = true;
+    // At the glide's two ends (just after a glide starts, just before it ends), or resting on its card.
+    for (double wait : {0.05, 0.9}) {
+        seconds(wait);
+        SCOPED_TRACE(wait);
+        const eng::Transform& tip = *obj.transform().child(2);
+        const eng::Vec2 size = tip.game_object().get<eng::SpriteRenderer>()->size;
+        const eng::Vec3 p = tip.position();
+        EXPECT_GE(p.x - size.x / 2, view.min_x - 0.01f);
+        EXPECT_LE(p.x + size.x / 2, view.max_x + 0.01f) << "the text runs past the window's side";
+        EXPECT_GE(p.y - size.y / 2, view.min_y - 0.01f);
+        EXPECT_LE(p.y + size.y / 2, std::min(view.max_y, gc().max_y + fog::Indicator::kRoomAbove) + 0.01f);
+        if (!c.room) continue;
+        for (const fog::Card* card : cards) {
+            const eng::Vec3 q = card->transform().position();
+            const bool clear = std::abs(p.x - q.x) >= (size.x + fog::kCardWidth) / 2 - 0.01f ||
+                               std::abs(p.y - q.y) >= (size.y + fog::kCardHeight) / 2 - 0.01f;
+            EXPECT_TRUE(clear) << "the text lies over the card at " << q.x << "," << q.y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TipBubble,
+    ::testing::Values(
+        BubbleCase{"phone_neighbour_up_right", {540, 960}, {{0, -1}, {1.4f, 0.3f}}, false, true},
+        BubbleCase{"desktop_neighbour_up_right", {1280, 720}, {{0, -1}, {1.4f, 0.3f}}, false, true},
+        BubbleCase{"phone_neighbours_up_both_sides",
+                   {540, 960},
+                   {{0, -1}, {-1.4f, 0.3f}, {1.4f, 0.3f}},
+                   false,
+                   true},
+        BubbleCase{"phone_at_the_right_edge", {540, 960}, {{9, 0}}, false, true},
+        BubbleCase{"desktop_at_the_right_edge", {1280, 720}, {{9, 0}}, false, true},
+        BubbleCase{
+            "phone_glide_past_a_neighbour", {540, 960}, {{-1.5f, -1}, {1.5f, -1}, {-1.5f, 0.4f}}, true, true},
+        BubbleCase{"phone_hemmed_in",
+                   {540, 960},
+                   {{0, 0},
+                    {-1.2f, 0},
+                    {1.2f, 0},
+                    {0, 1.5f},
+                    {0, -1.5f},
+                    {-1.2f, 1.5f},
+                    {1.2f, 1.5f},
+                    {-1.2f, -1.5f},
+                    {1.2f, -1.5f}},
+                   false,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TipCase {
     const char* name;
