@@ -374,3 +374,47 @@ INSTANTIATE_TEST_SUITE_P(Spots, DescribeNearItsCard,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+using namespace screenstest;
+
+// In a wide window the describe panel keeps off the far side's lower cards when they would sit under it,
+// and still off its own card: it takes the corner that hides no card.
+TEST_F(SafeAreaTest, WideDescribePanelTakesTheCornerThatHidesNoCard) {
+    for (eng::Vec2 size : {eng::Vec2{1280, 720}, eng::Vec2{2560, 1080}}) {
+        SCOPED_TRACE(size.x);
+        start_game(1, "Game");
+        window(size, 1, {0, 0, size.x, size.y});
+        eng::Camera& cam = *scene().main_camera();
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        auto card_at = [&](float fx, float fy) -> fog::Card& {
+            const eng::Vec3 at = cam.screen_to_world({view.x + view.w * fx, view.y + view.h * fy});
+            return spawn("71010000000001", {at.x, at.y, 0}, false);
+        };
+        fog::Card& tapped = card_at(0.12f, 0.85f);
+        std::vector<fog::Card*> far = {&card_at(0.75f, 0.85f), &card_at(0.88f, 0.85f),
+                                       &card_at(0.82f, 0.68f)};
+        frames(40);
+        const eng::Vec3 at = tapped.transform().position();
+        press(at);
+        release(at);
+        seconds(0.5);
+        ASSERT_TRUE(gc().describle_down);
+        const eng::ScreenBox panel = eng::screen_box(*gc().describle_notice, size);
+        EXPECT_TRUE((eng::ScreenBox{0, 0, size.x, size.y}.contains(panel)));
+        auto seen = [&](const fog::Card& c) {
+            return fog::world_box_on_screen(cam, c.transform().position(),
+                                            {fog::kCardWidth, fog::kCardHeight});
+        };
+        EXPECT_FALSE(panel.overlaps(seen(tapped))) << "the panel covers its card";
+        for (const fog::Card* c : far)
+            EXPECT_FALSE(panel.overlaps(seen(*c)))
+                << "the panel covers the card at " << seen(*c).x << "," << seen(*c).y << " (panel " << panel.x
+                << "," << panel.y << ")";
+        press({0, -2.5f, 0});  // the empty board closes it
+        release({0, -2.5f, 0});
+    }
+}
+
+}  // namespace
