@@ -418,3 +418,41 @@ TEST_F(SafeAreaTest, WideDescribePanelTakesTheCornerThatHidesNoCard) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace screenstest;
+
+// A card in the board's top row, right under the shop strip, takes a press anywhere on its face that shows
+// in the board view: no touch target of the strip or of the bands reaches over it, at the first view and
+// zoomed in.
+TEST_F(SafeAreaTest, ATopRowCardTakesEveryPressOnItsFace) {
+    for (eng::Vec2 size : {eng::Vec2{1280, 720}, eng::Vec2{540, 960}}) {
+        SCOPED_TRACE(size.x);
+        start_game(1, "Game");
+        for (fog::CardArray* p : fog::board_packs(scene())) scene().destroy(p->game_object());
+        window(size, 1, {0, 0, size.x, size.y});
+        eng::Camera& cam = *scene().main_camera();
+        fog::Card& card = spawn("71010000000001", {0, gc().max_y, 0});
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        for (float zoom : {cam.ortho_size, fog::kClosestSize}) {
+            cam.ortho_size = zoom;
+            for (float x = gc().min_x; x <= gc().max_x; x += 0.5f) {
+                card.transform().set_position({x, gc().max_y, 0});
+                frames(3);
+                const eng::Vec3 p = card.transform().position();
+                for (float dy = -0.7f; dy <= 0.71f; dy += 0.2f)
+                    for (float dx = -0.5f; dx <= 0.51f; dx += 0.25f) {
+                        const eng::Vec2 at = cam.world_to_screen({p.x + dx, p.y + dy, 0});
+                        if (!view.contains({at.x, at.y, 0, 0}, 0)) continue;  // under a band: the band's
+                        const eng::GameObject* hit = scene().pointer_target(at);
+                        EXPECT_EQ(hit, &card.game_object())
+                            << "a press at " << dx << "," << dy << " on the card at " << p.x << "," << p.y
+                            << " (size " << zoom << ") goes to " << (hit ? hit->name : "nothing");
+                    }
+            }
+        }
+    }
+}
+
+}  // namespace
