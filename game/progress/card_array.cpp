@@ -247,13 +247,14 @@ void CardArray::Start_Click() {
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     GameController& gc = *GameController::instance;
     // The player is looking at the pack they tap: its cards land where they show whole, not past the sides
-    // of an upright window.
+    // of an upright window, and as far inside again as the camera may still be shaking from the last tap.
+    constexpr float kShake = 0.15f;
     std::optional<BoardArea> seen = gc.board_in_view();
     if (seen) {
-        seen->min_x += kCardWidth / 2;
-        seen->max_x -= kCardWidth / 2;
-        seen->min_y += kCardHeight / 2;
-        seen->max_y -= kCardHeight / 2;
+        seen->min_x += kCardWidth / 2 + kShake;
+        seen->max_x -= kCardWidth / 2 + kShake;
+        seen->min_y += kCardHeight / 2 + kShake;
+        seen->max_y -= kCardHeight / 2 + kShake;
     }
     Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
                             {4, false, false, seen});
