@@ -108,7 +108,10 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
 
 void DescribeTip::update(float dt) {
     GameController* gc = GameController::instance;
-    if (!gc || !gc->describle_down) return;
+    if (!gc || !gc->describle_down) {
+        placed_for_ = nullptr;  // opened again, it looks at the board afresh
+        return;
+    }
     eng::GameObject* subject = gc->describle_subject.get();
     const Card* card = subject ? subject->get<Card>() : nullptr;
     if (!card || !card->is_dragging) {
@@ -137,7 +140,7 @@ void DescribeTip::update(float dt) {
 // the place that hides least of the board (cards, packs, the shop strip and the sell area), never its own
 // card; on a tie the side away from the card, low before high. Chosen when it opens for a card, and again
 // only when its card (dragged) comes under it, so it does not hop about while the board moves.
-eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, const eng::GameObject& subject,
+eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, eng::GameObject& subject,
                                   eng::Vec2 at) {
     const eng::Vec2 vp = cam.viewport();
     const bool card_left = at.x < vp.x * 0.4f;
@@ -189,7 +192,7 @@ eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, co
             best_cost = cost;
         }
     }
-    placed_for_ = const_cast<eng::GameObject*>(&subject);
+    placed_for_ = &subject;
     place_ = best;
     return places[best];
 }

@@ -24,8 +24,7 @@ class DescribeTip : public eng::Behaviour {
     void update(float dt) override;
 
   private:
-    eng::Vec3 wide_place(GameController& gc, const eng::Camera& cam, const eng::GameObject& subject,
-                         eng::Vec2 at);
+    eng::Vec3 wide_place(GameController& gc, const eng::Camera& cam, eng::GameObject& subject, eng::Vec2 at);
     eng::Ref<eng::GameObject> placed_for_;
     int place_ = -1;
 };
