@@ -29,8 +29,10 @@ bool GameController::Day_Run_Out() const {
 
 void GameController::Resume_Day() {
     // A notice waiting for an answer holds the day: closing the book or the pause mask over it must not
-    // start the world under it.
+    // start the world under it. So does the open book: a notice answered over it leaves the day to the
+    // book's closing.
     if (is_gameover || Day_Run_Out() || day_steps::notice_waiting(*this)) return;
+    if (task_page && task_page->active_self()) return;
     is_day_start = true;
 }
 

@@ -22,6 +22,13 @@ namespace {
 // The save file and the last good copy its writer keeps beside it.
 constexpr const char* kSaveFiles[] = {"my.xml", "my.xml.bak"};
 
+// The prompt answered after the day ran out hands the day's end on only when nothing of it waits: a death
+// as the day ran out comes before the meal, and the day-end notice then leads on to the feed, the sell-down
+// and the next day by itself.
+bool day_end_waits(const GameController& gc) {
+    return day_steps::notice_waiting(gc) || (gc.text_card_beyond && gc.text_card_beyond->active_self());
+}
+
 }  // namespace
 
 void GameController::Ad_To_Reborn() {
@@ -58,7 +65,7 @@ void GameController::Ad_To_Reborn_Reward() {
     }
     die_ids.clear();
     die_poss.clear();
-    if (Day_Run_Out()) Check_Gameover();
+    if (Day_Run_Out() && !day_end_waits(*this)) Check_Gameover();
 }
 
 void GameController::No_Reborn() {
@@ -66,7 +73,7 @@ void GameController::No_Reborn() {
     die_poss.clear();
     if (notice_one_die) close_notice(*notice_one_die);
     Resume_Day();
-    if (Day_Run_Out())
+    if (Day_Run_Out() && !day_end_waits(*this))
         Check_Gameover();
     else if (human_card_list.empty())
         Show_GameOver();

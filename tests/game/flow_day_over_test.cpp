@@ -266,6 +266,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest,
                                            RefusalCase{"LastHumanAtTheDayEnd", false, true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fight lost just as the day ran out: the prompt comes up over "Night falls" before anyone has eaten.
+// Answered either way, the meal comes next, and only after it the over-capacity notice.
+class DeathAtNightfallTest : public GameOverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeathAtNightfallTest, TheAnswerLeavesTheDayEndToTheMeal) {
+    const bool revived = GetParam();
+    spawn(kVillager, {-3, 0, 0}, false);
+    fog::Card& fallen = spawn(kVillager, {0, 0, 0}, false);
+    for (float x : {2.0f, 3.0f, 4.0f}) spawn(flowtest::kFood1, {x, 1, 0}, false);
+    run_day();
+    kill(fallen);
+    frames(2);
+    ASSERT_TRUE(open(gc().notice_one_die));
+    ASSERT_TRUE(open(gc().notice_day_end));
+    ASSERT_GT(gc().had_card_value, gc().all_card_value);
+
+    if (revived)
+        gc().Ad_To_Reborn_Reward();
+    else
+        click("No_Reborn");
+    EXPECT_FALSE(open(gc().notice_one_die));
+    EXPECT_TRUE(open(gc().notice_day_end));
+    EXPECT_FALSE(open(gc().notice_card_beyond)) << "over capacity before the meal";
+    EXPECT_FALSE(open(gc().notice_feed_end));
+    EXPECT_FALSE(gc().is_day_start);
+    ASSERT_EQ(gc().human_card_list.size(), revived ? 2u : 1u);
+
+    feed();
+    EXPECT_FALSE(open(gc().notice_day_end));
+    EXPECT_TRUE(open(gc().notice_card_beyond));
+    EXPECT_FALSE(open(gc().notice_one_die)) << "someone went hungry";
+    for (auto& h : gc().human_card_list) EXPECT_EQ(h->food_value, 0);
+    EXPECT_EQ(gc().had_food_value, revived ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeathAtNightfallTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Revived" : "Refused"); });
+
 // The game-over notice sums the game up and offers a new game at once or the title screen.
 TEST_F(GameOverTest, TheEndSumsUpTheGameAndOffersANewOneOrTheTitle) {
     spawn(kVillager, {-2, 0, 0}, false);

@@ -248,6 +248,45 @@ TEST_F(ControlsTest, ADeathPromptHoldsTheBookTheBoardAndTheDay) {
     EXPECT_TRUE(page_shown());
 }
 
+// A death during a look at the book: the prompt comes up over it, and its answer leaves the day to the
+// book's closing.
+class PromptOverTheBookTest : public ControlsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PromptOverTheBookTest, TheDayWaitsForTheBookToClose) {
+    const bool revived = GetParam();
+    scene().find("Task_Btn")->set_active(true);
+    spawn(kVillager, {-3.5f, -1.5f, 0});
+    fog::Card& fallen = spawn(kVillager, {-2.5f, 1.5f, 0});
+    tap_control("Click_Task_Show");
+    ASSERT_TRUE(page_shown());
+    fallen.Destroy_Card(fallen.transform(), true, true);
+    frames(2);
+    ASSERT_TRUE(fog::day_steps::notice_open(gc().notice_one_die.get()));
+
+    if (revived)
+        gc().Ad_To_Reborn_Reward();
+    else
+        tap_control("No_Reborn");
+    EXPECT_FALSE(fog::day_steps::notice_open(gc().notice_one_die.get()));
+    EXPECT_EQ(gc().human_card_list.size(), revived ? 2u : 1u);
+    const float at = day();
+    seconds(1);
+    EXPECT_FALSE(gc().is_day_start) << "the day ran on behind the book";
+    EXPECT_EQ(day(), at);
+
+    EXPECT_TRUE(page_shown());
+
+    tap_control("Click_Task_Hide");
+    seconds(0.7);
+    EXPECT_FALSE(page_shown());
+    EXPECT_TRUE(gc().is_day_start);
+    seconds(0.5);
+    EXPECT_GT(day(), at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PromptOverTheBookTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Revived" : "Refused"); });
+
 // While "Night falls" asks for the meal the board keeps still; the notice's own control still answers.
 TEST_F(ControlsTest, NightFallsHoldsTheCardsUntilTheMeal) {
     fog::Card& wood = spawn(kWood, {2.5f, 1.5f, 0});

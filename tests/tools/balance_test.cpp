@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "engine/assets.h"
+#include "game/core/card.h"
+#include "game/core/game_controller.h"
 #include "tools/balance/game_run.h"
+#include "tools/balance/player.h"
 #include "tools/balance/report.h"
 #include "tools/balance/strategy.h"
 
@@ -99,6 +103,44 @@ TEST(StrategySellDown, ACardThatWillNotLiftDoesNotHoldUpTheNight) {
     const balance::GameResult r = balance::play_game(settings(10), "bloodmoon", 198);
     EXPECT_NE(r.end, "stuck") << r.detail;
     EXPECT_NE(r.end, "error") << r.detail;
+}
+
+// A press takes the front-most card under it. With a Tent pushed over all of a Wood but the top of its title
+// strip, the usual grips land on the Tent: the bot takes the Wood by the sliver still in view, and a sale
+// of the Wood sells the Wood (bloodmoon 166 once sold its Sheds and a Tent this way, then stuck).
+TEST(StrategyPress, ACardHalfUnderAnotherIsTakenWhereItShows) {
+    balance::Player p(settings(5), 1, false);
+    fog::GameController& gc = p.gc();
+    // The day starts with the first pack opened.
+    for (int i = 0; i < 20 && !gc.is_day_start; ++i) {
+        p.tap_pack();
+        p.wait(10);
+    }
+    ASSERT_TRUE(gc.is_day_start);
+    const eng::Vec3 at{2.5f, -1.5f, 0};
+    eng::Ref<fog::Card> wood(&gc.make_card("71010000000001", at, at));
+    eng::Ref<fog::Card> tent(&gc.make_card("60021200000001", at + eng::Vec3{-3, 0, 0}, at));
+    ASSERT_TRUE(wood && tent);
+    p.wait(60);  // both landed
+    // Pushed over it, as cards clamped at the board's edge lie.
+    tent->transform().set_position(wood->transform().position() + eng::Vec3{0, -0.1f, -0.01f});
+
+    const std::optional<eng::Vec3> grip = p.grip(*wood);
+    ASSERT_TRUE(grip);
+    EXPECT_GT(grip->y, 0.6f) << "a grip on the part the Tent covers";
+    EXPECT_TRUE(p.grip(*tent));
+    ASSERT_TRUE(p.sell(*wood)) << p.why();
+    p.wait(30);
+    EXPECT_FALSE(wood && !wood->game_object().destroy_pending()) << "the Wood is still there";
+    EXPECT_TRUE(tent && !tent->game_object().destroy_pending()) << "the Tent was sold in its place";
+}
+
+// Seed 912 starved on day 1: the bush it meant to take off a pile of three went back onto the pile, and the
+// villager joined the whole pile, which makes nothing.
+TEST(StrategyWork, ACardTakenOffItsPileLandsClearOfIt) {
+    const balance::GameResult r = balance::play_game(settings(4), "tips", 912);
+    EXPECT_EQ(r.end, "survived") << r.detail;
+    EXPECT_EQ(r.days_survived, 4);
 }
 
 // Random legal moves over short games: no crash, no game that stops making progress. Two hundred games in

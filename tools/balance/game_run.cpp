@@ -179,7 +179,8 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 p.click("Game_Continue");
                 continue;
             }
-            if (gc.task_page && gc.task_page->active_self()) {
+            // A notice that came up over the book takes the presses: it is answered first.
+            if (gc.task_page && gc.task_page->active_self() && !fog::day_steps::notice_waiting(gc)) {
                 p.click("Click_Task_Hide");
                 p.wait(40);
                 continue;

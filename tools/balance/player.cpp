@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "app/script_targets.h"
 #include "app/sdk_publisher.h"
+#include "engine/camera.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/publisher.h"
@@ -152,14 +155,49 @@ bool Player::drag(eng::Vec3 from, eng::Vec3 to, int frames) {
     return run({s});
 }
 
+namespace {
+
+// The title strip first, as a player takes a card; a card at the board's top edge can have its strip
+// under the shop strip or a screen control, and then its middle or its foot is what a player presses.
+constexpr eng::Vec3 kGrips[] = {kGrip, {0, 0, 0}, {0, -0.4f, 0}};
+
+}  // namespace
+
+bool Player::takes(const fog::Card& card, eng::Vec3 at) {
+    eng::Camera* cam = scene().main_camera();
+    eng::GameObject* hit = scene().pointer_target(cam ? cam->world_to_screen(at) : at.xy());
+    return hit && hit->get<fog::Card>() == &card;
+}
+
+std::optional<eng::Vec3> Player::grip(const fog::Card& card) {
+    const eng::Vec3 at = card.transform().position();
+    for (const eng::Vec3& g : kGrips)
+        if (takes(card, at + g)) return g;
+    // Half covered (a card pushed over it, at the board's edge): any part still in view will do.
+    for (float y : {0.68f, 0.45f, 0.25f, -0.2f, -0.6f})
+        for (float x : {0.0f, -0.4f, 0.4f})
+            if (takes(card, at + eng::Vec3{x, y, 0})) return eng::Vec3{x, y, 0};
+    return std::nullopt;
+}
+
 bool Player::drag_card(fog::Card& card, eng::Vec3 to) {
-    // The title strip first, as a player takes a card; a card at the board's top edge can have its strip
-    // under the shop strip or a screen control, and then its middle or its foot is what a player presses.
-    static constexpr eng::Vec3 kGrips[] = {kGrip, {0, 0, 0}, {0, -0.4f, 0}};
     eng::Ref<fog::Card> held(&card);
     const eng::Vec3 from = card.transform().position();
-    for (const eng::Vec3& grip : kGrips) {
-        if (!drag(from + grip, to + grip)) return false;
+    // A press where another card lies over this one would carry that card off instead (a storage
+    // building sold in its place).
+    std::optional<eng::Vec3> first = grip(card);
+    if (!first) {
+        why_ = "the card is covered";
+        return false;
+    }
+    std::vector<eng::Vec3> grips = {*first};
+    for (const eng::Vec3& g : kGrips)
+        if (g != *first && takes(card, from + g)) grips.push_back(g);
+    for (size_t i = 0; i < grips.size(); ++i) {
+        // A retry takes the card only where the press still lands on it: the first drag may have moved
+        // the cards around it.
+        if (i > 0 && (!held || !takes(*held, from + grips[i]))) continue;
+        if (!drag(from + grips[i], to + grips[i])) return false;
         if (!held || held->game_object().destroy_pending() ||
             eng::distance(held->transform().position(), from) > 0.01f)
             return true;

@@ -57,12 +57,16 @@ class Player {
     const std::string& why() const { return why_; }
     // Frames since this player first saw the card.
     std::uint64_t age(const fog::Card& card);
+    // Where on the card (from its centre) a press takes this card and no other: the front-most card
+    // under a press is the one lifted, and another may lie over this one. None when it is covered all over.
+    std::optional<eng::Vec3> grip(const fog::Card& card);
 
   private:
     bool run(std::vector<app::Step> steps);
     // Drags the card (and what it carries) so it lands at `to`, pressing where a player could take it.
     bool drag_card(fog::Card& card, eng::Vec3 to);
     void frame();
+    bool takes(const fog::Card& card, eng::Vec3 at);  // a press at `at` lifts this card
 
     std::filesystem::path data_dir_;
     std::unique_ptr<eng::Assets> assets_;

@@ -10,6 +10,7 @@
 #include "game/core/board_limits.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
+#include "game/flow/day_steps.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/progress_lookup.h"
 #include "game/progress/task_window.h"
@@ -271,6 +272,8 @@ class Planner : public Strategy {
         if (waiting.empty() || !p.click("Click_Task_Show")) return false;
         p.wait(20);
         for (const std::string& key : waiting) {
+            // A death prompt over the book takes the presses; the rewards wait for the next look.
+            if (fog::day_steps::notice_waiting(gc)) break;
             fog::TaskWindow* w = fog::TaskWindow::instance;
             bool claimed = false;
             if (w && p.click(key)) {
@@ -281,7 +284,7 @@ class Planner : public Strategy {
                     claimed = gc.task_prefs[key] == 3;
                 }
             }
-            if (!claimed) unclaimable_.insert(key);
+            if (!claimed && !fog::day_steps::notice_waiting(gc)) unclaimable_.insert(key);
         }
         p.click("Click_Task_Hide");
         p.wait(40);
@@ -415,13 +418,13 @@ class Planner : public Strategy {
     }
 
     // The nearest spot of the board where a card put down lands on nothing: clear of every root and of
-    // the cards hanging below it.
+    // the cards hanging below it, `c`'s own pile too, since the card put down comes off it.
     eng::Vec3 spot_near(Player& p, fog::Card& c) {
         fog::GameController& gc = p.gc();
         const eng::Vec3 at = c.transform().position();
         std::vector<std::pair<eng::Vec3, float>> taken;  // a root's position and how far its pile hangs
         for (auto& ref : gc.all_card_list)
-            if (fog::Card* r = ref.get(); r && !r->parent_card() && r != &c)
+            if (fog::Card* r = ref.get(); r && !r->parent_card())
                 taken.push_back({r->transform().position(), 0.3f * static_cast<float>(r->cards.size() - 1)});
         for (fog::Card* e : fog::enemies_on_board(gc.scene()))
             taken.push_back({e->transform().position(), 0});
@@ -513,6 +516,11 @@ class Planner : public Strategy {
             // All of it sits in piles: the first card comes off its pile to carry the others.
             if (!p.move_to(*root, spot_near(p, *best[0].pile))) return false;
             p.wait(6);
+            // Still on its pile, the others would land on the whole pile, which makes nothing.
+            if (root->parent_card()) {
+                ++tries_[work_key(*chosen)];
+                return true;
+            }
         }
         bool built = true;
         for (size_t k = 1; k < best.size() && built; ++k) {
@@ -884,22 +892,27 @@ fog::Card* Strategy::sale(Player& p) const {
     fog::GameController& gc = p.gc();
     Board b = read_board(p);
     auto rank = [&](fog::Card* c) { return sell_rank(*c, gc); };
+    // Only what a press can take: a card lying under another is not the one a press there lifts.
+    auto pressable = [&](fog::Card* c) { return may_sell(*c) && p.grip(*c).has_value(); };
+    auto sellable_root = [&](fog::Card* c) {
+        return c->price > 0 && !is_human(*c) && c->flag != 0 && c->flag != 8 && !c->fight_target &&
+               c->movable();
+    };
+    auto room = [](const fog::Card* c) { return fog::Card::Get_AddValue(c->objectID); };
     fog::Card* best = nullptr;
     for (fog::Card* c : b.roots) {
-        if (c->price <= 0 || is_human(*c) || c->flag == 0 || c->flag == 8 || c->fight_target ||
-            !c->movable() || !may_sell(*c))
-            continue;
-
         // Selling storage only ever widens the gap.
-        if (c->flag == 6 && fog::Card::Get_AddValue(c->objectID) > 1) continue;
-        if (!best || rank(c) < rank(best) || (rank(c) == rank(best) && c->price < best->price)) best = c;
+        if (!sellable_root(c) || (c->flag == 6 && room(c) > 1)) continue;
+        if ((!best || rank(c) < rank(best) || (rank(c) == rank(best) && c->price < best->price)) &&
+            pressable(c))
+            best = c;
     }
     // A loose card inside a working stack: take the top one off it.
     if (!best)
         for (fog::Card* r : b.roots)
             if (r->cards.size() > 1)
                 if (fog::Card* top = r->cards.back().get();
-                    top && top->price > 0 && !is_human(*top) && may_sell(*top))
+                    top && top->price > 0 && !is_human(*top) && pressable(top))
                     best = top;
     // Deeper in a pile (under a villager, say): a press there lifts it with what it carries, and the sell
     // box pushes back what does not sell.
@@ -907,8 +920,13 @@ fog::Card* Strategy::sale(Player& p) const {
         for (fog::Card* r : b.roots)
             for (size_t i = 1; i < r->cards.size() && !best; ++i)
                 if (fog::Card* c = r->cards[i].get();
-                    c && c->price > 0 && c->flag != 0 && !c->fight_target && may_sell(*c))
+                    c && c->price > 0 && c->flag != 0 && !c->fight_target && pressable(c))
                     best = c;
+    // Nothing else left: the storage goes too, the smallest first. The prompt gives way once nothing
+    // priced is left, and waiting would hold the night for ever.
+    if (!best)
+        for (fog::Card* c : b.roots)
+            if (sellable_root(c) && c->flag == 6 && (!best || room(c) < room(best)) && pressable(c)) best = c;
     if (best && std::getenv("FOGBOUND_BALANCE_TRACE")) {
         auto at = best->transform().position();
         std::fprintf(stderr, "sell_down %s[%zu] at (%.2f,%.2f) cards %d/%d\n", best->objectID.c_str(),
