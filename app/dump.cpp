@@ -52,10 +52,10 @@ ordered_json card_json(const fog::Card& c, const std::unordered_map<const fog::C
     auto it = parent ? index.find(parent) : index.end();
     j["parent"] = it == index.end() ? ordered_json(nullptr) : ordered_json(it->second);
     j["cards_id"] = c.cards_id;
-    j["health"] = c.health;
-    j["food_value"] = c.food_value;
-    j["trans_count"] = c.trans_count;
-    j["price"] = c.price;
+    j["health"] = static_cast<int>(c.health);
+    j["food_value"] = static_cast<int>(c.food_value);
+    j["trans_count"] = static_cast<int>(c.trans_count);
+    j["price"] = static_cast<int>(c.price);
     j["is_same"] = c.is_same;
     const fog::ProgressBar* bar = c.progress_bar ? c.progress_bar->get<fog::ProgressBar>() : nullptr;
     if (bar && c.progress_bar->active_self()) {

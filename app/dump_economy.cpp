@@ -32,7 +32,7 @@ void add_economy_dump(eng::Scene& scene, nlohmann::ordered_json& dump) {
                            {"id", e->objectID},
                            {"x", at.x},
                            {"y", at.y},
-                           {"health", e->health},
+                           {"health", static_cast<int>(e->health)},
                            {"fighting", fog::Fight::of(e->game_object()) != nullptr}});
     }
     dump["enemies"] = enemies;

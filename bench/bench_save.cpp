@@ -133,6 +133,65 @@ void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotFloorAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Microseconds of CPU this thread has used: unlike the wall clock it leaves out the time the process waits
+// for a core, which on a shared machine can be larger than the frame itself.
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// What a save costs the main thread in a game, where the save reads again only the stacks that changed
+// since the last one: range(0) stacks get a new number between saves (0: a board at rest; 2,000: every
+// stack). Each save waits for the last one to land first, and the time is this thread's CPU time in the
+// handover alone (the process's would count the worker's writing).
+void BM_SaveChangedStacks(benchmark::State& state) {
+    Board b;
+    b.write_file(true);
+    b.engine->load_scene_now("Game");
+    b.gc().is_day_start = false;
+    b.gc().min_x = b.gc().min_y = -300;
+    b.gc().max_x = b.gc().max_y = 300;
+    b.frames(120);
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    writer->Save_Later();  // the first save reads the whole board
+    std::vector<fog::Card*> roots;
+    for (eng::GameObject* root : b.scene().root_objects())
+        if (fog::Card* c = root->get<fog::Card>(); c && root->active_self()) roots.push_back(c);
+    const auto changed = std::min(roots.size(), static_cast<size_t>(state.range(0)));
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writer->Wait_Saves();
+        ++turn;
+        for (size_t i = 0; i < changed; ++i)
+            roots[i * roots.size() / changed]->trans_count += turn % 2 ? 1 : -1;
+        // A second of frames, as between a game's saves: the buffers the worker last read are no longer
+        // in its core's cache, and the board's objects are where frames leave them.
+        for (int f = 0; f < 60; ++f) b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        const double c0 = thread_cpu_us();
+        writer->Save_Later();
+        state.SetIterationTime((thread_cpu_us() - c0) / 1e6);
+    }
+    writer->Wait_Saves();
+    state.counters["stacks"] = static_cast<double>(roots.size());
+    state.counters["changed"] = static_cast<double>(changed);
+}
+BENCHMARK(BM_SaveChangedStacks)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
     Board b;
@@ -151,20 +210,6 @@ void BM_SnapshotText2000Stacks(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_SnapshotText2000Stacks)->Unit(benchmark::kMicrosecond);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-// Microseconds of CPU this thread has used: unlike the wall clock it leaves out the time the process waits
-// for a core, which on a shared machine can be larger than the frame itself.
-double thread_cpu_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
 
 // Frames of a resting board of 2,000 stacks with a save handed to the worker every `range(0)` frames.
 // Each iteration is one frame, timed on its own and counted as one of three kinds: the frame that takes the

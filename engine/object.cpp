@@ -87,6 +87,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     if (new_parent) new_parent->children_.push_back(this);
     mark_dirty();
     if (keep_world) set_position(world);
+    owner_.note_change();
     ++owner_.scene().hierarchy_version_;
     owner_.scene().on_parent_changed(owner_, old, was_active);
 }
@@ -136,6 +137,13 @@ GameObject::~GameObject() {
     behaviours_.clear();
     while (!components_.empty()) components_.pop_back();
     lifetime_->object = nullptr;
+    if (watched_ && scene_.keep_changes_) scene_.gone_.push_back(this);
+}
+
+void GameObject::note_change_now() {
+    if (noted_round_ == scene_.change_round_ || !scene_.keep_changes_) return;
+    noted_round_ = scene_.change_round_;
+    scene_.changes_.push_back(this);
 }
 
 bool GameObject::active_in_hierarchy() const {
@@ -153,6 +161,7 @@ void GameObject::set_active(bool active) {
     bool was = active_in_hierarchy();
     active_ = active;
     ++scene_.hierarchy_version_;
+    if (!transform_.parent()) ++scene_.roots_version_;
     scene_.on_active_changed(*this, was);
 }
 

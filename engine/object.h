@@ -36,6 +36,7 @@ class Transform {
         if (p == local_position_) return;
         local_position_ = p;
         mark_dirty();
+        note_change();
     }
     Vec3 local_scale() const { return local_scale_; }
     void set_local_scale(Vec3 s) {
@@ -79,6 +80,7 @@ class Transform {
     // run of changes costs each transform of the subtree once.
     void mark_dirty();
     void refresh() const;
+    void note_change();
 
     GameObject& owner_;
     Vec3 local_position_{};
@@ -239,6 +241,14 @@ class GameObject {
     // Marked by Scene::destroy; the object is removed at the end of the frame.
     bool destroy_pending() const { return destroy_pending_; }
 
+    // A watched object is listed in its scene's changes (Scene::take_changes) when its local place or
+    // parent changes, when note_change() is called, and, among the gone ones, when it is freed: for a
+    // reader that keeps copies of objects and refreshes only what changed.
+    void watch_changes() { watched_ = true; }
+    void note_change() {
+        if (watched_) note_change_now();
+    }
+
     template <class T, class... Args>
     T& add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -278,12 +288,15 @@ class GameObject {
     friend class Scene;
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
+    void note_change_now();
 
     SmallList<std::unique_ptr<Component>> components_;
     SmallList<Behaviour*> behaviours_;
     std::shared_ptr<Lifetime> lifetime_;
     std::uint64_t serial_ = 0;
-    std::size_t slot_ = 0;  // index in the scene's object list
+    std::size_t slot_ = 0;           // index in the scene's object list
+    std::uint32_t noted_round_ = 0;  // the scene's change round it was last listed in
+    bool watched_ = false;
 };
 
 // Weak handle to an object or one of its components: reads as none once the object is destroyed.
@@ -316,6 +329,10 @@ class Ref {
     T* ptr_ = nullptr;
     std::weak_ptr<Lifetime> life_;
 };
+
+inline void Transform::note_change() {
+    owner_.note_change();
+}
 
 // Whether any behaviour of the object runs while its scene is frozen.
 bool runs_while_frozen(const GameObject& o);

@@ -211,6 +211,7 @@ Scene::Scene(std::string name, Services services, std::uint64_t seed)
 Scene::~Scene() {
     // Teardown calls no behaviour: routines and tweens are dropped, then the objects are freed.
     impl_->tearing_down = true;
+    keep_changes_ = false;
     for (auto& s : impl_->routines)
         if (s.alive && s.handle) s.handle.destroy();
     impl_->routines.clear();
@@ -253,6 +254,7 @@ GameObject& Scene::create_with(std::uint64_t serial, std::string name, Transform
     ref.slot_ = impl_->objects.size();
     impl_->objects.push_back(std::move(obj));
     impl_->roots.push_back(&ref);
+    ++roots_version_;
     if (parent) ref.transform().set_parent(parent, false);
     return ref;
 }
@@ -321,6 +323,15 @@ void Scene::destroy(GameObject& obj, double delay) {
     }
     obj.destroy_pending_ = true;
     impl_->pending_destroy.emplace_back(obj);
+    if (!obj.transform().parent()) ++roots_version_;
+}
+
+void Scene::take_changes(std::vector<const GameObject*>& changed, std::vector<const GameObject*>& gone) {
+    changed.clear();
+    gone.clear();
+    std::swap(changed, changes_);
+    std::swap(gone, gone_);
+    ++change_round_;
 }
 
 GameObject* Scene::find(std::string_view name) const {
@@ -333,6 +344,7 @@ void Scene::send_to_back(GameObject& root) {
     auto& roots = impl_->roots;
     auto it = std::find(roots.begin(), roots.end(), &root);
     if (it != roots.end()) std::rotate(roots.begin(), it, std::next(it));
+    ++roots_version_;
 }
 
 std::vector<GameObject*> Scene::roots() const {
@@ -358,6 +370,7 @@ void Scene::set_pointer_fallback(GameObject* obj) {
 // ---- hooks from objects ----
 
 void Scene::on_component_added(GameObject& obj, Component& c) {
+    if (!obj.transform().parent()) ++roots_version_;  // what a root is may change with its parts
     const ComponentRole role = role_of(c);
     if (role.behaviour != ComponentRole::none) {
         auto* b = reinterpret_cast<Behaviour*>(reinterpret_cast<char*>(&c) + role.behaviour);
@@ -386,6 +399,7 @@ void Scene::on_parent_changed(GameObject& obj, Transform* old_parent, bool was_a
         if (it != roots.rend()) roots.erase(std::next(it).base());
     }
     if (!now_parent) roots.push_back(&obj);
+    if (!old_parent || !now_parent) ++roots_version_;
     bool now = obj.active_in_hierarchy();
     if (now != was_active) impl_->flip_activation(obj, now, true);
 }
@@ -693,7 +707,7 @@ void Scene::destroy_pending_objects() {
     std::erase_if(m.dt_resting, leaving);
     std::erase_if(m.incoming, leaving);
     std::erase_if(m.to_start, leaving);
-    std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; });
+    if (std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; })) ++roots_version_;
     if (m.main_camera && m.main_camera->game_object().destroy_pending_) m.main_camera.reset();
 
     // Children first: a component's destructor may still look at its object's parent.

@@ -115,6 +115,13 @@ class Scene {
     // The dt the last unfrozen frame gave its updates (1/60 before the first): what pointer calls step with.
     float update_dt() const { return update_dt_; }
 
+    // The watched objects (GameObject::watch_changes) changed since the last call, each once, and the
+    // watched objects freed since (addresses only: never to be followed). Starts a new round.
+    void take_changes(std::vector<const GameObject*>& changed, std::vector<const GameObject*>& gone);
+    // Bumped when the roots or their order change, or a root is activated, deactivated, destroyed or given a
+    // component.
+    std::uint64_t roots_version() const { return roots_version_; }
+
     // Wakes every behaviour that rests (Behaviour::rest), for a change that may give all of them work.
     void wake_resting();
     // Behaviours the next frame's walk will update or look at: not resting, not found inactive.
@@ -158,6 +165,11 @@ class Scene {
     struct Impl;
     std::string name_;
     Services services_;
+    // Before impl_: objects freed while the scene goes may still list themselves.
+    std::vector<const GameObject*> changes_, gone_;
+    std::uint32_t change_round_ = 1;
+    bool keep_changes_ = true;  // not while the scene is torn down
+    std::uint64_t roots_version_ = 1;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<TweenSystem> tween_system_;
     std::unique_ptr<PhysicsWorld> physics_world_;

@@ -123,6 +123,7 @@ eng::Transform& Card::Add_Card(eng::Transform& a) {
                 target->cards.push_back(c);
                 target->cards_id.push_back(c->objectID);
             }
+            target->note_list_change();
             target->wake();  // a taller stack keeps more room below its root
         }
         if (!t->parent()) return *t;
@@ -141,6 +142,7 @@ eng::Transform& Card::Dis_Card(eng::Transform& a) {
                 if (at < static_cast<int>(target->cards_id.size()))
                     target->cards_id.erase(target->cards_id.begin() + at);
             }
+            target->note_list_change();
             target->wake();
         }
         if (!t->parent()) return *t;

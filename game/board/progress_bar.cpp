@@ -19,7 +19,10 @@ void ProgressBar::update(float) {
 
 ProgressBar::~ProgressBar() {
     // A card taken apart outlives its bar, and no on_disable comes on the way out.
-    if (Card* c = card.get()) c->kept_bar.shown = false;
+    if (Card* c = card.get()) {
+        c->kept_bar.shown = false;
+        c->note_saved_change();
+    }
 }
 
 void ProgressBar::keep() {
@@ -28,6 +31,7 @@ void ProgressBar::keep() {
     c->kept_bar.current = current_time;
     c->kept_bar.max = load_time;
     c->kept_bar.card_num = card_num;
+    c->note_saved_change();
 }
 
 // The bar hangs under its card's own children, which stay active, so for a card on the board its object is
@@ -39,7 +43,10 @@ void ProgressBar::on_enable() {
 
 void ProgressBar::on_disable() {
     stop_countdown();
-    if (Card* c = card.get()) c->kept_bar.shown = false;
+    if (Card* c = card.get()) {
+        c->kept_bar.shown = false;
+        c->note_saved_change();
+    }
 }
 
 void ProgressBar::Progress_Start(Card& cd, float time) {

@@ -75,7 +75,25 @@ std::string Card::Get_name(const std::string& id) {
     return id;
 }
 
+SavedNumber::SavedNumber(Card* card)
+    : from_card_(static_cast<std::int32_t>(reinterpret_cast<const char*>(this) -
+                                           reinterpret_cast<const char*>(card))) {}
+
+void SavedNumber::changed() {
+    reinterpret_cast<Card*>(reinterpret_cast<char*>(this) - from_card_)->note_saved_change();
+}
+
+void Card::note_saved_change() {
+    game_object().note_change();
+}
+
+void Card::note_list_change() {
+    list_changed = true;
+    game_object().note_change();
+}
+
 void Card::awake() {
+    game_object().watch_changes();
     cards.clear();
     rb = game_object().get<eng::Body>();
     bg = game_object().get<eng::SpriteRenderer>();
@@ -100,6 +118,7 @@ void Card::Init(const std::string& id, const std::string& idea_id) {
     objectID = id;
     if (name_text) name_text->set_text(Get_name(id));
     cards_id.push_back(objectID);
+    note_list_change();
     flag = Get_kind(id);
     trans_count = Get_transCount(id);
     if (bg && flag < static_cast<int>(gc.card_bg.size())) bg->picture = gc.card_bg[static_cast<size_t>(flag)];

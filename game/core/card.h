@@ -13,6 +13,43 @@
 namespace fog {
 
 class GameController;
+class Card;
+
+// One of a card's numbers the save writes. Setting it to a new value tells the card's object
+// (GameObject::note_change), so a save refreshes only the stacks whose numbers changed; it reads as an int.
+class SavedNumber {
+  public:
+    explicit SavedNumber(Card* card);
+    SavedNumber(const SavedNumber&) = delete;
+    operator int() const { return value_; }
+    SavedNumber& operator=(int v) {
+        if (v != value_) {
+            value_ = v;
+            changed();
+        }
+        return *this;
+    }
+    SavedNumber& operator=(const SavedNumber& o) { return *this = o.value_; }
+    SavedNumber& operator+=(int d) { return *this = value_ + d; }
+    SavedNumber& operator-=(int d) { return *this = value_ - d; }
+    SavedNumber& operator++() { return *this += 1; }
+    SavedNumber& operator--() { return *this -= 1; }
+    int operator++(int) {
+        const int was = value_;
+        *this += 1;
+        return was;
+    }
+    int operator--(int) {
+        const int was = value_;
+        *this -= 1;
+        return was;
+    }
+
+  private:
+    void changed();
+    int value_ = 0;
+    std::int32_t from_card_;  // bytes from the start of its card, which owns it
+};
 
 // One card on the board: its id and numbers, labels, stack lists and gesture state. Other behaviours read
 // and write these fields directly. Operations are grouped by subsystem in their own source files:
@@ -33,10 +70,10 @@ class Card final : public eng::Behaviour {
     bool is_dragging = false;   // this press picked the stack up, so its release must put it down
     bool layout_still = false;  // the screen layout found it at rest; its next update clears this
     int flag = 0;
-    int health = 0;
-    int trans_count = 0;
-    int food_value = 0;
-    int price = 0;
+    SavedNumber health{this};
+    SavedNumber trans_count{this};
+    SavedNumber food_value{this};
+    SavedNumber price{this};
     // The timer bar's numbers as a save writes them, kept here by the bar as they change (ProgressBar::keep)
     // so that a save finds them beside the card's own instead of visiting the bar's objects.
     struct KeptBar {
@@ -45,6 +82,8 @@ class Card final : public eng::Behaviour {
         bool shown = false;  // the bar's object is active
     };
     KeptBar kept_bar;
+    // Its stack lists changed since the save last looked at which cards it holds (note_list_change).
+    mutable bool list_changed = true;
     std::vector<eng::Ref<Card>> cards;
     std::vector<std::string> cards_id;
     eng::Ref<eng::GameObject> progress_bar;
@@ -185,6 +224,10 @@ class Card final : public eng::Behaviour {
     void Deposit_Coins(Card& chest);
 
     // --- conveniences ---
+    // Tells the save this card's numbers, stack lists or timer bar changed (the numbers tell it themselves).
+    void note_saved_change();
+    // The same for a change of `cards` or `cards_id`, which also says which cards the stack now holds.
+    void note_list_change();
     Card* parent_card() const;  // the card directly below, or none
     Card& root_card();
     void play(int sound);

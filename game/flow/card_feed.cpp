@@ -56,6 +56,7 @@ void Card::Eat_Food(int num) {
         for (eng::Transform* r : riders) r->set_parent(nullptr);
         f->cards.erase(f->cards.begin() + 1, f->cards.end());
         f->cards_id.erase(f->cards_id.begin() + 1, f->cards_id.end());
+        f->note_list_change();
         f->wake();
     }
 

@@ -9,6 +9,7 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "game/board/progress_bar.h"
+#include "game/combat/fog.h"
 #include "game/core/card.h"
 #include "game/core/fog_assert.h"
 #include "game/core/game_controller.h"
@@ -17,6 +18,7 @@
 #include "game/flow/save_file.h"
 #include "game/flow/save_snapshot.h"
 #include "game/flow/save_worker.h"
+#include "game/progress/card_array.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -120,17 +122,13 @@ namespace {
 // kKeptBars: a root card's timer bar is read from the copy the card keeps (Card::kept_bar) rather than from
 // the bar's own objects.
 template <bool kKeptBars>
-void snapshot_rows(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
-    out.clear();
-    out.current_time = gc.current_load_value;
-    out.day_num = gc.day_num;
+void snapshot_rows(const std::vector<eng::GameObject*>& roots, const GameController& gc, SaveSnapshot& out) {
     // A save reads a few words from each of thousands of objects spread over the heap, and one walk would
     // wait for each cache miss in turn. Roots go in batches instead, each walked a few times: every walk
     // asks for the lines the next one reads, so the misses of a batch overlap. Each walk keeps what it
     // found for the next (the card, its shown timer bar), so every root is looked up once; only the last
     // walk writes the save.
     constexpr size_t kBatch = 16;
-    const std::vector<eng::GameObject*>& roots = scene.root_objects();
     struct Found {
         const Card* card;
         const eng::GameObject* bar;  // the card's timer bar object while it is shown
@@ -250,15 +248,174 @@ void snapshot_rows(eng::Scene& scene, const GameController& gc, SaveSnapshot& ou
     }
 }
 
+// A card's root is active and of the card template; fog areas and packs are roots of their own.
+const Card* saved_card_of(const eng::GameObject& root, const GameController& gc) {
+    if (!root.active_self() || root.destroy_pending() || root.name != gc.card || root.behaviours().empty())
+        return nullptr;
+    return behaviour_of<Card>(root);
+}
+
+template <bool kKeptBars>
+void snapshot_board(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
+    out.clear();
+    out.current_time = gc.current_load_value;
+    out.day_num = gc.day_num;
+    snapshot_rows<kKeptBars>(scene.root_objects(), gc, out);
+}
+
 }  // namespace
 
+void KeptBoard::forget_members(std::uint32_t r) {
+    Row& row = rows_[r];
+    for (const eng::GameObject* m : row.members) {
+        auto [it, end] = row_of_member_.equal_range(m);
+        while (it != end) it = it->second == r ? row_of_member_.erase(it) : std::next(it);
+    }
+    row.members.clear();
+}
+
+void KeptBoard::drop_row(std::uint32_t r) {
+    forget_members(r);
+    Row& row = rows_[r];
+    row_of_root_.erase(row.root);
+    row.root = nullptr;
+    row.live = false;
+    row.dirty = false;
+    free_.push_back(r);
+}
+
+void KeptBoard::mark(const eng::GameObject* object, bool relist) {
+    // A card listed by two stacks for a moment marks both.
+    auto [it, end] = row_of_member_.equal_range(object);
+    for (; it != end; ++it) {
+        Row& row = rows_[it->second];
+        row.relist = row.relist || relist;
+        if (!row.dirty) {
+            row.dirty = true;
+            dirty_.push_back(it->second);
+        }
+    }
+}
+
+void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
+    out.clear();
+    scene.take_changes(changed_, gone_);
+    // Addresses of freed objects, looked up and never followed; the next object made at one is new to us.
+    // A freed card leaves the index when the stacks that listed it are read again.
+    for (const eng::GameObject* g : gone_) {
+        mark(g, true);
+        if (auto it = row_of_root_.find(g); it != row_of_root_.end()) drop_row(it->second);
+    }
+    // When most of the board changed, looking each change up costs more than reading every stack again.
+    if (changed_.size() > order_.size() / 2) {
+        for (const std::uint32_t r : order_) {
+            if (rows_[r].live && !rows_[r].dirty) {
+                rows_[r].dirty = true;
+                dirty_.push_back(r);
+            }
+        }
+    } else {
+        for (const eng::GameObject* c : changed_) mark(c);
+    }
+
+    if (!started_ || scene.roots_version() != roots_version_) {
+        // The roots changed: which are saved stacks, in what order. Known ones keep their rows.
+        started_ = true;
+        roots_version_ = scene.roots_version();
+        ++pass_;
+        extras_.clear();
+        next_order_.clear();
+        for (eng::GameObject* root : scene.root_objects()) {
+            if (!root->active_self() || root->destroy_pending()) continue;
+            std::uint32_t r;
+            if (auto it = row_of_root_.find(root); it != row_of_root_.end()) {
+                r = it->second;
+            } else if (const Card* c = saved_card_of(*root, gc)) {
+                if (free_.empty()) {
+                    r = static_cast<std::uint32_t>(rows_.size());
+                    rows_.emplace_back();
+                } else {
+                    r = free_.back();
+                    free_.pop_back();
+                }
+                Row& row = rows_[r];
+                row.root = root;
+                row.card = c;
+                row.live = true;
+                row.dirty = true;
+                row.relist = true;
+                dirty_.push_back(r);
+                row_of_root_[root] = r;
+            } else {
+                // Of the other roots only fog areas and packs are saved.
+                if (root->get<Fog>() || root->get<CardArray>()) extras_.push_back(root);
+                continue;
+            }
+            rows_[r].seen = pass_;
+            next_order_.push_back(r);
+        }
+        // A row whose root is no longer a saved root (stacked, hidden, destroyed) goes.
+        for (const std::uint32_t r : order_)
+            if (rows_[r].live && rows_[r].seen != pass_) drop_row(r);
+        if (next_order_ != order_) {
+            order_.swap(next_order_);
+            out.reordered = true;
+            out.order = order_;
+        }
+    }
+
+    SaveSnapshot& d = out.changed;
+    d.current_time = gc.current_load_value;
+    d.day_num = gc.day_num;
+    dirty_roots_.clear();
+    for (const std::uint32_t r : dirty_) {
+        Row& row = rows_[r];
+        if (!row.live || !row.dirty) continue;
+        row.dirty = false;
+        dirty_roots_.push_back(const_cast<eng::GameObject*>(row.root));
+        out.rows.push_back(r);
+    }
+    dirty_.clear();
+    snapshot_rows<true>(dirty_roots_, gc, d);
+    FOG_ASSERT(d.stacks.size() == out.rows.size());
+    // The objects whose change marks each row read again: its root and the cards it lists.
+    // Mostly a stack's numbers changed and its cards are the ones it had: the index is left as it is.
+    for (const std::uint32_t r : out.rows) {
+        if (!rows_[r].relist && !rows_[r].card->list_changed) continue;
+        rows_[r].relist = false;
+        rows_[r].card->list_changed = false;
+        members_.clear();
+        members_.push_back(rows_[r].root);
+        for (const eng::Ref<Card>& at : rows_[r].card->cards)
+            if (const Card* c = at.get()) members_.push_back(&c->game_object());
+        if (members_ == rows_[r].members) continue;
+        forget_members(r);
+        rows_[r].members = members_;
+        for (const eng::GameObject* m : members_) row_of_member_.emplace(m, r);
+    }
+    // Fogs and packs are few and change as time runs: read whole every time.
+    for (const eng::GameObject* root : extras_) snapshot_board_extra(*root, d.fogs, d.packs);
+
+#ifdef FOGBOUND_ASSERTS
+    // What the rows keep must be what a walk of the board reads; a change that told nobody would otherwise
+    // save stale numbers without a sound.
+    mirror_.apply(out);
+    mirror_.flatten(flat_);
+    snapshot_board<false>(scene, gc, walked_);
+    if (const std::string diff = first_stack_difference(flat_, walked_); !diff.empty()) {
+        eng::log::error("save: kept rows differ from the board at {}", diff);
+        FOG_ASSERT(diff.empty());
+    }
+#endif
+}
+
 void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
-    snapshot_rows<true>(scene, gc, out);
+    snapshot_board<true>(scene, gc, out);
 #ifdef FOGBOUND_ASSERTS
     // What the cards keep must be what their objects say; a change that forgot to tell its card would
     // otherwise save stale numbers without a sound.
     static SaveSnapshot walked;
-    snapshot_rows<false>(scene, gc, walked);
+    snapshot_board<false>(scene, gc, walked);
     if (const std::string diff = first_stack_difference(out, walked); !diff.empty()) {
         eng::log::error("save: kept records differ from the board at {}", diff);
         FOG_ASSERT(diff.empty());
@@ -267,31 +424,21 @@ void ExportSceneInfoToXML::snapshot_into(eng::Scene& scene, const GameController
 }
 
 void ExportSceneInfoToXML::walk_into(eng::Scene& scene, const GameController& gc, SaveSnapshot& out) {
-    snapshot_rows<false>(scene, gc, out);
+    snapshot_board<false>(scene, gc, out);
 }
 
 void ExportSceneInfoToXML::ExportXML() {
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    Wait_Saves();  // saves never overlap: the worker and this write share the temporary file
-    snapshot_into(scene(), *gc, next_);
-    // With no card on the board the last save stays as it was.
-    if (next_.stacks.empty()) return;
-    SaveFile save;
-    save_file_of(next_, save);
-    std::string why;
-    if (replace_file_durably(save_path(scene()), write_save_text(save), &why)) {
-        ++own_writes_;
-    } else {
-        eng::log::warn("save failed: {}", why);
-    }
+    // The worker writes it, after any save in flight, and this waits until it has: saves never overlap.
+    Save_Later();
+    Wait_Saves();
 }
 
 void ExportSceneInfoToXML::Save_Later() {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    snapshot_into(scene(), *gc, next_);
-    if (next_.stacks.empty()) return;
+    kept_.update(scene(), *gc, next_);
+    // The worker keeps the board the deltas so far make, so every delta goes to it, even one of an empty
+    // board (which it does not write: the last save stays as it was).
     if (!worker_) worker_ = std::make_unique<SaveWorker>(save_path(scene()));
     worker_->submit(next_);
 }
@@ -305,7 +452,7 @@ bool ExportSceneInfoToXML::saving() const {
 }
 
 int ExportSceneInfoToXML::writes() const {
-    return own_writes_ + (worker_ ? worker_->writes() : 0);
+    return worker_ ? worker_->writes() : 0;
 }
 
 void ExportSceneInfoToXML::Save_Formula_Info() {

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/render/components.h"
@@ -11,6 +14,7 @@
 
 namespace fog {
 
+class Card;
 class GameController;
 class Publisher;
 class SaveWorker;
@@ -19,6 +23,45 @@ class SaveWorker;
 // first frame a day runs, then every 3 s while it runs.
 // The routine's saves take a snapshot on the main thread and leave the writing to a worker; the scene's
 // end waits for the write in flight.
+// The save's record of the board's stacks, one row each, read again at a save only where something changed
+// since: a card object told its scene (its place, parent or numbers, its stack lists or timer bar), a listed
+// card was freed, or the roots changed. A save of a board at rest then reads next to nothing of it.
+class KeptBoard {
+  public:
+    // What changed since the last call, as a delta for the save worker's mirror (all of it the first time).
+    void update(eng::Scene& scene, const GameController& gc, SaveDelta& out);
+
+  private:
+    struct Row {
+        const eng::GameObject* root = nullptr;
+        const Card* card = nullptr;
+        std::vector<const eng::GameObject*> members;  // the root and the cards it lists
+        std::uint64_t seen = 0;                       // the last roots pass that found it
+        bool live = false;
+        bool dirty = false;
+        bool relist = false;  // which cards it holds must be looked at again: new, or one of them freed
+    };
+    void forget_members(std::uint32_t r);
+    void drop_row(std::uint32_t r);
+    void mark(const eng::GameObject* object, bool relist = false);
+
+    std::vector<Row> rows_;
+    std::vector<std::uint32_t> free_;
+    std::unordered_map<const eng::GameObject*, std::uint32_t> row_of_root_;
+    std::unordered_multimap<const eng::GameObject*, std::uint32_t> row_of_member_;
+    std::vector<std::uint32_t> order_, next_order_;  // saved rows in the roots' order
+    std::vector<const eng::GameObject*> extras_;     // the other active roots: fogs and packs among them
+    std::vector<std::uint32_t> dirty_;
+    std::vector<eng::GameObject*> dirty_roots_;
+    std::vector<const eng::GameObject*> members_;
+    std::vector<const eng::GameObject*> changed_, gone_;
+    std::uint64_t roots_version_ = 0, pass_ = 0;
+    bool started_ = false;
+    // Checked builds compare every update with a walk of the board (the header is the same in all builds).
+    SaveMirror mirror_;
+    SaveSnapshot flat_, walked_;
+};
+
 class ExportSceneInfoToXML : public eng::Behaviour {
   public:
     static ExportSceneInfoToXML* instance;
@@ -56,9 +99,9 @@ class ExportSceneInfoToXML : public eng::Behaviour {
 
   private:
     eng::TweenHandle notice_hide_;
-    SaveSnapshot next_;
+    KeptBoard kept_;
+    SaveDelta next_;
     std::unique_ptr<SaveWorker> worker_;
-    int own_writes_ = 0;
 };
 
 void build_save_writer(eng::Scene& scene, GameController& gc);

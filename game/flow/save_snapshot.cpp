@@ -52,7 +52,114 @@ std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b)
                 return at + "card " + std::to_string(i) + " (" + std::string(a.id_of(c)) + ")";
         }
     }
+    if (a.fogs.size() != b.fogs.size()) return "the number of fogs";
+    for (size_t n = 0; n < a.fogs.size(); ++n) {
+        const SavedFog &f = a.fogs[n], &g = b.fogs[n];
+        if (!(f.position == g.position) || f.day_num != g.day_num || f.current_time != g.current_time)
+            return "fog " + std::to_string(n);
+    }
+    if (a.packs.size() != b.packs.size()) return "the number of packs";
+    for (size_t n = 0; n < a.packs.size(); ++n) {
+        const SavedPack &p = a.packs[n], &q = b.packs[n];
+        if (!(p.position == q.position) || p.is_new != q.is_new || p.flag != q.flag ||
+            p.card_num != q.card_num || p.id_list != q.id_list)
+            return "pack " + std::to_string(n);
+    }
     return "";
+}
+
+namespace {
+
+// Appends stack n of `from` with its cards and ids to `to`.
+void copy_stack(const SaveSnapshot& from, size_t n, SaveSnapshot& to) {
+    const SnapshotStack& s = from.stacks[n];
+    SnapshotStack& t = to.stacks.emplace_back(s);
+    t.first = static_cast<std::uint32_t>(to.cards.size());
+    for (std::uint32_t i = 0; i < s.count; ++i) {
+        SnapshotCard c = from.cards[s.first + i];
+        const std::string_view id = from.id_of(c);
+        c.id_at = static_cast<std::uint32_t>(to.ids.size());
+        to.ids.append(id);
+        to.cards.push_back(c);
+    }
+}
+
+}  // namespace
+
+void SaveDelta::clear() {
+    changed.clear();
+    rows.clear();
+    reordered = false;
+    order.clear();
+}
+
+void SaveDelta::append(const SaveDelta& later) {
+    changed.current_time = later.changed.current_time;
+    changed.day_num = later.changed.day_num;
+    changed.fogs = later.changed.fogs;
+    changed.packs = later.changed.packs;
+    // A row read again in both stays twice; applying them in turn leaves the later one.
+    for (size_t n = 0; n < later.changed.stacks.size(); ++n) copy_stack(later.changed, n, changed);
+    rows.insert(rows.end(), later.rows.begin(), later.rows.end());
+    if (later.reordered) {
+        reordered = true;
+        order = later.order;
+    }
+}
+
+void whole_delta(const SaveSnapshot& snapshot, SaveDelta& out) {
+    out.clear();
+    out.changed = snapshot;
+    out.reordered = true;
+    for (std::uint32_t n = 0; n < snapshot.stacks.size(); ++n) {
+        out.rows.push_back(n);
+        out.order.push_back(n);
+    }
+}
+
+void SaveMirror::apply(const SaveDelta& delta) {
+    const SaveSnapshot& d = delta.changed;
+    current_time_ = d.current_time;
+    day_num_ = d.day_num;
+    fogs_ = d.fogs;
+    packs_ = d.packs;
+    for (size_t n = 0; n < d.stacks.size(); ++n) {
+        const std::uint32_t at = delta.rows[n];
+        if (at >= rows_.size()) rows_.resize(at + 1);
+        Row& row = rows_[at];
+        const SnapshotStack& s = d.stacks[n];
+        row.stack = s;
+        row.stack.first = 0;
+        row.cards.clear();
+        row.ids.clear();
+        for (std::uint32_t i = 0; i < s.count; ++i) {
+            SnapshotCard c = d.cards[s.first + i];
+            const std::string_view id = d.id_of(c);
+            c.id_at = static_cast<std::uint32_t>(row.ids.size());
+            row.ids.append(id);
+            row.cards.push_back(c);
+        }
+    }
+    if (delta.reordered) order_ = delta.order;
+}
+
+void SaveMirror::flatten(SaveSnapshot& out) const {
+    out.clear();
+    out.current_time = current_time_;
+    out.day_num = day_num_;
+    for (const std::uint32_t at : order_) {
+        const Row& row = rows_[at];
+        SnapshotStack& s = out.stacks.emplace_back(row.stack);
+        s.first = static_cast<std::uint32_t>(out.cards.size());
+        const auto base = static_cast<std::uint32_t>(out.ids.size());
+        for (SnapshotCard c : row.cards) {
+            c.id_at += base;
+            out.cards.push_back(c);
+        }
+        out.ids.append(row.ids);
+    }
+    out.fogs = fogs_;
+    out.packs = packs_;
 }
 
 void save_file_of(const SaveSnapshot& snap, SaveFile& save) {

@@ -71,9 +71,46 @@ struct SaveSnapshot {
     }
 };
 
-// Where two snapshots' stacks differ ("" when they are the same): the board's time, the stacks with their
-// bars and numbers, the cards and ids. Fogs and packs are not compared.
+// Where two snapshots differ ("" when they are the same): the board's time, the stacks with their bars and
+// numbers, the cards and ids, then the fogs and packs.
 std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b);
+
+// What a save hands the worker: the stacks read again since the last save, each with the row it is kept in,
+// the rows in the file's order when that changed, and the day, fogs and packs, which come whole.
+struct SaveDelta {
+    SaveSnapshot changed;
+    std::vector<std::uint32_t> rows;  // the row of each stack of `changed`
+    bool reordered = false;
+    std::vector<std::uint32_t> order;  // when reordered: the rows the file writes, in its order
+
+    void clear();
+    // Takes in a later delta, as if the two were applied one after the other.
+    void append(const SaveDelta& later);
+};
+
+// A delta that stands for the whole snapshot: its stacks in rows 0, 1, ... in that order.
+void whole_delta(const SaveSnapshot& snapshot, SaveDelta& out);
+
+// The board's stacks as the saves so far left them, row by row, and the order the file writes them in.
+class SaveMirror {
+  public:
+    void apply(const SaveDelta& delta);
+    // The snapshot the rows stand for, into a kept buffer.
+    void flatten(SaveSnapshot& out) const;
+
+  private:
+    struct Row {
+        SnapshotStack stack;
+        std::vector<SnapshotCard> cards;  // ids relative to the row's own
+        std::string ids;
+    };
+    std::vector<Row> rows_;
+    std::vector<std::uint32_t> order_;
+    float current_time_ = 0;
+    int day_num_ = 0;
+    std::vector<SavedFog> fogs_;
+    std::vector<SavedPack> packs_;
+};
 
 // The SaveFile the snapshot stands for, written into `out` so that its strings keep their room.
 void save_file_of(const SaveSnapshot& snapshot, SaveFile& out);

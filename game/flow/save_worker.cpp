@@ -17,11 +17,15 @@ SaveWorker::~SaveWorker() {
     thread_.join();
 }
 
-void SaveWorker::submit(SaveSnapshot& snapshot) {
+void SaveWorker::submit(SaveDelta& delta) {
     {
         std::lock_guard lock(mutex_);
-        std::swap(snapshot, waiting_);
-        has_waiting_ = true;
+        if (has_waiting_) {
+            waiting_.append(delta);
+        } else {
+            std::swap(delta, waiting_);
+            has_waiting_ = true;
+        }
     }
     wake_.notify_one();
 }
@@ -47,14 +51,19 @@ void SaveWorker::run() {
         busy_ = true;
         lock.unlock();
 
-        save_file_of(writing_, file_);
-        text_.clear();
-        append_save_text(file_, text_);
-        std::string why;
-        if (replace_file_durably(path_, text_, &why))
-            ++writes_;
-        else
-            eng::log::warn("save failed: {}", why);
+        mirror_.apply(writing_);
+        writing_.clear();
+        mirror_.flatten(flat_);
+        if (!flat_.stacks.empty()) {
+            save_file_of(flat_, file_);
+            text_.clear();
+            append_save_text(file_, text_);
+            std::string why;
+            if (replace_file_durably(path_, text_, &why))
+                ++writes_;
+            else
+                eng::log::warn("save failed: {}", why);
+        }
 
         lock.lock();
         busy_ = false;

@@ -10,10 +10,11 @@
 
 namespace fog {
 
-// Writes save snapshots on a thread of its own, one at a time, each durably (temporary file, flush,
-// rename). A snapshot handed over while another is waiting replaces it: only the newest board matters.
-// The three snapshot buffers change hands by swapping, so a warm writer allocates nothing per save; the
-// text is made here, off the main thread.
+// Writes saves on a thread of its own, one at a time, each durably (temporary file, flush, rename). It is
+// handed what changed since the last save (a SaveDelta) and keeps the whole board itself (a SaveMirror),
+// so the main thread copies only what changed. A delta handed over while another is waiting joins it: only
+// the newest board is written. A board with no stacks is not written (the last save stays). The text is
+// made here, off the main thread.
 class SaveWorker {
   public:
     explicit SaveWorker(std::string path);
@@ -22,8 +23,8 @@ class SaveWorker {
     SaveWorker(const SaveWorker&) = delete;
     SaveWorker& operator=(const SaveWorker&) = delete;
 
-    // Takes the snapshot; gives back an older buffer for the caller to fill next time.
-    void submit(SaveSnapshot& snapshot);
+    // Takes the delta; the caller's buffer is left for it to clear and fill next time.
+    void submit(SaveDelta& delta);
     // Returns once nothing is waiting or being written.
     void wait_idle();
     // A snapshot is waiting or being written.
@@ -37,8 +38,10 @@ class SaveWorker {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    SaveSnapshot waiting_;
-    SaveSnapshot writing_;
+    SaveDelta waiting_;
+    SaveDelta writing_;
+    SaveMirror mirror_;  // the worker's own: the board as the deltas so far leave it
+    SaveSnapshot flat_;
     SaveFile file_;  // the worker's own: the snapshot as a file, then its text
     std::string text_;
     bool has_waiting_ = false;

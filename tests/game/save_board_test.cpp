@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 #include "common/game_fixture.h"
@@ -262,6 +263,79 @@ TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
         if (round == 0) scene().destroy(lone.game_object());
         if (round == 1) spawn("71010000000001", {-4, 2, 0});
         frames(40);
+    }
+}
+
+// A save reads again only the stacks that changed since the last one. After each kind of change, alone and
+// with no frame run after it, the file must hold the board as it is: the change reached its stack's row.
+TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
+    start_game(5);
+    clear_starter_pack();
+    gc().is_day_start = false;  // only the saves made here
+    Card& bush = spawn("43010000000003", {2, -1, 0});
+    Card& villager = spawn("10050111505102", {-2, -1, 0});
+    stack(villager, bush);
+    Card& berry = spawn("51010100000002", {4, 0, 0});
+    Card& rock = spawn("71010000000001", {-4, 2, 0});
+    Card& wood = spawn("51010100000002", {-4, -2, 0});
+    Card& stone = spawn("51010100000002", {0, 3, 0});
+    stack(stone, wood);
+    ASSERT_EQ(wood.cards_id.size(), 2u);
+    auto& writer = *fog::ExportSceneInfoToXML::instance;
+    auto file = [&] {
+        std::ifstream in(save_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto saved_as_is = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const int before = writer.writes();
+        writer.ExportXML();
+        EXPECT_EQ(writer.writes(), before + 1);
+        EXPECT_EQ(file(), fog::write_save_text(direct_save(scene(), gc())));
+    };
+    saved_as_is("the first save");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"a number of a card above its root", [&] { villager.health -= 1; }},
+        {"a number of a root", [&] { bush.trans_count = 7; }},
+        {"a lone card's food", [&] { --berry.food_value; }},
+        {"a root moved",
+         [&] {
+             rock.transform().set_position({-5, 2.5f, 0});
+         }},
+        {"a root's bar",
+         [&] {
+             auto* bar = bush.progress_bar->get<fog::ProgressBar>();
+             bar->current_time -= 0.25f;
+             bar->keep();
+         }},
+        {"a card stacked",
+         [&] {
+             stack(spawn("51010100000002", {1, 1, 0}), stone);
+             ASSERT_EQ(wood.cards_id.size(), 3u);
+         }},
+        {"the top card freed",
+         [&] {
+             scene().destroy(stone.game_object());
+             frames(1);
+         }},
+        {"a root hidden", [&] { wood.game_object().set_active(false); }},
+        {"a root shown again", [&] { wood.game_object().set_active(true); }},
+        {"a root sent under the others", [&] { scene().send_to_back(rock.game_object()); }},
+        {"a card made",
+         [&] {
+             spawn("10050111505102", {1, -3, 0}, false);
+         }},
+        {"a stack taken apart",
+         [&] {
+             bush.Destroy_Card(bush.transform(), false, false);
+             frames(1);
+         }},
+    };
+    for (const auto& [step, change] : changes) {
+        change();
+        saved_as_is(step);
+        frames(30);  // and again once the board has run on it
+        saved_as_is(step + ", later");
     }
 }
 

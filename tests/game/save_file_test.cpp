@@ -320,11 +320,10 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
     int writes = 0;
     {
         fog::SaveWorker worker(path.string());
-        fog::SaveSnapshot next;
+        fog::SaveDelta next;
         for (int day = 1; day <= 200; ++day) {
-            next = sample_snapshot(day);
+            fog::whole_delta(sample_snapshot(day), next);
             worker.submit(next);
-            EXPECT_NE(next.day_num, day);
         }
         worker.wait_idle();
         EXPECT_FALSE(worker.pending());
@@ -332,7 +331,7 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
         writes = worker.writes();
         EXPECT_GE(writes, 1);
         EXPECT_LE(writes, 200);
-        next = sample_snapshot(201);
+        fog::whole_delta(sample_snapshot(201), next);
         worker.submit(next);
     }  // the end of the worker waits for the last one
     fog::Table n = names();
