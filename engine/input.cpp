@@ -40,9 +40,13 @@ bool Input::app_event(AppEvent e) const {
 }
 
 bool Input::touch_captured(int touch_id) const {
+    return touch_target(touch_id) != nullptr;
+}
+
+GameObject* Input::touch_target(int touch_id) const {
     for (const Capture& c : captures_)
-        if (c.touch_id == touch_id && c.target) return true;
-    return false;
+        if (c.touch_id == touch_id && c.target) return c.target.get();
+    return nullptr;
 }
 
 void Input::route(Scene& scene) {

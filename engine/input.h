@@ -54,6 +54,8 @@ class Input {
     const std::vector<AppEvent>& app_events() const { return app_; }
     // True when the press of this touch went to an object (so camera panning leaves it alone).
     bool touch_captured(int touch_id) const;
+    // The object the press of this held touch went to; none when it went to nothing or that object left.
+    GameObject* touch_target(int touch_id) const;
 
   private:
     friend class Scene;

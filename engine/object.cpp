@@ -133,9 +133,14 @@ GameObject::GameObject(Scene& scene, std::string name_)
           std::allocate_shared<Lifetime>(blocks::Allocator<Lifetime, blocks::kCounts>{}, Lifetime{this})) {}
 
 GameObject::~GameObject() {
-    // Components go before the lifetime so that their destructors still see a live object.
+    // Components go before the lifetime so that their destructors still see a live object, last first, each
+    // leaving the behaviour list with its component: a destructor finds only what is still there.
+    while (!components_.empty()) {
+        if (!behaviours_.empty() && static_cast<Component*>(behaviours_.back()) == components_.back().get())
+            behaviours_.pop_back();
+        components_.pop_back();
+    }
     behaviours_.clear();
-    while (!components_.empty()) components_.pop_back();
     lifetime_->object = nullptr;
     if (watched_ && scene_.keep_changes_) scene_.gone_.push_back(this);
 }

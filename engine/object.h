@@ -258,9 +258,17 @@ class GameObject {
     }
     template <class T>
     T* get() const {
-        for (auto& c : components_)
-            if (auto* p = component_cast<T>(*c)) return p;
-        return nullptr;
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Behaviour, T>) {
+            // A final behaviour class is found among the object's few behaviours by its exact class: every
+            // stack and card check asks for the card, past a body, an area and pictures.
+            for (Behaviour* b : behaviours_)
+                if (typeid(*b) == typeid(T)) return static_cast<T*>(b);
+            return nullptr;
+        } else {
+            for (auto& c : components_)
+                if (auto* p = component_cast<T>(*c)) return p;
+            return nullptr;
+        }
     }
     // First component of T on this object or its descendants (depth first, in child order).
     template <class T>

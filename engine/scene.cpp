@@ -86,6 +86,9 @@ struct Scene::Impl {
     std::vector<std::unique_ptr<GameObject>> objects;  // creation order
     std::vector<GameObject*> roots;
     std::map<std::string, Builder, std::less<>> templates;
+    // The template made last: a board's load makes thousands of cards in a row. Entries are never erased,
+    // so the place stays good.
+    std::map<std::string, Builder, std::less<>>::iterator last_template = templates.end();
     std::uint64_t next_serial = 1;
 
     // The awake behaviours, in the order they were added (walk_order_). Resting ones and those of inactive
@@ -253,6 +256,15 @@ GameObject& Scene::create_with(std::uint64_t serial, std::string name, Transform
     ref.serial_ = serial;
     ref.slot_ = impl_->objects.size();
     impl_->objects.push_back(std::move(obj));
+    if (parent && !parent->owner_.leaving_ && &parent->owner_.scene_ == this) {
+        // A new object has no children, behaviours or place of its own yet: hanging it under its parent
+        // changes nothing but the parent's list, so a board of thousands skips the checks of a move.
+        Transform& t = ref.transform();
+        t.parent_ = parent;
+        parent->children_.push_back(&t);
+        ++hierarchy_version_;
+        return ref;
+    }
     impl_->roots.push_back(&ref);
     ++roots_version_;
     if (parent) ref.transform().set_parent(parent, false);
@@ -280,9 +292,13 @@ bool Scene::has_template(std::string_view name) const {
 }
 
 GameObject& Scene::instantiate(std::string_view template_name, Vec3 world_pos, Transform* parent) {
-    auto it = impl_->templates.find(template_name);
+    auto& last = impl_->last_template;
+    auto it = last != impl_->templates.end() && last->first == template_name
+                  ? last
+                  : impl_->templates.find(template_name);
     if (it == impl_->templates.end())
         throw std::invalid_argument("unknown template '" + std::string(template_name) + "'");
+    last = it;
     Builder builder = it->second;  // a builder may add templates, which would move the map's entry
     GameObject& root = builder(*this);
     if (parent) root.transform().set_parent(parent, false);

@@ -106,7 +106,8 @@ struct Lists {
     unsigned char* fresh[kClasses] = {};
     unsigned char* fresh_end[kClasses] = {};
 
-    void* carve(std::size_t cls) {
+    // Out of line, so that the common take (a pop from a list) saves no registers for this rarer path.
+    [[gnu::noinline]] void* carve(std::size_t cls) {
         const std::size_t size = (cls + 1) * kGrain;
         if (static_cast<std::size_t>(fresh_end[cls] - fresh[cls]) < size) {
             fresh[cls] = static_cast<unsigned char*>(slabs().get());

@@ -209,7 +209,7 @@ eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng:
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {5, false, true});
+                            ischild, {5, false, true, std::nullopt});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

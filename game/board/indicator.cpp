@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "engine/render/components.h"
 #include "engine/scene.h"
+#include "game/board/card_template.h"
+#include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 
 namespace fog {
@@ -56,8 +61,51 @@ void Indicator::update(float dt) {
     keep_tip_on_board();
 }
 
-// Decided for the whole glide from its two cards (the higher one, and the side of the board they lie on), so
-// the text does not jump midway.
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+    float area() const { return std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0); }
+};
+
+Box around(eng::Vec3 c, float w, float h) {
+    return {c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2};
+}
+
+float overlap(const Box& a, const Box& b) {
+    return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)}.area();
+}
+
+// Where the finger and the text go for a place, relative to the card's middle.
+struct Layout {
+    eng::Vec2 finger, tip;
+};
+
+Layout layout_for(Indicator::Place place, float shift, float pointer_y, float tip_y, float tip_w,
+                  float finger_half) {
+    switch (place) {
+        case Indicator::Place::Above:
+            return {{0, pointer_y}, {shift, tip_y}};
+        case Indicator::Place::Below:
+            return {{0, -pointer_y}, {shift, -tip_y}};
+        default: {
+            // The finger just past the card's edge, pointing at it; the text beyond the finger.
+            const float side = place == Indicator::Place::Left ? -1.0f : 1.0f;
+            const float finger_x = kCardWidth / 2 + finger_half;
+            return {{side * finger_x, 0}, {side * (finger_x + finger_half + tip_w / 2), 0}};
+        }
+    }
+}
+
+// How much a place hides, less is better: text out of sight (past the window's board view, or up in the shop
+// strip) counts far more than text over cards.
+constexpr float kOutOfSight = 100;
+
+}  // namespace
+
+// Chosen for the whole glide from both of its ends, so the text does not jump midway: the first place, in the
+// order a reader expects (over the card, slid toward the board's middle, beside it, under it), whose text
+// and finger cover no card at either end and show whole.
 void Indicator::keep_tip_on_board() {
     const GameController* gc = GameController::instance;
     eng::Transform& t = game_object().transform();
@@ -67,42 +115,103 @@ void Indicator::keep_tip_on_board() {
         pointer_y_ = t.child(1)->local_position().y;
         tip_y_ = t.child(2)->local_position().y;
     }
-    eng::Vec3 top = t.position();
-    float mid_x = top.x;
-    if (gliding_ && start_trans && end_trans) {
-        const eng::Vec3 a = start_trans->transform().position(), b = end_trans->transform().position();
-        top.y = std::max(a.y, b.y);
-        mid_x = (a.x + b.x) / 2;
+    std::vector<eng::Vec3> ends{t.position()};
+    if (gliding_ && start_trans && end_trans)
+        ends = {start_trans->transform().position(), end_trans->transform().position()};
+    float mid_x = 0;
+    for (const eng::Vec3& e : ends) mid_x += e.x / static_cast<float>(ends.size());
+
+    eng::Vec2 tip_size{};
+    if (const auto* back = t.child(2)->game_object().get<eng::SpriteRenderer>()) tip_size = back->size;
+    const std::optional<BoardArea> view = gc->board_in_view();
+    const float strip_floor = gc->max_y + kRoomAbove;
+
+    // Cards near enough to either end to be covered.
+    const float reach = tip_size.x + kCardWidth + 2 * kFingerHalf + 0.5f;
+    struct Near {
+        Box box;
+        bool pointed_at;  // the finger may touch the card it points at
+    };
+    std::vector<Near> cards;
+    for (const auto& ref : gc->all_card_list) {
+        const Card* c = ref.get();
+        if (!c) continue;
+        const eng::Vec3 p = c->transform().position();
+        bool near = false, pointed_at = false;
+        for (const eng::Vec3& e : ends) {
+            near = near || (std::abs(p.x - e.x) < reach && std::abs(p.y - e.y) < reach);
+            pointed_at = pointed_at || (std::abs(p.x - e.x) < 1e-3f && std::abs(p.y - e.y) < 1e-3f);
+        }
+        if (near) cards.push_back({around(p, kCardWidth, kCardHeight), pointed_at});
     }
-    float tip_half = 0;
-    if (const auto* back = t.child(2)->game_object().get<eng::SpriteRenderer>()) tip_half = back->size.y / 2;
-    Place where = Place::Above;
-    // Beside the card, on the side toward the board's middle, where the board has more room.
-    if (top.y + tip_y_ + tip_half > gc->max_y + kRoomAbove)
-        where = mid_x > (gc->min_x + gc->max_x) / 2 ? Place::Left : Place::Right;
-    if (where != place_) lay_out(where);
+    auto hidden = [&](Place place, float shift) {
+        const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
+        float cost = 0;
+        for (const eng::Vec3& e : ends) {
+            const Box tip = around(e + eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y);
+            const Box finger =
+                around(e + eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf);
+            for (const Near& c : cards)
+                cost += overlap(tip, c.box) + (c.pointed_at ? 0 : overlap(finger, c.box));
+            Box shown = tip;
+            if (view)
+                shown = {std::max(tip.x0, view->min_x), std::max(tip.y0, view->min_y),
+                         std::min(tip.x1, view->max_x), std::min(tip.y1, view->max_y)};
+            shown.y1 = std::min(shown.y1, strip_floor);
+            cost += kOutOfSight * (tip.area() - shown.area());
+        }
+        return cost;
+    };
+
+    const float inward = mid_x > (gc->min_x + gc->max_x) / 2 ? -1.0f : 1.0f;
+    const float slide = std::max(0.0f, tip_size.x / 2 - kCardWidth / 2);
+    const std::pair<Place, float> order[] = {
+        {Place::Above, 0},
+        {Place::Above, inward * slide},
+        {Place::Above, -inward * slide},
+        {inward < 0 ? Place::Left : Place::Right, 0},
+        {inward < 0 ? Place::Right : Place::Left, 0},
+        {Place::Below, 0},
+        {Place::Below, inward * slide},
+        {Place::Below, -inward * slide},
+    };
+    // The first clear place wins (a card that moved away gives the text its first choice back); with none
+    // clear, the least hidden, kept until another is clearly better.
+    constexpr float kClear = 1e-4f, kBetter = 0.05f;
+    std::pair<Place, float> best = order[0];
+    float best_cost = std::numeric_limits<float>::max();
+    for (const auto& [place, shift] : order) {
+        const float cost = hidden(place, shift);
+        if (cost < best_cost - kClear) {
+            best = {place, shift};
+            best_cost = cost;
+        }
+        if (cost <= kClear) break;
+    }
+    const bool same = laid_out_place_ && best.first == place_ && best.second == shift_;
+    if (same) return;
+    if (best_cost <= kClear || !laid_out_place_ || best_cost < hidden(place_, shift_) - kBetter)
+        lay_out(best.first, best.second);
 }
 
-void Indicator::lay_out(Place place) {
+void Indicator::lay_out(Place place, float shift) {
+    laid_out_place_ = true;
     place_ = place;
+    shift_ = shift;
     eng::Transform& t = game_object().transform();
     eng::Transform& finger = *t.child(1);
     eng::Transform& tip = *t.child(2);
     float tip_w = 0;
     if (const auto* back = tip.game_object().get<eng::SpriteRenderer>()) tip_w = back->size.x;
-    const float side = place == Place::Left ? -1.0f : 1.0f;
+    const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_w, kFingerHalf);
     const eng::Vec3 f = finger.local_position(), p = tip.local_position();
-    if (place == Place::Above) {
-        finger.set_local_position({0, pointer_y_, f.z});
-        tip.set_local_position({0, tip_y_, p.z});
-    } else {
-        // The finger just past the card's edge, pointing at it; the text beyond the finger.
-        const float finger_x = kCardHalfWidth + kFingerHalf;
-        finger.set_local_position({side * finger_x, 0, f.z});
-        tip.set_local_position({side * (finger_x + kFingerHalf + tip_w / 2), 0, p.z});
-    }
+    finger.set_local_position({l.finger.x, l.finger.y, f.z});
+    tip.set_local_position({l.tip.x, l.tip.y, p.z});
     if (auto* sp = finger.game_object().get<eng::SpriteRenderer>())
-        sp->picture = place == Place::Above ? kPointsDown : place == Place::Left ? kPointsRight : kPointsLeft;
+        sp->picture = place == Place::Above   ? kPointsDown
+                      : place == Place::Below ? kPointsUp
+                      : place == Place::Left  ? kPointsRight
+                                              : kPointsLeft;
 }
 
 void Indicator::glide() {

@@ -13,16 +13,17 @@ namespace fog {
 class Indicator : public eng::Behaviour {
   public:
     static constexpr float kGlide = 1.0f;  // seconds per glide
-    // The board's room above its top row, below the shop strip: a tip over a card higher than this allows
-    // goes beside the card instead, so it never covers the strip (nor the card below, which a tip hung
-    // under the card would).
+    // The board's room above its top row, below the shop strip: a tip never reaches higher.
     static constexpr float kRoomAbove = 0.9f;
     static constexpr const char* kPointsDown = "emoji:1F447";
+    static constexpr const char* kPointsUp = "emoji:1F446";
     static constexpr const char* kPointsLeft = "emoji:1F448";
     static constexpr const char* kPointsRight = "emoji:1F449";
-    // Where the finger and the text sit: over the card, or (in the board's top row) beside it.
-    enum class Place { Above, Left, Right };
+    // Where the finger and the text sit: over the card, under it or beside it. The text may also slide
+    // along its row (`shift`, world units) while the finger stays on the card.
+    enum class Place { Above, Below, Left, Right };
     Place place() const { return place_; }
+    float shift() const { return shift_; }
 
     eng::Ref<eng::GameObject> start_trans;
     eng::Ref<eng::GameObject> end_trans;
@@ -45,15 +46,16 @@ class Indicator : public eng::Behaviour {
     void glide();
     void follow();
     void keep_tip_on_board();
-    void lay_out(Place place);
+    void lay_out(Place place, float shift);
     void stop_and_hide();
     bool gliding_ = false;
     float glide_time_ = 0;  // seconds into the current glide
     Place place_ = Place::Above;
-    static constexpr float kCardHalfWidth = 0.55f;
+    float shift_ = 0;
     static constexpr float kFingerHalf = 0.25f;
     float pointer_y_ = 0, tip_y_ = 0;  // the template's places over the card
     bool laid_out_ = false;
+    bool laid_out_place_ = false;  // a place was chosen once
 };
 
 }  // namespace fog

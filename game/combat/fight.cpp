@@ -302,7 +302,7 @@ void Fight::Get_Card(const std::string& fight_id) {
 
 eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {4, true, true});
+                            ischild, {4, true, true, std::nullopt});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

@@ -1,5 +1,7 @@
 #include "game/core/card.h"
 
+#include <limits>
+
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -40,6 +42,26 @@ const KindLook& look_of(int kind) {
 constexpr const char* kPriceMark = "emoji:1FA99";
 constexpr const char* kFoodMark = "emoji:1F374";
 constexpr const char* kHealthMark = "emoji:2764-FE0F";
+
+// The number at the start of s as atoi reads it (spaces, a sign, digits up to the first other byte, held to
+// a long as strtol holds it), without the C library's call: a board's load reads three for each stacked card.
+int leading_int(const char* s) {
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    using ULong = unsigned long;
+    const ULong limit =
+        negative ? ULong(std::numeric_limits<long>::max()) + 1 : ULong(std::numeric_limits<long>::max());
+    ULong v = 0;
+    bool over = false;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        const auto d = static_cast<ULong>(*s - '0');
+        if (v > (limit - d) / 10) over = true;
+        if (!over) v = v * 10 + d;
+    }
+    if (over) v = limit;
+    return static_cast<int>(static_cast<long>(negative ? ULong(0) - v : v));
+}
 
 void show_mark(eng::SpriteRenderer* mark, const char* picture) {
     if (!mark) return;
@@ -240,14 +262,15 @@ void Card::Load_Init(eng::Vec3 pos, const std::string& id, const std::vector<std
         c.cards.reserve(id_list.size() - k);
         c.cards_id.reserve(id_list.size() - k);
 
-        // "id,trans,health,food": each number is read where it starts, as atoi stops at the comma after it.
+        // "id,trans,health,food": each number is read where it starts, up to the comma after it.
         const std::string& entry = id_list[k];
         const char* number[3] = {};
         size_t fields = 1;
         for (size_t at = entry.find(','); at != std::string::npos; at = entry.find(',', at + 1), ++fields)
             if (fields <= 3) number[fields - 1] = entry.c_str() + at + 1;
         c.Init(entry.substr(0, entry.find(',')), "1");
-        if (fields > 3) c.udpateValues(std::atoi(number[0]), std::atoi(number[1]), std::atoi(number[2]));
+        if (fields > 3)
+            c.udpateValues(leading_int(number[0]), leading_int(number[1]), leading_int(number[2]));
         c.last_cover_card = &below->game_object();
         c.Add_Card(c.transform());
         gc.Add_Card_To_All(c);

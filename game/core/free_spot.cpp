@@ -9,6 +9,20 @@
 
 namespace fog {
 
+namespace {
+
+// `d`, drawn in [-spread, spread] around `at`, moved into [lo, hi] (absolute) by the same proportion where
+// that range is narrower; sides where the board ends first are left to the board check.
+float squeeze(float d, float spread, float at, float lo, float hi, float board_lo, float board_hi) {
+    float from = -spread, to = spread;
+    if (lo > board_lo) from = std::max(from, lo - at);
+    if (hi < board_hi) to = std::min(to, hi - at);
+    if (from >= to || (from == -spread && to == spread)) return d;
+    return from + (d + spread) * (to - from) / (2 * spread);
+}
+
+}  // namespace
+
 Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& id, eng::Vec3 origin,
                     eng::Vec3 self, bool join, const SpotRule& rule) {
     if (join) {
@@ -31,6 +45,10 @@ Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& 
     for (int attempt = 0; attempt < kSpotDraws; ++attempt) {
         float a = random.real_range(-rule.spread, rule.spread);
         float b = random.real_range(-rule.spread, rule.spread);
+        if (const auto& v = rule.seen) {
+            a = squeeze(a, rule.spread, origin.x, v->min_x, v->max_x, gc.min_x, gc.max_x);
+            b = squeeze(b, rule.spread, origin.y, v->min_y, v->max_y, gc.min_y, gc.max_y);
+        }
         p = {origin.x + a, origin.y + b, 0};
         if (fits(p)) return {p};
         origin = self;

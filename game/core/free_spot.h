@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/math.h"
@@ -15,12 +16,20 @@ class GameController;
 // Rejection draws a spot search makes before it falls back; the board itself always has room.
 inline constexpr int kSpotDraws = 10000;
 
+// A world rectangle, y up.
+struct BoardArea {
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
 // How a maker (a recipe's card, a fight's loot, a pack) places a new card.
 struct SpotRule {
     float spread = 4;           // draws land within ±spread of the origin
     bool enemy_stacks = false;  // an enemy's stack of the same id can take the card too
     bool board_wide = true;     // when the draws near the origin keep missing, draw anywhere on the board;
                                 // otherwise take the board spot nearest the last draw
+    // Where the player looks (card centres that show whole): on a side where it cuts into the board, each
+    // draw is squeezed into it, so the card lands in sight. The draws themselves stay the same in number.
+    std::optional<BoardArea> seen;
 };
 
 struct Spot {

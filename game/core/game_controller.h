@@ -18,6 +18,7 @@ namespace fog {
 class Card;
 class Buy_Btn;
 class Publisher;
+struct BoardArea;
 struct ContentTables;
 struct SceneValues;
 
@@ -221,6 +222,9 @@ class GameController : public eng::Behaviour {
     void Describle_array_Update(Buy_Btn& btn);
     // Closes the describe panel (a card was dropped, its time ran out, the board was pressed).
     void Describle_Hide();
+    // What of the world the board's part of the window shows now (the window less the interface bands); none
+    // while nothing is laid out.
+    std::optional<BoardArea> board_in_view() const;
 
     // --- tasks (progress/tasks.cpp) ---
     void Task_upgrade(int num);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/screen.h"
 #include "engine/scene.h"
 #include "game/core/game_controller.h"
+#include "game/flow/day_steps.h"
 #include "game/flow/screen_layout.h"
 
 namespace fog {
@@ -19,6 +21,13 @@ bool held(const eng::Touch& t) {
 
 float distance(const eng::Touch& a, const eng::Touch& b) {
     return (a.position - b.position).length();
+}
+
+// A finger that landed on the interface (a control, the pause mask, the book, a notice) is working that,
+// not moving the board.
+bool on_interface(const eng::Input& input, const eng::Touch& t) {
+    const eng::GameObject* target = input.touch_target(t.id);
+    return target && eng::is_screen_object(*target);
 }
 
 }  // namespace
@@ -76,6 +85,8 @@ void CameraController::update(float) {
     if (!cam || !gc) return;
     const float L = widest();
     const eng::Input& input = scene().input();
+    // A notice waiting for its answer holds the board: the view stays where the question found it.
+    if (day_steps::notice_waiting(*gc)) return;
 
     // The wheel zooms within the same limits as a pinch (one notch = 0.25 of size).
     // With the book open the wheel scrolls its list instead.
@@ -102,6 +113,7 @@ void CameraController::update(float) {
         }
     }
     if (count == 0 || gc->isClick) return;
+    if (on_interface(input, *first) || (second && on_interface(input, *second))) return;
 
     if (count == 1) {
         if (first->phase == eng::TouchPhase::Moved) {

@@ -6,6 +6,7 @@
 namespace fog {
 
 // One finger (or the mouse) pans the board, two fingers (or the wheel) zoom, and the view stays on the board.
+// Fingers that landed on the interface move nothing, and a notice waiting for its answer holds the view.
 class CameraController : public eng::Behaviour {
   public:
     static CameraController* instance;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
@@ -27,6 +28,16 @@ bool blank(char c) {
 }
 
 bool parse_int(std::string_view s, int& out) {
+    // Nearly every saved number is a few plain digits: read at once, the value from_chars gives them.
+    if (!s.empty() && s.size() <= 9) {
+        int v = 0;
+        size_t i = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+        if (i == s.size()) {
+            out = v;
+            return true;
+        }
+    }
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     if (s.empty()) return false;
@@ -40,12 +51,36 @@ bool parse_float(std::string_view text, float& out) {
     return ok;
 }
 
-bool valid_id(std::string_view id, const Table* names) {
+bool digits_id(std::string_view id) {
     if (id.size() != 14) return false;
     for (char c : id)
         if (c < '0' || c > '9') return false;
-    return !names || names->contains(std::string(id));
+    return true;
 }
+
+// The ids already found in the names during one read: a board repeats a few dozen ids thousands of times,
+// and a look-up in the names hashes the whole id each time. Fourteen digits fit in a number.
+class KnownIds {
+  public:
+    explicit KnownIds(const Table* names) : names_(names) {}
+    bool valid(std::string_view id) {
+        if (!digits_id(id)) return false;
+        if (!names_) return true;
+        std::uint64_t v = 0;
+        for (char c : id) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        const std::uint64_t key = v + 1;  // 0 marks an empty slot
+        std::uint64_t& slot = slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (slot == key) return true;
+        if (!names_->contains(std::string(id))) return false;
+        slot = key;
+        return true;
+    }
+
+  private:
+    static constexpr int kBits = 8;
+    const Table* names_;
+    std::uint64_t slots_[1u << kBits] = {};
+};
 
 // The comma-separated fields of a stack entry as a line reader splits them: a comma at the very end opens
 // no empty last field, and an empty entry has none. Keeps the first `max` and gives the count.
@@ -117,7 +152,45 @@ bool split_tall_stack(SavedCard& card, std::vector<SavedCard>& out) {
 
 }  // namespace
 
+namespace {
+
+// A plain decimal of at most 7 digits and 10 decimals ("-12.5", "0.001"): its digits and its power of ten
+// are both exact floats, so one division gives the correctly rounded value, the one from_chars gives, without
+// the general reader. Any other form is left to that reader.
+bool short_decimal(const char* s, const char* end, float& out) {
+    constexpr float kTens[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const bool negative = s < end && *s == '-';
+    const char* p = s + (negative ? 1 : 0);
+    std::uint32_t digits = 0;
+    int decimals = 0;
+    bool any = false, dot = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (digits >= (1u << 24) / 10) return false;
+            digits = digits * 10 + static_cast<std::uint32_t>(*p - '0');
+            decimals += dot ? 1 : 0;
+            any = true;
+        } else if (*p == '.' && !dot && any) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    if (!any || (dot && decimals == 0) || decimals > 10) return false;
+    const float v = static_cast<float>(digits) / kTens[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 float format_free_float(std::string_view raw, bool* ok) {
+    float v = 0;
+    // The writer's own numbers have no spaces or commas to drop: read in place.
+    if (short_decimal(raw.data(), raw.data() + raw.size(), v)) {
+        *ok = std::fabs(v) < 1e7f;
+        return *ok ? v : 0;
+    }
     // Saved numbers are short: the copy without spaces fits on the stack unless the text is odd.
     char small[48];
     std::string big;
@@ -129,7 +202,10 @@ float format_free_float(std::string_view raw, bool* ok) {
     }
     for (char c : raw)
         if (!blank(c)) s[n++] = c == ',' ? '.' : c;
-    float v = 0;
+    if (short_decimal(s, s + n, v)) {
+        *ok = std::fabs(v) < 1e7f;
+        return *ok ? v : 0;
+    }
     auto [ptr, ec] = eng::parse_float(s, s + n, v);
     *ok = n != 0 && ec == std::errc() && ptr == s + n && std::isfinite(v) && std::fabs(v) < 1e7f;
     return *ok ? v : 0;
@@ -257,6 +333,20 @@ std::string write_save_text(const SaveFile& save) {
 
 namespace {
 
+// A node's name and text: the scan's nodes know their lengths, the library's are measured.
+std::string_view name_of(const SaveNode& n) {
+    return n.name_view();
+}
+std::string_view text_of(const SaveNode& n) {
+    return n.text_view();
+}
+std::string_view name_of(const pugi::xml_node& n) {
+    return n.name();
+}
+std::string_view text_of(const pugi::xml_node& n) {
+    return n.text().get();
+}
+
 // The checks of the file's contents, the same whichever way its markup was read.
 template <class Node>
 std::optional<SaveFile> read_document(Node doc, const Table* names, std::string* why) {
@@ -268,19 +358,23 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
     if (!top) return fail("no gameObjects element");
 
     SaveFile save;
+    KnownIds known(names);
     bool have_time = false, have_day = false;
     size_t board_cards = 0;
     for (Node c : top.children()) {
         if (c.type() != pugi::node_element) continue;
+        size_t elements = 0;
+        for ([[maybe_unused]] Node e : c.children())
+            if (++elements >= kMaxBoardCards) break;
+        save.cards.reserve(save.cards.size() + elements);
         for (Node e : c.children()) {
             if (e.type() != pugi::node_element) continue;
-            const std::string_view name = e.name();
+            const std::string_view name = name_of(e);
             if (name == "current_time") {
-                if (!parse_float(e.text().get(), save.current_time))
-                    return fail("current_time is not a number");
+                if (!parse_float(text_of(e), save.current_time)) return fail("current_time is not a number");
                 have_time = true;
             } else if (name == "day_num") {
-                if (!parse_int(e.text().get(), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
+                if (!parse_int(text_of(e), save.day_num) || save.day_num < 0 || save.day_num > 1000000)
                     return fail("day_num is not a day number");
                 have_day = true;
             } else if (name != "gameObjects") {
@@ -293,10 +387,16 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
             } else {
                 SavedCard card;
                 for (Node d : e.children()) {
-                    const std::string_view dn = d.name();
+                    const std::string_view dn = name_of(d);
                     if (dn == "id_list" || dn == "bar_list") {
                         const bool ids = dn == "id_list";
                         auto& list = ids ? card.id_list : card.bar_list;
+                        // Made once at its length: a board's lists are thousands of short ones.
+                        size_t entries = 0;
+                        for (Node entry : d.children())
+                            if (entry.type() == pugi::node_element && ++entries > kMaxSavedStackEntries)
+                                break;
+                        list.reserve(entries);
                         for (Node entry : d.children()) {
                             if (entry.type() != pugi::node_element) continue;
                             if (list.size() >= kMaxSavedStackEntries)
@@ -304,20 +404,20 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
                                             " cards");
                             if (ids && ++board_cards > kMaxBoardCards)
                                 return fail("more than " + std::to_string(kMaxBoardCards) + " cards");
-                            list.emplace_back(entry.text().get());
+                            list.emplace_back(text_of(entry));
                         }
                     } else if (dn == "health" || dn == "trans_count" || dn == "price" || dn == "food_count") {
                         int& field = dn == "health"        ? card.health
                                      : dn == "trans_count" ? card.trans_count
                                      : dn == "price"       ? card.price
                                                            : card.food_count;
-                        if (!parse_int(d.text().get(), field))
+                        if (!parse_int(text_of(d), field))
                             return fail(std::string(dn) + " is not a whole number");
                     } else if (dn == "transform") {
                         for (Node p : d.children("position")) {
-                            if (!parse_float(p.child("x").text().get(), card.position.x) ||
-                                !parse_float(p.child("y").text().get(), card.position.y) ||
-                                !parse_float(p.child("z").text().get(), card.position.z))
+                            if (!parse_float(text_of(p.child("x")), card.position.x) ||
+                                !parse_float(text_of(p.child("y")), card.position.y) ||
+                                !parse_float(text_of(p.child("z")), card.position.z))
                                 return fail("a card position is not three numbers");
                         }
                     }
@@ -326,7 +426,7 @@ std::optional<SaveFile> read_document(Node doc, const Table* names, std::string*
                 for (const std::string& entry : card.id_list) {
                     std::string_view fields[4];
                     const size_t count = entry_fields(entry, fields, 4);
-                    if (count == 0 || !valid_id(fields[0], names))
+                    if (count == 0 || !known.valid(fields[0]))
                         return fail("an unknown card id in \"" + entry.substr(0, 40) + "\"");
                     if (count > 1) {
                         int n = 0;

@@ -82,6 +82,11 @@ void GameController::LoadData() {
 
     if (save) {
         restoring_board = true;
+        // The board's card list is made once at its size: grown by doubling, a board of thousands would
+        // move every handle in it at each step.
+        size_t board_cards = 0;
+        for (const SavedCard& saved : save->cards) board_cards += saved.id_list.size();
+        all_card_list.reserve(all_card_list.size() + board_cards);
         for (const SavedCard& saved : save->cards) {
             eng::GameObject& obj = sc.instantiate(card, saved.position);
             Card* c = obj.get<Card>();

@@ -1,5 +1,7 @@
 #include "game/flow/save_tree.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace fog {
@@ -39,10 +41,26 @@ Class class_of(char c) {
     return kClasses.of[static_cast<unsigned char>(c)];
 }
 
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A closing tag repeats its element's name: compared eight bytes at a time, in place of a library call for
+// each of a board's tens of thousands of short names.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8)
+        if (word_at(a) != word_at(b)) return false;
+    for (; n > 0; --n, ++a, ++b)
+        if (*a != *b) return false;
+    return true;
+}
+
 }  // namespace
 
 bool SaveTree::read(char* text, std::size_t size, int max_depth) {
-    if (size >= kNone) return false;
+    if (size >= kNone || text[size] != '\0') return false;
     if (!scan(text, size, max_depth)) {
         // Names and texts are cut as they are found: a text that turns out not to be in the form gets its
         // bytes back for the XML library.
@@ -71,11 +89,15 @@ bool SaveTree::scan(char* text, std::size_t size, int max_depth) {
         // Text up to the next tag: dropped when it is only whitespace, else the open element's text.
         const char* run = p;
         bool blank = true;
-        while (p < end && class_of(*p) == kSpace) ++p;
+        // The writer indents by two spaces a level: deep lines start with runs of eight at once.
+        if (*p == '\n') ++p;
+        while (end - p >= 8 && word_at(p) == 0x2020202020202020ull) p += 8;
+        // The NUL after the text is no space, name or text byte: it ends these loops without a bound check.
+        while (class_of(*p) == kSpace) ++p;
         if (p < end && class_of(*p) != kOpen) {
             blank = false;
-            for (Class k; p < end && (k = class_of(*p)) != kOpen; ++p)
-                if (k == kBad) return false;
+            for (Class k; (k = class_of(*p)) != kOpen; ++p)
+                if (k == kBad) return false;  // also the NUL: text running to the end is refused
         }
         if (!blank) {
             Item& owner = items_[open_.back()];
@@ -92,7 +114,7 @@ bool SaveTree::scan(char* text, std::size_t size, int max_depth) {
             Item& closing = items_[open_.back()];
             ++p;
             if (static_cast<std::size_t>(end - p) < closing.name_size + 1 ||
-                std::memcmp(p, text + closing.name, closing.name_size) != 0 || p[closing.name_size] != '>')
+                !same_bytes(p, text + closing.name, closing.name_size) || p[closing.name_size] != '>')
                 return false;
             p += closing.name_size + 1;
             open_.pop_back();
@@ -103,13 +125,12 @@ bool SaveTree::scan(char* text, std::size_t size, int max_depth) {
         Item& parent = items_[open_.back()];
         if (parent.text != kNone) return false;
         const char* name = p;
-        while (p < end && class_of(*p) == kName) ++p;
+        while (class_of(*p) == kName) ++p;
         Item item;
         item.name = static_cast<std::uint32_t>(name - text);
         item.name_size = static_cast<std::uint32_t>(p - name);
-        if (p < end && *p == ' ' &&
-            std::string_view(p, static_cast<std::size_t>(end - p)).substr(0, kCardAttributes.size()) ==
-                kCardAttributes) {
+        if (p < end && *p == ' ' && static_cast<std::size_t>(end - p) >= kCardAttributes.size() &&
+            same_bytes(p, kCardAttributes.data(), kCardAttributes.size())) {
             p += kCardAttributes.size();
             item.attributes = true;
         }

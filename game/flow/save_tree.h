@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 namespace fog {
@@ -31,6 +32,9 @@ class SaveNode {
     };
     // The element's text, "" when it has none (or child elements instead).
     Text text() const;
+    // The same two with their lengths, which the scan knows.
+    std::string_view name_view() const;
+    std::string_view text_view() const;
 
     SaveNode child(const char* name) const;
 
@@ -104,6 +108,18 @@ inline const char* SaveNode::name() const {
 inline SaveNode::Text SaveNode::text() const {
     if (!tree_ || tree_->items_[at_].text == SaveTree::kNone) return {""};
     return {tree_->base_ + tree_->items_[at_].text};
+}
+
+inline std::string_view SaveNode::name_view() const {
+    if (!tree_) return {};
+    const SaveTree::Item& item = tree_->items_[at_];
+    return {tree_->base_ + item.name, item.name_size};
+}
+
+inline std::string_view SaveNode::text_view() const {
+    if (!tree_ || tree_->items_[at_].text == SaveTree::kNone) return {};
+    const SaveTree::Item& item = tree_->items_[at_];
+    return {tree_->base_ + item.text, item.text_size};
 }
 
 inline SaveNode SaveNode::child(const char* name) const {

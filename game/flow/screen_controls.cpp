@@ -1,8 +1,11 @@
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/core/game_controller.h"
 #include "game/flow/day_steps.h"
+#include "game/flow/screen_layout.h"
 #include "game/progress/buy_btn.h"
 
 namespace fog {
@@ -122,6 +125,17 @@ void GameController::Describle_Hide() {
     if (describle_notice)
         if (auto* anim = describle_notice->get<eng::Animator>()) anim->set_bool("Down", false);
     describle_down = false;
+}
+
+std::optional<BoardArea> GameController::board_in_view() const {
+    const ScreenLayout* layout = ScreenLayout::instance;
+    const eng::Camera* cam = scene().main_camera();
+    if (!layout || !cam) return std::nullopt;
+    const eng::ScreenBox v = layout->board_view();
+    if (v.w <= 0 || v.h <= 0) return std::nullopt;
+    const eng::Vec3 low = cam->screen_to_world({v.x, v.y + v.h});
+    const eng::Vec3 high = cam->screen_to_world({v.x + v.w, v.y});
+    return BoardArea{low.x, low.y, high.x, high.y};
 }
 
 }  // namespace fog

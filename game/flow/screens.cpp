@@ -1,9 +1,14 @@
 #include "game/flow/screens.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "engine/camera.h"
+#include "engine/physics.h"
 #include "engine/render/screen.h"
+#include "game/board/card_template.h"
 #include "game/core/card.h"
 #include "game/core/game_controller.h"
 #include "game/core/scene_values.h"
@@ -11,7 +16,10 @@
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/flow/settings_screen.h"
+#include "game/progress/buy_btn.h"
+#include "game/progress/card_array.h"
 #include "game/progress/local_text.h"
+#include "game/progress/progress_lookup.h"
 #include "game/ui/ui.h"
 
 namespace fog {
@@ -100,7 +108,10 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
 
 void DescribeTip::update(float dt) {
     GameController* gc = GameController::instance;
-    if (!gc || !gc->describle_down) return;
+    if (!gc || !gc->describle_down) {
+        placed_for_ = nullptr;  // opened again, it looks at the board afresh
+        return;
+    }
     eng::GameObject* subject = gc->describle_subject.get();
     const Card* card = subject ? subject->get<Card>() : nullptr;
     if (!card || !card->is_dragging) {
@@ -116,14 +127,74 @@ void DescribeTip::update(float dt) {
     const eng::Vec2 at = cam->world_to_screen(subject->transform().position());
     eng::Vec3 p{centre_x, low_y, 0};
     if (sideways) {
-        // Left of the screen's 40 % line the panel goes right, and the other way round.
-        p.x = at.x < cam->viewport().x * 0.4f ? right_x : left_x;
+        p = wide_place(*gc, *cam, *subject, at);
     } else if (at.y > board_middle_px) {
         // Upright the panel spans the window: for a card in the board's lower half it goes to the top.
         p.y = high_y;
     }
     slide->shown_pos = p;
     slide->hidden_pos.x = p.x;
+}
+
+// In a wide window the panel may sit at either side, above the bottom band or under the top one. It takes
+// the place that hides least of the board (cards, packs, the shop strip and the sell area), never its own
+// card; on a tie the side away from the card, low before high. Chosen when it opens for a card, and again
+// only when its card (dragged) comes under it, so it does not hop about while the board moves.
+eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, eng::GameObject& subject,
+                                  eng::Vec2 at) {
+    const eng::Vec2 vp = cam.viewport();
+    const bool card_left = at.x < vp.x * 0.4f;
+    const eng::Vec3 places[] = {{card_left ? right_x : left_x, low_y, 0},
+                                {card_left ? left_x : right_x, low_y, 0},
+                                {card_left ? right_x : left_x, high_y, 0},
+                                {card_left ? left_x : right_x, high_y, 0}};
+    // The panel's box for each place: where it shows now, moved by its way there.
+    if (!gc.describle_notice) return places[0];
+    const eng::ScreenBox now = eng::screen_box(*gc.describle_notice, vp);
+    const eng::Vec3 here = gc.describle_notice->transform().local_position();
+    const float k = eng::screen_scale(vp);
+    auto box_at = [&](eng::Vec3 place) {
+        return eng::ScreenBox{now.x + (place.x - here.x) * k, now.y - (place.y - here.y) * k, now.w, now.h};
+    };
+    auto covered = [](const eng::ScreenBox& a, const eng::ScreenBox& b) {
+        const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return w > 0 && h > 0 ? w * h : 0.0f;
+    };
+    const eng::ScreenBox own =
+        world_box_on_screen(cam, subject.transform().position(), {kCardWidth, kCardHeight});
+    const bool keep =
+        placed_for_.get() == &subject && place_ >= 0 && covered(box_at(places[place_]), own) <= 0;
+    if (keep) return places[place_];
+
+    std::vector<eng::ScreenBox> board;
+    for (const auto& ref : gc.all_card_list)
+        if (const Card* c = ref.get(); c && &c->game_object() != &subject)
+            board.push_back(world_box_on_screen(cam, c->transform().position(), {kCardWidth, kCardHeight}));
+    auto add = [&](const eng::GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        if (const auto* area = o.get<eng::Area>())
+            board.push_back(world_box_on_screen(cam, o.transform().position(), area->size()));
+    };
+    for (const CardArray* pack : board_packs(scene())) add(pack->game_object());
+    for (const Buy_Btn* shop : shop_buttons(scene())) add(shop->game_object());
+    if (const eng::GameObject* sell = sell_area(scene())) add(*sell);
+
+    int best = 0;
+    float best_cost = std::numeric_limits<float>::max();
+    for (int i = 0; i < 4; ++i) {
+        const eng::ScreenBox b = box_at(places[i]);
+        if (covered(b, own) > 0) continue;
+        float cost = 0;
+        for (const eng::ScreenBox& o : board) cost += covered(b, o);
+        if (cost < best_cost) {
+            best = i;
+            best_cost = cost;
+        }
+    }
+    placed_for_ = &subject;
+    place_ = best;
+    return places[best];
 }
 
 void build_screen_controls(eng::Scene& scene, GameController& gc, const SceneValues&) {

@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "game/board/card_template.h"
 #include "game/board/indicator.h"
 #include "game/core/card.h"
 #include "game/core/fog_assert.h"
@@ -244,8 +245,19 @@ void CardArray::Start_Click() {
 }
 
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {4, false, false});
+    GameController& gc = *GameController::instance;
+    // The player is looking at the pack they tap: its cards land where they show whole, not past the sides
+    // of an upright window, and as far inside again as the camera may still be shaking from the last tap.
+    constexpr float kShake = 0.15f;
+    std::optional<BoardArea> seen = gc.board_in_view();
+    if (seen) {
+        seen->min_x += kCardWidth / 2 + kShake;
+        seen->max_x -= kCardWidth / 2 + kShake;
+        seen->min_y += kCardHeight / 2 + kShake;
+        seen->max_y -= kCardHeight / 2 + kShake;
+    }
+    Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
+                            {4, false, false, seen});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

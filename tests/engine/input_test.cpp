@@ -50,6 +50,9 @@ TEST_F(InputTest, PressGoesToTheFrontMostObjectThatTakesPointers) {
     frames(1);
     EXPECT_EQ(entries("button:press").size(), 1u);
     EXPECT_EQ(entries("front:press").size(), 1u);
+    ASSERT_NE(scene.input().touch_target(1), nullptr);
+    EXPECT_EQ(scene.input().touch_target(1)->name, "button");
+    EXPECT_EQ(scene.input().touch_target(0), nullptr) << "a lifted finger holds nothing";
 }
 
 // The empty board has no area of its own: a press that hits nothing goes to the fallback object.

@@ -53,6 +53,38 @@ TEST_F(ObjectTest, ChildrenKeepAttachOrderAndWorldPositionByDefault) {
     EXPECT_EQ(roots.back(), &c);
 }
 
+// Made under a parent, an object is where one made as a root and moved there would be: last among the
+// children, no root, placed, moved and switched off with its parent.
+TEST_F(ObjectTest, AnObjectMadeUnderAParentIsAsOneMovedThere) {
+    GameObject& base = scene.create("base");
+    base.transform().set_position({1, 2, 0});
+    base.transform().set_local_scale({2, 2, 1});
+    GameObject& first = scene.create("first", &base.transform());
+    const size_t roots = scene.roots().size();
+    GameObject& made = scene.create("made", &base.transform());
+    made.transform().set_local_position({1, 0, 0});
+    EXPECT_EQ(scene.roots().size(), roots);
+    ASSERT_EQ(base.transform().child_count(), 2);
+    EXPECT_EQ(base.transform().child(0), &first.transform());
+    EXPECT_EQ(base.transform().child(1), &made.transform());
+    EXPECT_EQ(made.transform().parent(), &base.transform());
+    EXPECT_EQ(made.transform().position(), (Vec3{3, 2, 0}));
+    base.transform().set_position({0, 0, 0});
+    EXPECT_EQ(made.transform().position(), (Vec3{2, 0, 0}));
+
+    base.set_active(false);
+    Recorder& hidden = recorded("hidden", &base.transform());
+    EXPECT_FALSE(hidden.game_object().active_in_hierarchy());
+    frames(2);
+    EXPECT_EQ(hidden.updates, 0);
+    base.set_active(true);
+    frames(2);
+    EXPECT_GT(hidden.updates, 0);
+    made.transform().set_parent(nullptr);
+    EXPECT_EQ(scene.roots().back(), &made);
+    EXPECT_EQ(made.transform().position(), (Vec3{2, 0, 0}));
+}
+
 TEST_F(ObjectTest, ScaleIsInheritedAndScalesChildOffsets) {
     GameObject& root = scene.create("root");
     GameObject& mid = scene.create("mid", &root.transform());
@@ -205,6 +237,33 @@ struct alignas(64) WideComponent : Component {
 struct LargeComponent : Component {
     unsigned char bytes[5000];
 };
+
+// A final behaviour class, past another base, and a part that looks for it as it is freed.
+class Tallied final : public Tally, public Behaviour {};
+struct Seeker : Component {
+    Tallied** seen = nullptr;
+    ~Seeker() override { *seen = game_object().get<Tallied>(); }
+};
+
+TEST_F(ObjectTest, AFinalBehaviourIsFoundAsAnyOtherComponentIs) {
+    GameObject& o = scene.create("o");
+    Tallied* before = nullptr;
+    Tallied* after = nullptr;
+    o.add<Seeker>().seen = &before;
+    EXPECT_EQ(o.get<Tallied>(), nullptr);
+    o.add<Area>();
+    o.add<Recorder>(nullptr, "r");
+    Tallied& first = o.add<Tallied>();
+    o.add<Tallied>();
+    o.add<Seeker>().seen = &after;
+    EXPECT_EQ(o.get<Tallied>(), &first);
+    EXPECT_EQ(static_cast<Behaviour*>(o.get<Tallied>()), o.behaviours()[1]);
+    scene.destroy(o);
+    frames(1);
+    // Freed last first: the later part still finds the behaviour, the earlier one finds it gone.
+    EXPECT_EQ(after, &first);
+    EXPECT_EQ(before, nullptr);
+}
 
 TEST_F(ObjectTest, ComponentsOfEveryShapeAreFoundAndRunWhateverTheirLayout) {
     GameObject& a = scene.create("a");

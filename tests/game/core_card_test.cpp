@@ -155,7 +155,7 @@ TEST_F(CardTest, LoadInitRebuildsAStackWithItsNumbers) {
     eng::GameObject& obj = scene().instantiate(gc().card, {1, 1, 0});
     Card& root = *obj.get<Card>();
     root.Load_Init({1, 1, 0}, "60010000000005",
-                   {"60010000000005,999,0,0", "10050111505102,999,3,1", "51010100000002"}, 999, 0, 0, 12);
+                   {"60010000000005,999,0,0", "10050111505102, 998 , 3 ,1", "51010100000002"}, 999, 0, 0, 12);
     frames(40);
     EXPECT_EQ(root.price, 12);  // a chest's coins come from the file, not from its id
     ASSERT_EQ(root.cards.size(), 3u);
@@ -165,7 +165,8 @@ TEST_F(CardTest, LoadInitRebuildsAStackWithItsNumbers) {
     Card& third = *root.cards[2];
     EXPECT_EQ(second.parent_card(), &root);
     EXPECT_EQ(third.parent_card(), &second);
-    EXPECT_EQ(second.health, 3);
+    EXPECT_EQ(second.health, 3);  // numbers with spaces around them read as they always have
+    EXPECT_EQ(second.trans_count, 998);
     // Each card sits 0.3 lower and 0.01 nearer than the one below it, wherever the root settles.
     eng::Vec3 r = root.transform().position(), t = third.transform().position();
     EXPECT_NEAR(t.y - r.y, -0.6f, 1e-4);

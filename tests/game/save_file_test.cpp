@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +358,44 @@ TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {
     EXPECT_FLOAT_EQ(back->cards[1].position.x, -3.25f);
 }
 
+// Short decimals are read without the general float reader; every text must still read as that reader
+// reads it, to the bit, and be refused where it refuses.
+TEST(SaveFileTest, DecimalsReadAsTheGeneralFloatReaderReadsThem) {
+    std::vector<std::string> texts = {"0",         "-0",        "0.0",           "5",         "5.",
+                                      ".5",        "-.5",       "00012.50",      "0.1",       "-0.3",
+                                      "16777215",  "16777216",  "16777217",      "1677721.9", "0.0000000001",
+                                      "1e3",       "1.5e-2",    "9999999",       "10000000",  "-9999999.5",
+                                      "1..2",      "-",         "--1",           "+1",        "0x10",
+                                      "3.4028236", "123456.78", "0.00000000001", "1.2.3",     "7-"};
+    std::mt19937 gen(11);
+    for (int i = 0; i < 200000; ++i) {
+        std::string t = gen() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(gen() % 9);
+        const int point = static_cast<int>(gen() % static_cast<unsigned>(digits + 4)) - 3;
+        std::string d;
+        for (int k = 0; k < digits; ++k) d += static_cast<char>('0' + gen() % 10);
+        if (point < 0)
+            t += "0." + std::string(static_cast<size_t>(-point), '0') + d;
+        else if (point == 0 || point >= digits)
+            t += d;
+        else
+            t += d.substr(0, static_cast<size_t>(point)) + "." + d.substr(static_cast<size_t>(point));
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        float expected = 0;
+        auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), expected);
+        const bool readable = ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(expected) &&
+                              std::fabs(expected) < 1e7f;
+        bool ok = false;
+        const float got = fog::format_free_float(t, &ok);
+        ASSERT_EQ(ok, readable) << t;
+        if (readable) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << t;
+        }
+    }
+}
+
 struct Broken {
     const char* name;
     std::string text;
@@ -381,6 +422,10 @@ std::vector<Broken> broken_files() {
     std::string unknown = good;
     unknown.replace(unknown.find("43010000000003,2"), 14, "43019999999999");
     out.push_back({"unknown id", unknown});
+    // One digit away from an id the same read has just found known.
+    std::string near = good;
+    near.replace(near.find("51010100000002"), 14, "43010000000004");
+    out.push_back({"unknown id after a known one", near});
     std::string range = good;
     range.replace(range.find("<health>4</health>"), 18, "<health>99999999999999</health>");
     out.push_back({"out of range", range});

@@ -4,6 +4,7 @@
 
 #include "engine/camera.h"
 #include "game/flow/camera_controller.h"
+#include "game/flow/day_steps.h"
 #include "game/flow/screen_layout.h"
 #include "game/screens_fixture.h"
 
@@ -13,6 +14,7 @@ using eng::TouchPhase;
 using namespace screenstest;
 
 constexpr const char* kWood = "71010000000001";
+constexpr const char* kVillager = "10050111505102";
 
 // Fingers in screen pixels (y down), pushed straight into the input as a touch screen would.
 class CameraTest : public ScreensFixture {
@@ -209,6 +211,40 @@ TEST_F(CameraTest, StaysPutWhileACardIsDragged) {
     frames(1);
     EXPECT_EQ(cam->ortho_size, 3.0f);
     EXPECT_EQ(where(), start);
+}
+
+// What holds the game holds the view: a notice waiting for its answer keeps the board where it is under a
+// drag, a pinch or the wheel, and a finger that lands on the interface (here the pause mask) moves nothing.
+TEST_F(CameraTest, ANoticeOrTheInterfaceUnderTheFingerHoldsTheView) {
+    cam->ortho_size = 3;
+    frames(1);
+    spawn(kVillager, {-3.5f, -1.5f, 0});
+    fog::Card& fallen = spawn(kVillager, {-2.5f, 1.5f, 0});
+    fallen.Destroy_Card(fallen.transform(), true, true);
+    frames(2);
+    ASSERT_TRUE(fog::day_steps::notice_open(gc().notice_one_die.get()));
+    const eng::Vec3 start = where();
+    pan({-30, 20}, 10);
+    EXPECT_EQ(where(), start) << "the board moved under the prompt";
+    pinch_start(200);
+    for (int i = 0; i < 10; ++i) pinch_step(-20);
+    lift();
+    scene().input().push_wheel(-3);
+    frames(1);
+    EXPECT_EQ(cam->ortho_size, 3.0f) << "the board zoomed under the prompt";
+
+    tap_control("No_Reborn");
+    ASSERT_FALSE(fog::day_steps::notice_open(gc().notice_one_die.get()));
+    pan({-30, 20}, 10);
+    EXPECT_NE(where(), start) << "answered, the board pans again";
+
+    tap_control("Game_Stop");
+    const eng::Vec3 paused = where();
+    pan({30, -20}, 10);  // on the mask, over the board's middle
+    EXPECT_EQ(where(), paused) << "a drag on the pause mask moved the board";
+    tap_control("Game_Continue");
+    pan({30, -20}, 10);
+    EXPECT_NE(where(), paused);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "engine/camera.h"
 #include "engine/render/screen.h"
 #include "game/board/card_template.h"
+#include "game/board/indicator.h"
 #include "game/core/card.h"
+#include "game/core/free_spot.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
 #include "game/progress/buy_btn.h"
@@ -207,6 +209,132 @@ TEST_P(StripOverTheTopRow, EveryShopButtonIsInADraggedPilesReach) {
     }
 }
 
+struct PackView {
+    const char* name;
+    eng::Vec2 window;
+    bool closest;  // zoomed in as far as it goes, else the window's first view
+    float pan_x;   // camera moved sideways by this much before the taps
+    friend void PrintTo(const PackView& c, std::ostream* os) { *os << c.name; }
+};
+
+class PackCardsInView : public SafeAreaTest, public ::testing::WithParamInterface<PackView> {};
+
+// The cards a tapped pack releases land where they show whole in the board view, whatever the window's
+// shape and wherever the camera looks (the pack being in view, as the player taps it).
+TEST_P(PackCardsInView, EveryReleasedCardShowsWhole) {
+    const PackView c = GetParam();
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        start_game(seed, "Game");
+        window(c.window, 1, {0, 0, c.window.x, c.window.y});
+        eng::Camera& cam = *scene().main_camera();
+        if (c.closest) cam.ortho_size = fog::kClosestSize;
+        cam.transform().set_position(cam.transform().position() + eng::Vec3{c.pan_x, 0, 0});
+        frames(1);
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        fog::CardArray* starter = fog::board_packs(scene()).at(0);
+        ASSERT_TRUE(view.contains(fog::world_box_on_screen(cam, starter->transform().position(), {1, 1})));
+        const size_t n = starter->id_list.size();
+        while (!starter->id_list.empty()) starter->tap();
+        ASSERT_EQ(gc().all_card_list.size(), n);
+        for (const auto& ref : gc().all_card_list) {
+            const eng::ScreenBox box =
+                fog::world_box_on_screen(cam, ref->spawn_pos, {fog::kCardWidth, fog::kCardHeight});
+            EXPECT_TRUE(view.contains(box, 1)) << ref->objectID << " lands at " << ref->spawn_pos.x << ","
+                                               << ref->spawn_pos.y << ": " << box.x << "," << box.y;
+            EXPECT_TRUE(gc().on_board(ref->spawn_pos));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PackCardsInView,
+                         ::testing::Values(PackView{"phone", {540, 960}, false, 0},
+                                           PackView{"tall_phone", {540, 1200}, false, 0},
+                                           PackView{"phone_closest_panned", {540, 960}, true, 1},
+                                           PackView{"desktop", {1280, 720}, false, 0},
+                                           PackView{"desktop_closest", {1280, 720}, true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BubbleCase {
+    const char* name;
+    eng::Vec2 window;
+    std::vector<eng::Vec2> cards;  // from the view's middle, world units; the tip points at the first
+    bool glide;                    // from the first card to the second
+    bool room;                     // a place clear of every card exists
+    friend void PrintTo(const BubbleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TipBubble : public SafeAreaTest, public ::testing::WithParamInterface<BubbleCase> {};
+
+// A tip's text shows whole in the board view, under the strip, and over none of the cards around the one it
+// points at, where the board leaves room for that.
+TEST_P(TipBubble, ShowsWholeAndOffTheCardsAround) {
+    const BubbleCase c = GetParam();
+    window(c.window, 1, {0, 0, c.window.x, c.window.y});
+    const fog::BoardArea view = *gc().board_in_view();
+    const eng::Vec2 mid{(view.min_x + view.max_x) / 2, (view.min_y + view.max_y) / 2};
+    auto at = [&](eng::Vec2 d) {
+        // "right" edge cases give x past the view: they stand for the last column that shows whole.
+        return eng::Vec3{std::min(mid.x + d.x, view.max_x - 0.7f), mid.y + d.y, 0};
+    };
+    std::vector<fog::Card*> cards;
+    for (eng::Vec2 d : c.cards) cards.push_back(&spawn("71010000000001", at(d), false));
+    frames(40);
+    eng::GameObject& obj = scene().instantiate("Indicator", cards[0]->transform().position());
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = &cards[0]->game_object();
+    ind.end_trans = &cards[c.glide ? 1 : 0]->game_object();
+    ind.is_move = true;
+    // At the glide's two ends (just after a glide starts, just before it ends), or resting on its card.
+    for (double wait : {0.05, 0.9}) {
+        seconds(wait);
+        SCOPED_TRACE(wait);
+        const eng::Transform& tip = *obj.transform().child(2);
+        const eng::Vec2 size = tip.game_object().get<eng::SpriteRenderer>()->size;
+        const eng::Vec3 p = tip.position();
+        EXPECT_GE(p.x - size.x / 2, view.min_x - 0.01f);
+        EXPECT_LE(p.x + size.x / 2, view.max_x + 0.01f) << "the text runs past the window's side";
+        EXPECT_GE(p.y - size.y / 2, view.min_y - 0.01f);
+        EXPECT_LE(p.y + size.y / 2, std::min(view.max_y, gc().max_y + fog::Indicator::kRoomAbove) + 0.01f);
+        if (!c.room) continue;
+        for (const fog::Card* card : cards) {
+            const eng::Vec3 q = card->transform().position();
+            const bool clear = std::abs(p.x - q.x) >= (size.x + fog::kCardWidth) / 2 - 0.01f ||
+                               std::abs(p.y - q.y) >= (size.y + fog::kCardHeight) / 2 - 0.01f;
+            EXPECT_TRUE(clear) << "the text lies over the card at " << q.x << "," << q.y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TipBubble,
+    ::testing::Values(
+        BubbleCase{"phone_neighbour_up_right", {540, 960}, {{0, -1}, {1.4f, 0.3f}}, false, true},
+        BubbleCase{"desktop_neighbour_up_right", {1280, 720}, {{0, -1}, {1.4f, 0.3f}}, false, true},
+        BubbleCase{"phone_neighbours_up_both_sides",
+                   {540, 960},
+                   {{0, -1}, {-1.4f, 0.3f}, {1.4f, 0.3f}},
+                   false,
+                   true},
+        BubbleCase{"phone_at_the_right_edge", {540, 960}, {{9, 0}}, false, true},
+        BubbleCase{"desktop_at_the_right_edge", {1280, 720}, {{9, 0}}, false, true},
+        BubbleCase{
+            "phone_glide_past_a_neighbour", {540, 960}, {{-1.5f, -1}, {1.5f, -1}, {-1.5f, 0.4f}}, true, true},
+        BubbleCase{"phone_hemmed_in",
+                   {540, 960},
+                   {{0, 0},
+                    {-1.2f, 0},
+                    {1.2f, 0},
+                    {0, 1.5f},
+                    {0, -1.5f},
+                    {-1.2f, 1.5f},
+                    {1.2f, 1.5f},
+                    {-1.2f, -1.5f},
+                    {1.2f, -1.5f}},
+                   false,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TipCase {
     const char* name;
     eng::Vec2 window;
@@ -244,5 +372,87 @@ INSTANTIATE_TEST_SUITE_P(Spots, DescribeNearItsCard,
                                            TipCase{"desktop_low_right", {1280, 720}, {0.85f, 0.85f}},
                                            TipCase{"wide_low_left", {2560, 1080}, {0.1f, 0.85f}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using namespace screenstest;
+
+// In a wide window the describe panel keeps off the far side's lower cards when they would sit under it,
+// and still off its own card: it takes the corner that hides no card.
+TEST_F(SafeAreaTest, WideDescribePanelTakesTheCornerThatHidesNoCard) {
+    for (eng::Vec2 size : {eng::Vec2{1280, 720}, eng::Vec2{2560, 1080}}) {
+        SCOPED_TRACE(size.x);
+        start_game(1, "Game");
+        window(size, 1, {0, 0, size.x, size.y});
+        eng::Camera& cam = *scene().main_camera();
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        auto card_at = [&](float fx, float fy) -> fog::Card& {
+            const eng::Vec3 at = cam.screen_to_world({view.x + view.w * fx, view.y + view.h * fy});
+            return spawn("71010000000001", {at.x, at.y, 0}, false);
+        };
+        fog::Card& tapped = card_at(0.12f, 0.85f);
+        std::vector<fog::Card*> far = {&card_at(0.75f, 0.85f), &card_at(0.88f, 0.85f),
+                                       &card_at(0.82f, 0.68f)};
+        frames(40);
+        const eng::Vec3 at = tapped.transform().position();
+        press(at);
+        release(at);
+        seconds(0.5);
+        ASSERT_TRUE(gc().describle_down);
+        const eng::ScreenBox panel = eng::screen_box(*gc().describle_notice, size);
+        EXPECT_TRUE((eng::ScreenBox{0, 0, size.x, size.y}.contains(panel)));
+        auto seen = [&](const fog::Card& c) {
+            return fog::world_box_on_screen(cam, c.transform().position(),
+                                            {fog::kCardWidth, fog::kCardHeight});
+        };
+        EXPECT_FALSE(panel.overlaps(seen(tapped))) << "the panel covers its card";
+        for (const fog::Card* c : far)
+            EXPECT_FALSE(panel.overlaps(seen(*c)))
+                << "the panel covers the card at " << seen(*c).x << "," << seen(*c).y << " (panel " << panel.x
+                << "," << panel.y << ")";
+        press({0, -2.5f, 0});  // the empty board closes it
+        release({0, -2.5f, 0});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace screenstest;
+
+// A card in the board's top row, right under the shop strip, takes a press anywhere on its face that shows
+// in the board view: no touch target of the strip or of the bands reaches over it, at the first view and
+// zoomed in.
+TEST_F(SafeAreaTest, ATopRowCardTakesEveryPressOnItsFace) {
+    for (eng::Vec2 size : {eng::Vec2{1280, 720}, eng::Vec2{540, 960}}) {
+        SCOPED_TRACE(size.x);
+        start_game(1, "Game");
+        for (fog::CardArray* p : fog::board_packs(scene())) scene().destroy(p->game_object());
+        window(size, 1, {0, 0, size.x, size.y});
+        eng::Camera& cam = *scene().main_camera();
+        fog::Card& card = spawn("71010000000001", {0, gc().max_y, 0});
+        const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+        for (float zoom : {cam.ortho_size, fog::kClosestSize}) {
+            cam.ortho_size = zoom;
+            for (float x = gc().min_x; x <= gc().max_x; x += 0.5f) {
+                card.transform().set_position({x, gc().max_y, 0});
+                frames(3);
+                const eng::Vec3 p = card.transform().position();
+                for (float dy = -0.7f; dy <= 0.71f; dy += 0.2f)
+                    for (float dx = -0.5f; dx <= 0.51f; dx += 0.25f) {
+                        const eng::Vec2 at = cam.world_to_screen({p.x + dx, p.y + dy, 0});
+                        if (!view.contains({at.x, at.y, 0, 0}, 0)) continue;  // under a band: the band's
+                        const eng::GameObject* hit = scene().pointer_target(at);
+                        EXPECT_EQ(hit, &card.game_object())
+                            << "a press at " << dx << "," << dy << " on the card at " << p.x << "," << p.y
+                            << " (size " << zoom << ") goes to " << (hit ? hit->name : "nothing");
+                    }
+            }
+        }
+    }
+}
 
 }  // namespace
