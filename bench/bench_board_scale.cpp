@@ -80,6 +80,7 @@ void BM_PileApartFrame(benchmark::State& state) {
     pile(g);
     for (auto _ : state) g.engine->frame(kFrame);
     state.counters["still_moving"] = g.moving() ? 1 : 0;
+    state.counters["touching"] = static_cast<double>(g.scene().physics().touching_pairs());
 }
 BENCHMARK(BM_PileApartFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -95,6 +96,7 @@ void BM_PileSettledFrame(benchmark::State& state) {
     for (auto _ : state) g.engine->frame(kFrame);
     state.counters["frames_to_settle"] = frames;
     state.counters["still_moving"] = g.moving() ? 1 : 0;
+    state.counters["touching"] = static_cast<double>(g.scene().physics().touching_pairs());
 }
 BENCHMARK(BM_PileSettledFrame)->Unit(benchmark::kMicrosecond);
 
@@ -112,6 +114,7 @@ void BM_DenseLoadedBoardFrame(benchmark::State& state) {
     g.frames(40);
     for (auto _ : state) g.engine->frame(kFrame);
     state.counters["cards"] = static_cast<double>(g.gc().all_card_list.size());
+    state.counters["touching"] = static_cast<double>(g.scene().physics().touching_pairs());
 }
 BENCHMARK(BM_DenseLoadedBoardFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -128,6 +131,7 @@ void one_card_moving(benchmark::State& state, bool below) {
         g.engine->frame(kFrame);
     }
     state.counters["pushing"] = g.moving() ? 1 : 0;
+    state.counters["touching"] = static_cast<double>(g.scene().physics().touching_pairs());
     state.counters["updated"] = static_cast<double>(g.scene().awake_behaviours());
 }
 

@@ -36,6 +36,20 @@ constexpr int max_steps_per_frame = 8;      // a long hitch drops time rather th
 constexpr float min_half_extent = 0.0005f;  // Box2D needs a box with some area
 // Large boards do not fit in the cache: fetching a few entries ahead hides the walk from area to object.
 constexpr size_t prefetch_ahead = 8;
+// A settling pair is watched half a second of steps at a time: it rests when it drew apart by less than
+// `min_progress` in that time and no more than a quarter of each box is under the other (`rest_apart`).
+// Each watch it gets nowhere short of that asks a little less (`give`), down to each box's middle left
+// clear (`rest_floor`), where a press on a card's middle still reaches it: a board can be too full for
+// more. At rest it stays so while touching unless pushed under the floor: pairs woken by every nudge of a
+// neighbour keep a full board going for ever. All in `apart` units.
+constexpr std::uint16_t watch_steps = 25;
+constexpr float min_progress = 0.02f;
+constexpr float rest_apart = 0.75f;
+constexpr float give = 0.05f;
+constexpr float rest_floor = 0.55f;
+// Boxes that overlap by less than this share of their reach are as good as apart: such a pair rests at
+// once, so cards meeting edge to edge on a crowded board do not set each other going.
+constexpr float light_touch = 0.97f;
 
 b2Vec2 to_b2(Vec2 v) {
     return {v.x, v.y};
@@ -121,6 +135,12 @@ void Area::set_offset(Vec2 o) {
     changed();
 }
 
+void Area::set_settles(bool on) {
+    if (on == settles_) return;
+    settles_ = on;
+    if (world_) world_->unsettle(*this);
+}
+
 void Area::set_enabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;
@@ -136,8 +156,28 @@ void Body::set_velocity(Vec2 v) {
     if (world_ && !(v == Vec2{})) world_->start_moving(*this);
 }
 
+void Body::push(Vec2 v) {
+    const int step = world_ ? world_->steps() : 0;
+    if (step != push_step_) {
+        push_step_ = step;
+        push_sum_ = {};
+        push_count_ = 0;
+    }
+    push_sum_ = push_sum_ + v;
+    ++push_count_;
+    set_velocity(push_sum_ * (1.0f / static_cast<float>(push_count_)));
+}
+
 Area* Physics::overlap_point(Vec2 p, std::string_view layer) const {
     return world_.overlap_point(p, layer);
+}
+
+void Physics::areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out) const {
+    world_.areas_in(center, half, out);
+}
+
+size_t Physics::touching_pairs() const {
+    return world_.touching_pairs();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -176,6 +216,12 @@ void PhysicsWorld::queue(Area& a) {
     if (stale_[a.slot_]) return;
     stale_[a.slot_] = 1;
     ++stale_count_;
+}
+
+void PhysicsWorld::unsettle(Area& a) {
+    if (!a.body_enabled_) return;  // switched on again, it is looked at anyway
+    wake(a);
+    changed_ = true;
 }
 
 void PhysicsWorld::start_moving(Body& b) {
@@ -307,7 +353,7 @@ void PhysicsWorld::drop_edge(Area& side, std::uint32_t at) {
 
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
-    if (r.touching && report) exits_.push_back({r.a, r.b});
+    if (r.touching && !ending_told(r) && report) exits_.push_back({r.a, r.b});
     order_[r.place] = gone;
     ++gaps_;
     drop_edge(*r.a, r.edge_a);
@@ -431,6 +477,10 @@ void PhysicsWorld::sync() {
     const bool all = synced_version_ != *hierarchy_version_;
     if (!all && stale_count_ == 0) return;
     synced_version_ = *hierarchy_version_;
+    if (all) {
+        trees_changed_ = true;  // pairs resting as one tree may have been parted
+        changed_ = true;
+    }
     const size_t n = areas_.size();
     for (size_t i = 0; i < n; ++i) {
         if (all) {
@@ -468,6 +518,8 @@ void PhysicsWorld::close_gaps() {
 void PhysicsWorld::collide() {
     if (gaps_ > order_.size() / 2) close_gaps();
     touching_.clear();
+    const bool trees_changed = trees_changed_;
+    trees_changed_ = false;
     for (size_t k = order_.size(); k-- > 0;) {
         if (k >= prefetch_ahead && order_[k - prefetch_ahead] != gone)
             __builtin_prefetch(&records_[order_[k - prefetch_ahead]]);
@@ -486,11 +538,71 @@ void PhysicsWorld::collide() {
             }
             bool touching =
                 boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
-            if (r.touching && !touching && !silent_) exits_.push_back({r.a, r.b});
+            if (r.touching && !touching && !ending_told(r) && !silent_) exits_.push_back({r.a, r.b});
             r.touching = touching;
+            // A pair parted only for a moment (a card pushed to and fro between two others, say) goes on
+            // where it was: its record lasts while the boxes stay near.
+            if (touching && r.resting) {
+                // Parted from one tree, or pushed closer: its stays resume.
+                const float now = apart(r);
+                if (!r.a->settles_ || !r.b->settles_ || (r.told ? now < rest_floor : !kin(r))) {
+                    r.resting = false;
+                    r.watch_steps = 0;
+                }
+            }
+        } else if (trees_changed && r.resting && !r.told && !kin(r)) {
+            r.resting = false;  // parted without moving (a fight takes a card's riders off, say)
+            r.watch_steps = 0;
         }
-        if (r.touching) touching_.push_back(i);
+        if (r.touching && !r.resting) touching_.push_back(i);
     }
+}
+
+// How far apart a pair's boxes lie, along the axis where they are furthest apart, as a share of the
+// distance at which they would only just meet: 0 on one spot, 1 edge to edge.
+float PhysicsWorld::apart(const Record& r) {
+    const Vec2 d = r.a->synced_center_ - r.b->synced_center_;
+    const Vec2 reach = r.a->synced_half_ + r.b->synced_half_;
+    return std::max(std::abs(d.x) / reach.x, std::abs(d.y) / reach.y);
+}
+
+// One area's object carries the other's: the two move together and can never part.
+bool PhysicsWorld::kin(const Record& r) {
+    const Transform& ta = r.a->game_object().transform();
+    const Transform& tb = r.b->game_object().transform();
+    return ta.is_child_of(tb) || tb.is_child_of(ta);
+}
+
+// Counts a touching pair's steps; at the end of each watch, whether it got nowhere and may rest (and
+// whether it is told so).
+bool PhysicsWorld::comes_to_rest(Record& r) {
+    if (!r.a->settles_ || !r.b->settles_) {
+        r.watch_steps = 0;
+        r.stalls = 0;
+        return false;
+    }
+    const float now = apart(r);
+    if (now >= light_touch) {
+        r.watch_steps = 0;
+        r.apart = now;
+        r.told = true;
+        return true;
+    }
+    if (r.watch_steps == 0) r.apart = now;
+    if (++r.watch_steps < watch_steps) return false;
+    r.watch_steps = 0;
+    if (kin(r)) {
+        r.told = false;  // nothing pushed it: nothing to stop
+        return true;
+    }
+    if (now - r.apart >= min_progress) return false;
+    if (now < std::max(rest_floor, rest_apart - give * static_cast<float>(r.stalls))) {
+        if (r.stalls < 255) ++r.stalls;
+        return false;
+    }
+    r.apart = now;
+    r.told = true;
+    return true;
 }
 
 // An area that has not moved for half a second of steps rests: its records are no longer tested.
@@ -554,6 +666,7 @@ void PhysicsWorld::step() {
     }
     ++steps_;
     const size_t m = touching_.size();
+    size_t kept = 0;  // pairs that came to rest leave the list
     for (size_t k = 0; k < m; ++k) {
         // Each pair reaches from its record into two areas, their objects, the objects' behaviour lists and
         // behaviours, each a cache miss on a large board: fetched in stages, one link a stage, a few pairs
@@ -585,12 +698,27 @@ void PhysicsWorld::step() {
                 prefetch_first_behaviour(q.b->game_object());
             }
         }
+        const std::uint32_t i = touching_[k];
+        Record& rec = records_[i];
+        if (!rec.touching) continue;  // ended since the list was made
+        if (!live(*rec.a) || !live(*rec.b)) {
+            touching_[kept++] = i;
+            continue;
+        }
+        if (comes_to_rest(rec)) {
+            rec.resting = true;
+            if (rec.told && rec.reported && !silent_) exits_.push_back({rec.a, rec.b});
+            rec.reported = false;
+            continue;
+        }
+        touching_[kept++] = i;
+        rec.reported = true;
         // Copied: a callback never changes the records, but it may add areas, which may grow the pool.
-        Record r = records_[touching_[k]];
-        if (!r.touching || !live(*r.a) || !live(*r.b)) continue;
+        Record r = rec;
         report(*r.a, *r.b, true);
         report(*r.b, *r.a, true);
     }
+    touching_.resize(kept);
     deliver_exits();
 }
 
@@ -638,6 +766,27 @@ void PhysicsWorld::areas_at(Vec2 p, std::vector<Area*>& out) {
         if (box.shape.TestPoint(box.xf, to_b2(p)) && live(*a)) out.push_back(a);
         return true;
     });
+}
+
+void PhysicsWorld::areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out) {
+    out.clear();
+    struct Query {
+        const b2BroadPhase& broad;
+        Vec2 center, half;
+        std::vector<Area*>& out;
+        bool QueryCallback(int32 id) {
+            Area* a = static_cast<Area*>(broad.GetUserData(id));
+            const Vec2 d = a->synced_center_ - center;
+            const Vec2 reach = a->synced_half_ + half;
+            if (std::abs(d.x) < reach.x && std::abs(d.y) < reach.y && live(*a)) out.push_back(a);
+            return true;
+        }
+    };
+    Query q{broad_, center, half, out};
+    b2AABB box;
+    box.lowerBound = to_b2(center - half);
+    box.upperBound = to_b2(center + half);
+    broad_.Query(&q, box);
 }
 
 }  // namespace eng

@@ -15,6 +15,14 @@ class PhysicsWorld;
 // Box-shaped sensor area on the object's layer. Overlaps are reported at every fixed step (0.02 s) to every
 // behaviour of both objects through on_overlap_stay, and once through on_overlap_exit when they end.
 // Size, offset and the switch go through setters so that the world looks again only at areas that changed.
+//
+// Areas that settle (both of a pair) are things the game pushes apart while they overlap. On a crowded
+// board some pairs can never get apart: a pair whose boxes have not drawn apart over a second of steps,
+// with each box's middle clear of the other, comes to rest. It hears on_overlap_exit then and no more
+// stays, until it is pushed closer again (then its stays resume) or it ends (then nothing more is said).
+// A pair where one object carries the other (they move as one) rests after a while without a word, and
+// hears of the end when it comes; taken out of that tree, its stays resume. An area the game moves itself
+// (a card in flight or dragged) should not settle meanwhile: its pairs would find they got nowhere.
 class Area : public Component {
   public:
     Area() = default;
@@ -27,6 +35,9 @@ class Area : public Component {
     void set_offset(Vec2 o);
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
+    bool settles() const { return settles_; }
+    // Switched off, its pairs are plain ones again at once; switched on, each starts its watch afresh.
+    void set_settles(bool on);
 
   private:
     friend class PhysicsWorld;
@@ -34,6 +45,7 @@ class Area : public Component {
     Vec2 size_{1, 1};
     Vec2 offset_{};
     bool enabled_ = true;
+    bool settles_ = false;
     PhysicsWorld* world_ = nullptr;
     Area* next_on_object_ = nullptr;  // the object's transform lists its areas
     // The box last put into the broad phase, kept here so the per-step sync reads one object.
@@ -69,10 +81,16 @@ class Body : public Component {
     ~Body() override;
     Vec2 velocity() const { return velocity_; }
     void set_velocity(Vec2 v);
+    // A push for this step: pushes given in one step add up, and the velocity becomes their average, so a
+    // body pushed from several sides goes the way they push it on balance.
+    void push(Vec2 v);
 
   private:
     friend class PhysicsWorld;
     Vec2 velocity_{};
+    Vec2 push_sum_{};
+    int push_step_ = -1;
+    int push_count_ = 0;
     PhysicsWorld* world_ = nullptr;
     std::size_t slot_ = 0;
 };
@@ -82,6 +100,11 @@ class Physics {
     explicit Physics(PhysicsWorld& w) : world_(w) {}
     // First enabled area of that layer whose box contains p (a zero-size query, never a zero-length ray).
     Area* overlap_point(Vec2 p, std::string_view layer) const;
+    // Every live area whose box (as last synced) overlaps the box of that centre and half size, into out
+    // (cleared first); boxes that only share an edge do not count.
+    void areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out) const;
+    // Touching pairs whose stays are reported at each step (pairs at rest left out).
+    size_t touching_pairs() const;
 
   private:
     PhysicsWorld& world_;

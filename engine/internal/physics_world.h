@@ -36,6 +36,8 @@ class PhysicsWorld {
     // The transform of an object with areas (first of its list) became stale: they are synced again.
     static void moved(Area& first);
     void queue(Area& a);
+    // The area stopped settling: its pairs at rest are looked at again at the next step.
+    void unsettle(Area& a);
     void start_moving(Body& b);
     // Fixed steps of 0.02 s covering dt of frame time, each: integrate velocities, sync, bring the records
     // of moved areas up to date, then overlap-stay for every touching pair and overlap-exit for every pair
@@ -45,6 +47,9 @@ class PhysicsWorld {
     Area* overlap_point(Vec2 p, std::string_view layer);
     // Every live area whose box contains p, into out (cleared first).
     void areas_at(Vec2 p, std::vector<Area*>& out);
+    // Every live area whose box overlaps the given one (more than an edge), into out (cleared first).
+    void areas_in(Vec2 center, Vec2 half, std::vector<Area*>& out);
+    size_t touching_pairs() const { return touching_.size(); }
 
     // Takes the area out before its object is freed; the ended overlaps are queued and delivered by
     // deliver_exits() to the partners that stay.
@@ -72,6 +77,15 @@ class PhysicsWorld {
         std::uint32_t edge_a = 0;  // in a's edges_ and b's
         std::uint32_t edge_b = 0;
         bool touching = false;
+        // Settling pairs: at rest (stays held back), whether it was told it ended then (else it hears the
+        // end when it comes), how far apart it was when its current watch began or it came to rest, and the
+        // steps of the watch.
+        bool resting = false;
+        bool told = false;
+        bool reported = false;    // stays were reported since it last came to rest
+        std::uint8_t stalls = 0;  // watches it got nowhere without its boxes' middles clear
+        std::uint16_t watch_steps = 0;
+        float apart = 0;
     };
     static constexpr std::uint32_t gone = ~std::uint32_t{0};
     struct Exit {
@@ -93,6 +107,10 @@ class PhysicsWorld {
     void drop_awake(size_t slot);
     static bool live(const Area& a);
     static bool fat_boxes_meet(const Area& a, const Area& b);
+    static float apart(const Record& r);
+    static bool kin(const Record& r);
+    static bool ending_told(const Record& r) { return r.resting && r.told; }
+    bool comes_to_rest(Record& r);
 
     b2BroadPhase broad_;
     std::vector<Area*> areas_;
@@ -123,8 +141,9 @@ class PhysicsWorld {
     double accumulator_ = 0;
     int steps_ = 0;
     bool silent_ = false;
-    bool changed_ = false;      // a box was made, moved, reshaped or switched since the last step
-    bool new_records_ = false;  // the broad phase holds moved proxies to pair up
+    bool changed_ = false;        // a box was made, moved, reshaped or switched since the last step
+    bool new_records_ = false;    // the broad phase holds moved proxies to pair up
+    bool trees_changed_ = false;  // a parent or active flag changed since the last collide()
 };
 
 }  // namespace eng

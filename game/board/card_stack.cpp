@@ -178,6 +178,12 @@ bool Card::movable() const {
     return can_drag || std::find(cards_id.begin(), cards_id.end(), ids::kCart) != cards_id.end();
 }
 
+// Pushed apart from the cards it overlaps; a push that gets nowhere on a full board rests. Not while the
+// card is in flight or dragged: its own moves are no sign of a push getting anywhere.
+void Card::settle(bool on) {
+    if (auto* area = game_object().get<eng::Area>()) area->set_settles(on);
+}
+
 void Card::Check_same() {
     Card& root = root_card();
     bool same = std::all_of(root.cards_id.begin(), root.cards_id.end(),
@@ -288,6 +294,7 @@ void Card::on_pointer_down(const eng::PointerEvent& e) {
         if (!c) continue;
         c->game_object().layer = "Click";
         c->isClick = true;
+        c->settle(false);
         c->show_decoration(Decoration::Shadow, true);
     }
     eng::Vec3 pos = transform().position();
@@ -410,6 +417,7 @@ void Card::on_pointer_up(const eng::PointerEvent&) {
         if (!c) continue;
         c->game_object().layer = "Card";
         c->isClick = false;
+        c->settle(c->is_start);
         show(c->shadow, false);
     }
     gc.isClick = false;
@@ -432,7 +440,7 @@ void Card::on_overlap_stay(eng::Area&, eng::Area& other) {
         Card* below = card_on(Find_Parent(transform()).game_object());  // as root_card(), without the casts
         if (below) root = below;
     }
-    if (root->rb) root->rb->set_velocity({2 * v.x / n, 2 * v.y / n});
+    if (root->rb) root->rb->push({2 * v.x / n, 2 * v.y / n});
 }
 
 void Card::on_overlap_exit(eng::Area&, eng::Area&) {

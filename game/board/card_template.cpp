@@ -128,7 +128,7 @@ eng::GameObject& build_card_object(eng::Scene& scene, const SceneValues& values,
     root.tag = "Card";
     root.layer = "Card";
     sprite(root, "shape:round", {w, h}, {0.9f, 0.9f, 0.9f, 1});
-    root.add<eng::Area>().set_size({w, h});
+    root.add<eng::Area>().set_size({w, h});  // settles once its arrival is over
     root.add<eng::Body>().linear_damping = 6;
     root.add<eng::AudioSource>();
 

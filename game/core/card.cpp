@@ -131,6 +131,7 @@ void Card::start() {
         if (self) {
             self->is_start = true;
             self->wake();
+            self->settle(true);
         }
     });
 }

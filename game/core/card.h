@@ -165,6 +165,7 @@ class Card final : public eng::Behaviour {
     void Set_Child(eng::Transform& parent);
     void Stack_Card();
     void Check_same();
+    void settle(bool on);  // whether its area comes to rest with those it cannot get apart from
     // Whether a press may pick this card up: `can_drag`, or a handcart riding in its part of the stack.
     bool movable() const;
     void update(float dt) override;

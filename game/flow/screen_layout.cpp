@@ -692,6 +692,7 @@ void ScreenLayout::keep_cards_clear() {
         const float n = static_cast<float>(c->cards.size());
         float y = p.y - dy_px * per_px;  // screen y grows downward
         y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
+        y = clear_spot(*c, y, dy_px > 0 ? -1.0f : 1.0f, *cam);
         if (y != p.y) {
             c->transform().set_position({p.x, y, p.z});
             c->layout_rest.seen = c->transform().position();
@@ -717,6 +718,55 @@ void ScreenLayout::keep_cards_clear() {
             pack->layout_rest.seen = root->transform().position();
         }
     }
+}
+
+// Where along its column, from `y` on away from the band (`dir` in world y), a stack taken out from under a
+// band lies over no other card or pack: dropped onto others it would be pushed straight back under the band.
+// The first such spot still in the board's view and bounds; on a board full there, the one it overlaps
+// fewest at.
+float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Camera& cam) {
+    GameController& gc = *GameController::instance;
+    const eng::Vec3 p = c.transform().position();
+    // The stack's world box, relative to its root.
+    float lo_x = -kCardWidth / 2, hi_x = kCardWidth / 2, lo_y = -kCardHeight / 2, hi_y = kCardHeight / 2;
+    for (const auto& above : c.cards) {
+        if (!above || above.get() == &c) continue;
+        const eng::Vec3 q = above->transform().position() - p;
+        lo_x = std::min(lo_x, q.x - kCardWidth / 2);
+        hi_x = std::max(hi_x, q.x + kCardWidth / 2);
+        lo_y = std::min(lo_y, q.y - kCardHeight / 2);
+        hi_y = std::max(hi_y, q.y + kCardHeight / 2);
+    }
+    const eng::Vec2 half{(hi_x - lo_x) / 2, (hi_y - lo_y) / 2};
+    const float mid_x = p.x + (lo_x + hi_x) / 2, mid_dy = (lo_y + hi_y) / 2;
+    const float floor = gc.min_y + 0.3f * static_cast<float>(std::max<size_t>(c.cards.size(), 1) - 1);
+    constexpr float kStep = kCardHeight / 4;
+    constexpr int kTries = 40;
+    float best = y;
+    size_t fewest = ~size_t{0};
+    for (int k = 0; k < kTries; ++k) {
+        const float at = y + dir * kStep * static_cast<float>(k);
+        if (at < floor || at > gc.max_y) break;
+        if (k > 0 &&
+            out_of_bands(world_box_on_screen(cam, {mid_x, at + mid_dy, 0}, {2 * half.x, 2 * half.y})) != 0)
+            break;  // across the view to the other band
+        scene().physics().areas_in({mid_x, at + mid_dy}, half, near_);
+        size_t others = 0;
+        for (eng::Area* a : near_) {
+            const eng::GameObject& o = a->game_object();
+            if (o.tag != "Card" && o.tag != "Fog" && o.tag != "CardArray") continue;
+            const bool own = std::any_of(c.cards.begin(), c.cards.end(), [&](const eng::Ref<Card>& m) {
+                return m && &m->game_object() == &o;
+            });
+            if (!own) ++others;
+        }
+        if (others == 0) return at;
+        if (others < fewest) {
+            fewest = others;
+            best = at;
+        }
+    }
+    return best;
 }
 
 // How far (window pixels, y down) a box on screen must move to leave every band it lies under: up from a

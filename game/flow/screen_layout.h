@@ -59,6 +59,7 @@ class ScreenLayout : public eng::Behaviour {
     void fit_strip(eng::Vec2 viewport);
     void keep_cards_clear();
     float out_of_bands(const eng::ScreenBox& box) const;
+    float clear_spot(const Card& c, float y, float dir, const eng::Camera& cam);
     void lay_out_book(const Units& u, float cx, float cy);
 
     eng::Vec2 viewport_{};
@@ -68,6 +69,7 @@ class ScreenLayout : public eng::Behaviour {
     std::vector<eng::ScreenBox> bands_;
     bool portrait_ = false;
     size_t rest_round_ = 0;
+    std::vector<eng::Area*> near_;  // kept for its capacity: no allocation in a steady frame
     std::unordered_map<std::string, float> strip_home_;
     std::unordered_map<std::string, float>
         book_heights_;  // each book control's own height  // the scene's own x of each strip item

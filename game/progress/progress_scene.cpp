@@ -72,7 +72,9 @@ eng::GameObject& build_pack(eng::Scene& scene, const std::string& name, bool is_
     root.tag = "CardArray";
     root.layer = "CardArray";
     sprite(root, "shape:round", kPackSize, kPackColor);
-    root.add<eng::Area>().set_size(kPackSize);
+    auto& area = root.add<eng::Area>();
+    area.set_size(kPackSize);
+    area.set_settles(true);  // pushed off cards; a push that gets nowhere on a full board rests
     root.add<eng::Body>();
     root.add<eng::AudioSource>();
     auto& pack = root.add<CardArray>();

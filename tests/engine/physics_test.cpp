@@ -302,5 +302,129 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
     EXPECT_NE(scene.physics().overlap_point({0, 0}, "Click"), nullptr);
 }
 
+// Pairs that settle and cannot get apart (here nothing moves them) come to rest: told it ended, no more
+// stays. Pairs that do not both settle, or where one covers the other's middle, go on.
+TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
+    struct Case {
+        const char* name;
+        float dx;  // apart along x, in box widths
+        bool settles_a, settles_b;
+        bool rests;
+    };
+    const Case cases[] = {
+        {"AQuarterUnder", 0.8f, true, true, true},
+        {"MiddlesClear", 0.6f, true, true, true},  // after a few tries for more
+        {"MiddlesCovered", 0.4f, true, true, false},
+        {"OnlyOneSettles", 0.8f, true, false, false},
+        {"NeitherSettles", 0.8f, false, false, false},
+    };
+    float y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder& a = card(std::string(c.name) + "_a", {0, y, 0});
+        Recorder& b = card(std::string(c.name) + "_b", {c.dx, y, 0});
+        a.game_object().get<Area>()->set_settles(c.settles_a);
+        b.game_object().get<Area>()->set_settles(c.settles_b);
+        y += 5;
+        frames(240);
+        const int stays = a.stays;
+        EXPECT_GT(stays, 0);
+        frames(60);
+        EXPECT_EQ(a.stays == stays, c.rests) << a.stays << " stays after " << stays;
+        EXPECT_EQ(a.exits, c.rests ? 1 : 0);
+        EXPECT_EQ(b.exits, a.exits);
+    }
+}
+
+TEST_F(PhysicsTest, ARestingPairWakesOnlyWhenPushedOverEachOthersMiddleAndEndsQuietly) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {0.9f, 0, 0});
+    for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
+    frames(90);
+    ASSERT_EQ(a.exits, 1);
+    ASSERT_EQ(scene.physics().touching_pairs(), 0u);
+
+    b.game_object().transform().set_position({0.6f, 0, 0});  // closer, both middles still clear
+    frames(6);
+    const int stays = a.stays;
+    EXPECT_EQ(scene.physics().touching_pairs(), 0u);
+    b.game_object().transform().set_position({0.3f, 0, 0});  // over a's middle
+    frames(6);
+    EXPECT_GT(a.stays, stays);
+    EXPECT_EQ(scene.physics().touching_pairs(), 1u);
+
+    b.game_object().transform().set_position({0.9f, 0, 0});
+    frames(90);  // rests again
+    ASSERT_EQ(a.exits, 2);
+    b.game_object().transform().set_position({3, 0, 0});  // parted: it was already told
+    frames(6);
+    EXPECT_EQ(a.exits, 2);
+    b.game_object().transform().set_position({0.9f, 0, 0});  // a new overlap is watched afresh
+    frames(6);
+    EXPECT_EQ(scene.physics().touching_pairs(), 1u);
+}
+
+// A card's riders move with it and never part from it: their pair rests without a word, and is told of the
+// end once they do part.
+TEST_F(PhysicsTest, APairOfOneTreeRestsSilentlyUntilParted) {
+    Recorder& root = card("root", {0, 0, 0});
+    Recorder& rider = card("rider", {0, -0.3f, 0}, &root.game_object().transform());
+    for (Recorder* r : {&root, &rider}) r->game_object().get<Area>()->set_settles(true);
+    frames(90);
+    EXPECT_EQ(scene.physics().touching_pairs(), 0u);
+    EXPECT_EQ(root.exits, 0);
+
+    rider.game_object().transform().set_parent(nullptr);  // left where it is
+    frames(3);
+    EXPECT_EQ(scene.physics().touching_pairs(), 1u);
+    const int stays = root.stays;
+    frames(3);
+    EXPECT_GT(root.stays, stays);
+    rider.game_object().transform().set_position({0, -3, 0});
+    frames(3);
+    EXPECT_EQ(root.exits, 1);
+    EXPECT_EQ(rider.exits, 1);
+}
+
+// Pushed from several sides in one step, a body goes the way they push it on balance; the next step's
+// pushes start afresh.
+TEST_F(PhysicsTest, PushesInOneStepAverage) {
+    Recorder& a = card("a", {0, 0, 0});
+    Body& body = a.game_object().add<Body>();
+    body.push({2, 0});
+    body.push({-2, 0});
+    body.push({0, 3});
+    EXPECT_EQ(body.velocity(), (Vec2{0, 1}));
+    frames(2);
+    body.push({-2, 0});
+    EXPECT_EQ(body.velocity(), (Vec2{-2, 0}));
+}
+
+// A pair that is drawing apart, however slowly, is not stopped.
+TEST_F(PhysicsTest, ASettlingPairDrawingApartKeepsItsStays) {
+    Recorder& a = card("a", {0, 0, 0});
+    Recorder& b = card("b", {0.55f, 0, 0});
+    for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
+    b.game_object().add<Body>().set_velocity({0.1f, 0});  // slower than a full stack's push
+    frames(240);
+    EXPECT_EQ(a.exits, 0);
+    EXPECT_GT(a.stays, 190);
+}
+
+TEST_F(PhysicsTest, AreasInABoxAreTheOnesItOverlaps) {
+    card("a", {0, 0, 0});
+    card("edge", {2, 0, 0});  // its box only meets the query's edge
+    card("b", {0.5f, 1.2f, 0});
+    Recorder& off = card("off", {-0.8f, 0, 0});
+    off.game_object().get<Area>()->set_enabled(false);
+    frames(1);
+    std::vector<Area*> found{nullptr};
+    scene.physics().areas_in({0.5f, 0}, {1, 1}, found);
+    std::vector<std::string> names;
+    for (Area* area : found) names.push_back(area->game_object().name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/random.h"
 #include "game/board_fixture.h"
 
 namespace {
@@ -326,7 +327,7 @@ TEST_F(StackTest, OverlappingCardsPushApartAtTwoOverTheirStackSize) {
 
     // A card touching only the root's title strip pushes the whole stack of three at 2/3.
     auto s = make_stack({kFire, kFire, kFire}, {-4, -1, 0});
-    Card& single = spawn(kWood, {-3.6f, 0.4f, 0}, false);
+    Card& single = spawn(kWood, {-3.6f, 0.3f, 0}, false);
     frames(2);
     EXPECT_NEAR(s[0]->rb->velocity().length(), 2.0f / 3.0f, 0.02);
     EXPECT_LT(s[0]->rb->velocity().y, 0);
@@ -362,6 +363,47 @@ TEST_F(StackTest, ReleaseOfEqualCoinsOverAShopButtonPays) {
     frames(5);
     EXPECT_EQ(count_of(kCoin), before - 2);
     EXPECT_FALSE(gc().isClick);
+}
+
+// Held over another card for a while and let go beside it, a card is still pushed off it: while dragged
+// its pair does not come to rest.
+TEST_F(StackTest, ACardHeldOverAnotherAndDroppedBesideItIsPushedOff) {
+    Card& still = spawn(kStone, {0, -1, 0});
+    Card& held = spawn(kWood, {3, -1, 0});
+    press(strip(held));
+    for (int i = 1; i <= 8; ++i) move(eng::lerp(strip(held), eng::Vec3{0.8f, -0.4f, 0}, i / 8.0f));
+    seconds(2);
+    release(eng::Vec3{0.8f, -0.4f, 0});
+    ASSERT_EQ(held.transform().parent(), nullptr);
+    seconds(1);
+    EXPECT_GT(std::abs(held.transform().position().x - still.transform().position().x), 1.0f);
+}
+
+// A board fuller than its cards can lie apart on (60 cards cover 1.1 times it): the pushes come to rest
+// instead of going on for as long as the game runs, and every card can still be pressed somewhere, on the
+// board.
+TEST_F(StackTest, ACrowdedBoardComesToRestWithEveryCardInReach) {
+    gc().is_day_start = true;
+    eng::Random r(5);
+    std::vector<Card*> cards;
+    for (int i = 0; i < 60; ++i)
+        cards.push_back(
+            &spawn(i % 2 ? kWood : kStone,
+                   {r.real_range(gc().min_x, gc().max_x), r.real_range(gc().min_y, gc().max_y), 0}, false));
+    seconds(20);
+    EXPECT_EQ(scene().physics().touching_pairs(), 0u);
+    eng::Camera& cam = *scene().main_camera();
+    for (Card* c : cards) {
+        const eng::Vec3 p = c->transform().position();
+        EXPECT_EQ(c->rb->velocity(), eng::Vec2{}) << c->objectID << " at " << p.x << "," << p.y;
+        EXPECT_TRUE(gc().on_board(p)) << p.x << "," << p.y;
+        bool pressable = false;
+        for (int i = 0; i < 25 && !pressable; ++i) {
+            const eng::Vec3 at = p + eng::Vec3{(i % 5 - 2) * 0.25f, (i / 5 - 2) * 0.33f, 0};
+            pressable = scene().pointer_target(cam.world_to_screen(at)) == &c->game_object();
+        }
+        EXPECT_TRUE(pressable) << c->objectID << " is covered at " << p.x << "," << p.y;
+    }
 }
 
 // Two cards held on one spot by the board's clamp (both pushed into a corner, say) have no push between

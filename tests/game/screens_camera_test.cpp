@@ -280,4 +280,36 @@ TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
     EXPECT_GT(wood.transform().position().y, gc().min_y);
 }
 
+// Zoomed in, a card dropped on the band where one already lies just above it is moved to a free spot: put
+// onto the first, the two would push each other, and one back under the band.
+TEST_F(CameraTest, ACardMovedOutFromUnderABandGoesWhereNoCardLies) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::Card& wood = spawn(kWood, {0, 0, 0});
+    fog::Card& stone = spawn("71010000000004", {1.5f, 0, 0});
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    auto drop_at = [&](fog::Card& c, eng::Vec2 screen_px) {
+        eng::Vec2 from = cam->world_to_screen(c.transform().position());
+        finger(0, TouchPhase::Began, from);
+        frames(1);
+        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
+        frames(20);
+        finger(0, TouchPhase::Ended, screen_px);
+        frames(40);
+    };
+    const eng::Vec2 on_band{view.x + view.w / 2, view.y + view.h + 20};
+    drop_at(wood, on_band);
+    const eng::Vec3 first = wood.transform().position();
+    drop_at(stone, on_band);
+    frames(120);
+    EXPECT_EQ(wood.transform().position(), first);
+    const eng::Vec3 d = stone.transform().position() - first;
+    EXPECT_TRUE(std::abs(d.x) >= 1.1f || std::abs(d.y) >= 1.45f) << d.x << "," << d.y;
+    for (fog::Card* c : {&wood, &stone}) {
+        const eng::ScreenBox box = fog::world_box_on_screen(*cam, c->transform().position(), {1.1f, 1.45f});
+        EXPECT_TRUE(view.contains(box, 3)) << c->objectID << " at " << box.y;
+        EXPECT_EQ(c->rb->velocity(), eng::Vec2{});
+    }
+}
+
 }  // namespace
