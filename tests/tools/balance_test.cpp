@@ -109,7 +109,8 @@ TEST(StrategySellDown, ACardThatWillNotLiftDoesNotHoldUpTheNight) {
 // strip, the usual grips land on the Tent: the bot takes the Wood by the sliver still in view, and a sale
 // of the Wood sells the Wood (bloodmoon 166 once sold its Sheds and a Tent this way, then stuck).
 TEST(StrategyPress, ACardHalfUnderAnotherIsTakenWhereItShows) {
-    balance::Player p(settings(5), 1, false);
+    const balance::RunSettings run = settings(5);  // the game reads its values for as long as it runs
+    balance::Player p(run, 1, false);
     fog::GameController& gc = p.gc();
     // The day starts with the first pack opened.
     for (int i = 0; i < 20 && !gc.is_day_start; ++i) {

@@ -31,7 +31,8 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class Player {
   public:
     // A fresh data folder (no save, no stored tasks or ideas) and a game scene seeded with `seed`. With
-    // `adverts` the stand-in advert network always fills, at once.
+    // `adverts` the stand-in advert network always fills, at once. The game reads `settings` as long as it
+    // runs: they must outlive the player.
     Player(const RunSettings& settings, std::uint64_t seed, bool adverts);
     ~Player();
     Player(const Player&) = delete;
