@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
+#include "engine/physics.h"
 #include "engine/render/components.h"
 #include "engine/scene.h"
 #include "game/board/card_template.h"
@@ -115,9 +117,10 @@ void Indicator::keep_tip_on_board() {
         pointer_y_ = t.child(1)->local_position().y;
         tip_y_ = t.child(2)->local_position().y;
     }
-    std::vector<eng::Vec3> ends{t.position()};
+    eng::Vec3 end_at[2] = {t.position(), t.position()};
     if (gliding_ && start_trans && end_trans)
-        ends = {start_trans->transform().position(), end_trans->transform().position()};
+        end_at[0] = start_trans->transform().position(), end_at[1] = end_trans->transform().position();
+    const std::span<const eng::Vec3> ends(end_at, gliding_ && start_trans && end_trans ? 2 : 1);
     float mid_x = 0;
     for (const eng::Vec3& e : ends) mid_x += e.x / static_cast<float>(ends.size());
 
@@ -126,15 +129,19 @@ void Indicator::keep_tip_on_board() {
     const std::optional<BoardArea> view = gc->board_in_view();
     const float strip_floor = gc->max_y + kRoomAbove;
 
-    // Cards near enough to either end to be covered.
+    // Cards near enough to either end to be covered: asked of the physics' areas around both ends, so a
+    // full board costs what the cards near the tip cost.
     const float reach = tip_size.x + kCardWidth + 2 * kFingerHalf + 0.5f;
-    struct Near {
-        Box box;
-        bool pointed_at;  // the finger may touch the card it points at
-    };
-    std::vector<Near> cards;
-    for (const auto& ref : gc->all_card_list) {
-        const Card* c = ref.get();
+    float lo_x = ends[0].x, hi_x = ends[0].x, lo_y = ends[0].y, hi_y = ends[0].y;
+    for (const eng::Vec3& e : ends) {
+        lo_x = std::min(lo_x, e.x), hi_x = std::max(hi_x, e.x);
+        lo_y = std::min(lo_y, e.y), hi_y = std::max(hi_y, e.y);
+    }
+    scene().physics().areas_in({(lo_x + hi_x) / 2, (lo_y + hi_y) / 2},
+                               {(hi_x - lo_x) / 2 + reach, (hi_y - lo_y) / 2 + reach}, near_areas_);
+    near_cards_.clear();
+    for (const eng::Area* a : near_areas_) {
+        const Card* c = a->game_object().get<Card>();
         if (!c) continue;
         const eng::Vec3 p = c->transform().position();
         bool near = false, pointed_at = false;
@@ -142,8 +149,9 @@ void Indicator::keep_tip_on_board() {
             near = near || (std::abs(p.x - e.x) < reach && std::abs(p.y - e.y) < reach);
             pointed_at = pointed_at || (std::abs(p.x - e.x) < 1e-3f && std::abs(p.y - e.y) < 1e-3f);
         }
-        if (near) cards.push_back({around(p, kCardWidth, kCardHeight), pointed_at});
+        if (near) near_cards_.push_back({p, pointed_at});
     }
+    const std::vector<NearCard>& cards = near_cards_;
     auto hidden = [&](Place place, float shift) {
         const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
         float cost = 0;
@@ -151,8 +159,10 @@ void Indicator::keep_tip_on_board() {
             const Box tip = around(e + eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y);
             const Box finger =
                 around(e + eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf);
-            for (const Near& c : cards)
-                cost += overlap(tip, c.box) + (c.pointed_at ? 0 : overlap(finger, c.box));
+            for (const NearCard& c : cards) {
+                const Box box = around(c.at, kCardWidth, kCardHeight);
+                cost += overlap(tip, box) + (c.pointed_at ? 0 : overlap(finger, box));
+            }
             Box shown = tip;
             if (view)
                 shown = {std::max(tip.x0, view->min_x), std::max(tip.y0, view->min_y),

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace fog {
@@ -56,6 +57,12 @@ class Indicator : public eng::Behaviour {
     float pointer_y_ = 0, tip_y_ = 0;  // the template's places over the card
     bool laid_out_ = false;
     bool laid_out_place_ = false;  // a place was chosen once
+    struct NearCard {
+        eng::Vec3 at;
+        bool pointed_at;  // the finger may touch the card it points at
+    };
+    std::vector<eng::Area*> near_areas_;  // kept for their capacity: no allocation a frame
+    std::vector<NearCard> near_cards_;
 };
 
 }  // namespace fog
