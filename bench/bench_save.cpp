@@ -33,6 +33,16 @@ struct Board : fogbench::BenchGame {
     // 2,000 stacks of villager, bush and berry, written straight to the save file.
     // spread: the stacks stand apart, so the board rests instead of pushing itself apart.
     void write_file(bool spread = false) { fogbench::write_stacks_of_three(path(), spread); }
+    // The spread board loaded on a board wide enough for it, with no save of the game's own and a couple
+    // of seconds run so it lies where a frame leaves it.
+    void load_spread_and_settle() {
+        write_file(true);
+        engine->load_scene_now("Game");
+        gc().is_day_start = false;
+        gc().min_x = gc().min_y = -300;
+        gc().max_x = gc().max_y = 300;
+        frames(120);
+    }
 };
 
 void BM_Load2000Stacks(benchmark::State& state) {
@@ -72,12 +82,7 @@ BENCHMARK(BM_Snapshot2000Stacks)->Unit(benchmark::kMicrosecond);
 // objects where a frame leaves them in the caches, not where the copy before it left them.
 void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
     Board b;
-    b.write_file(true);
-    b.engine->load_scene_now("Game");
-    b.gc().is_day_start = false;
-    b.gc().min_x = b.gc().min_y = -300;
-    b.gc().max_x = b.gc().max_y = 300;
-    b.frames(120);
+    b.load_spread_and_settle();
     // Rotated as the worker rotates them, so none is warm from the last copy. Each has the room a save of
     // this board takes, as a running game's buffers have, so the copy alone is measured (and counted, by
     // the fixed-count run below).
@@ -108,12 +113,7 @@ BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Name("BM_SnapshotAfterFrame2000Stack
 // objects.
 void BM_SnapshotFloorAfterFrame2000Stacks(benchmark::State& state) {
     Board b;
-    b.write_file(true);
-    b.engine->load_scene_now("Game");
-    b.gc().is_day_start = false;
-    b.gc().min_x = b.gc().min_y = -300;
-    b.gc().max_x = b.gc().max_y = 300;
-    b.frames(120);
+    b.load_spread_and_settle();
     fog::SaveSnapshot kept_records;
     fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept_records);
     fog::SaveSnapshot kept[3];
@@ -153,12 +153,7 @@ double thread_cpu_us() {
 // handover alone (the process's would count the worker's writing).
 void BM_SaveChangedStacks(benchmark::State& state) {
     Board b;
-    b.write_file(true);
-    b.engine->load_scene_now("Game");
-    b.gc().is_day_start = false;
-    b.gc().min_x = b.gc().min_y = -300;
-    b.gc().max_x = b.gc().max_y = 300;
-    b.frames(120);
+    b.load_spread_and_settle();
     auto* writer = fog::ExportSceneInfoToXML::instance;
     writer->Save_Later();  // the first save reads the whole board
     std::vector<fog::Card*> roots;
@@ -229,12 +224,7 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     constexpr int kPhases = 6;  // frames per physics cycle: five 0.02 s steps in six 60 Hz frames
     const int every = static_cast<int>(state.range(0));
     Board b;
-    b.write_file(true);
-    b.engine->load_scene_now("Game");
-    b.gc().is_day_start = false;  // only the saves this benchmark hands over
-    b.gc().min_x = b.gc().min_y = -300;
-    b.gc().max_x = b.gc().max_y = 300;
-    b.frames(120);
+    b.load_spread_and_settle();  // only the saves this benchmark hands over
     auto* writer = fog::ExportSceneInfoToXML::instance;
     writer->Wait_Saves();
     struct Timed {

@@ -70,18 +70,24 @@ std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b)
 
 namespace {
 
+// Appends the cards of stack s of `from`, with their ids, to cards and ids.
+void append_cards(const SaveSnapshot& from, const SnapshotStack& s, std::vector<SnapshotCard>& cards,
+                  std::string& ids) {
+    for (std::uint32_t i = 0; i < s.count; ++i) {
+        SnapshotCard c = from.cards[s.first + i];
+        const std::string_view id = from.id_of(c);
+        c.id_at = static_cast<std::uint32_t>(ids.size());
+        ids.append(id);
+        cards.push_back(c);
+    }
+}
+
 // Appends stack n of `from` with its cards and ids to `to`.
 void copy_stack(const SaveSnapshot& from, size_t n, SaveSnapshot& to) {
     const SnapshotStack& s = from.stacks[n];
     SnapshotStack& t = to.stacks.emplace_back(s);
     t.first = static_cast<std::uint32_t>(to.cards.size());
-    for (std::uint32_t i = 0; i < s.count; ++i) {
-        SnapshotCard c = from.cards[s.first + i];
-        const std::string_view id = from.id_of(c);
-        c.id_at = static_cast<std::uint32_t>(to.ids.size());
-        to.ids.append(id);
-        to.cards.push_back(c);
-    }
+    append_cards(from, s, to.cards, to.ids);
 }
 
 }  // namespace
@@ -132,13 +138,7 @@ void SaveMirror::apply(const SaveDelta& delta) {
         row.stack.first = 0;
         row.cards.clear();
         row.ids.clear();
-        for (std::uint32_t i = 0; i < s.count; ++i) {
-            SnapshotCard c = d.cards[s.first + i];
-            const std::string_view id = d.id_of(c);
-            c.id_at = static_cast<std::uint32_t>(row.ids.size());
-            row.ids.append(id);
-            row.cards.push_back(c);
-        }
+        append_cards(d, s, row.cards, row.ids);
     }
     if (delta.reordered) order_ = delta.order;
 }

@@ -41,6 +41,16 @@ class CameraTest : public ScreensFixture {
         finger(0, TouchPhase::Ended, at);
         frames(1);
     }
+    // One finger carries the card to a window point and lets go there; the card has time to land.
+    void drop_at(fog::Card& c, eng::Vec2 screen_px) {
+        eng::Vec2 from = cam->world_to_screen(c.transform().position());
+        finger(0, TouchPhase::Began, from);
+        frames(1);
+        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
+        frames(20);
+        finger(0, TouchPhase::Ended, screen_px);
+        frames(40);
+    }
     // Two fingers level with each other, `gap` apart, both landing in one frame.
     void pinch_start(float gap) {
         a = {640 - gap / 2, 560};
@@ -258,21 +268,12 @@ TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
     frames(1);
     fog::Card& wood = spawn(kWood, {0, 0, 0});
     const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
-    auto drop_at = [&](eng::Vec2 screen_px) {
-        eng::Vec2 from = cam->world_to_screen(wood.transform().position());
-        finger(0, TouchPhase::Began, from);
-        frames(1);
-        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
-        frames(20);
-        finger(0, TouchPhase::Ended, screen_px);
-        frames(40);
-    };
     const eng::Vec2 open{view.x + view.w / 2, view.y + view.h / 2};
-    drop_at(open);
+    drop_at(wood, open);
     const eng::Vec3 kept = wood.transform().position();
     EXPECT_NEAR(cam->world_to_screen(kept).y, open.y, 2);
 
-    drop_at({open.x, view.y + view.h + 20});  // on the counters' band
+    drop_at(wood, {open.x, view.y + view.h + 20});  // on the counters' band
     const eng::ScreenBox card = fog::world_box_on_screen(*cam, wood.transform().position(), {1.1f, 1.45f});
     for (const eng::ScreenBox& band : fog::ScreenLayout::instance->bands())
         EXPECT_FALSE(band.overlaps(card)) << card.y << "+" << card.h << " against " << band.y;
@@ -288,15 +289,6 @@ TEST_F(CameraTest, ACardMovedOutFromUnderABandGoesWhereNoCardLies) {
     fog::Card& wood = spawn(kWood, {0, 0, 0});
     fog::Card& stone = spawn("71010000000004", {1.5f, 0, 0});
     const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
-    auto drop_at = [&](fog::Card& c, eng::Vec2 screen_px) {
-        eng::Vec2 from = cam->world_to_screen(c.transform().position());
-        finger(0, TouchPhase::Began, from);
-        frames(1);
-        finger(0, TouchPhase::Moved, screen_px, screen_px - from);
-        frames(20);
-        finger(0, TouchPhase::Ended, screen_px);
-        frames(40);
-    };
     const eng::Vec2 on_band{view.x + view.w / 2, view.y + view.h + 20};
     drop_at(wood, on_band);
     const eng::Vec3 first = wood.transform().position();
