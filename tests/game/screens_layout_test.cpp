@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/camera.h"
 #include "engine/render/screen.h"
@@ -214,6 +215,7 @@ struct PackView {
     eng::Vec2 window;
     bool closest;  // zoomed in as far as it goes, else the window's first view
     float pan_x;   // camera moved sideways by this much before the taps
+    bool room;     // the view has room for every card of the pack clear of the others
     friend void PrintTo(const PackView& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -243,16 +245,23 @@ TEST_P(PackCardsInView, EveryReleasedCardShowsWhole) {
             EXPECT_TRUE(view.contains(box, 1)) << ref->objectID << " lands at " << ref->spawn_pos.x << ","
                                                << ref->spawn_pos.y << ": " << box.x << "," << box.y;
             EXPECT_TRUE(gc().on_board(ref->spawn_pos));
+            // Nor over another card dealt just before it, still flying to its place.
+            for (const auto& other : gc().all_card_list) {
+                if (other == ref || !c.room) continue;
+                const eng::Vec3 d = other->spawn_pos - ref->spawn_pos;
+                EXPECT_FALSE(std::abs(d.x) < fog::kCardWidth && std::abs(d.y) < fog::kCardHeight)
+                    << ref->objectID << " lands over " << other->objectID;
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PackCardsInView,
-                         ::testing::Values(PackView{"phone", {540, 960}, false, 0},
-                                           PackView{"tall_phone", {540, 1200}, false, 0},
-                                           PackView{"phone_closest_panned", {540, 960}, true, 1},
-                                           PackView{"desktop", {1280, 720}, false, 0},
-                                           PackView{"desktop_closest", {1280, 720}, true, -1}),
+                         ::testing::Values(PackView{"phone", {540, 960}, false, 0, true},
+                                           PackView{"tall_phone", {540, 1200}, false, 0, true},
+                                           PackView{"phone_closest_panned", {540, 960}, true, 1, false},
+                                           PackView{"desktop", {1280, 720}, false, 0, true},
+                                           PackView{"desktop_closest", {1280, 720}, true, -1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BubbleCase {
