@@ -110,6 +110,25 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
 
 }  // namespace
 
+namespace {
+
+constexpr float kNameTop = 12, kNameHeight = 30, kTextTop = 6, kBottom = 18;  // padding around the texts
+constexpr float kTextSize = 15;
+constexpr float kBandGap = 4;  // between the panel and the bottom band
+constexpr float kLineHeight = 1.2f * kTextSize;
+
+// Code points of a UTF-8 text, a wide (CJK, emoji) one counting as two.
+float narrow_widths(std::string_view text) {
+    float n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        n += c >= 0xE3 ? 2 : 1;
+    }
+    return n;
+}
+
+}  // namespace
+
 void DescribeTip::update(float dt) {
     GameController* gc = GameController::instance;
     if (!gc || !gc->describle_down) {
@@ -130,9 +149,16 @@ void DescribeTip::update(float dt) {
     if (!slide || !subject || !cam) return;
     const eng::Engine* engine = scene().services().engine;
     fit(*gc, engine ? engine->comfort().text_scale() : 1.0f);
-    // Shorter than built, the panel keeps the edge that faces the band it sits by.
-    const float shrink = (kBuiltHeight - height_) / 2;
-    const float low = low_y - shrink, high = high_y + shrink;
+    // Shorter than built, the panel keeps the edge that faces the band it sits by; low, that edge stays
+    // clear of the bottom band's controls (a built panel may reach into the band: it shows above them).
+    const eng::Vec2 vp = cam->viewport();
+    float low_edge = low_y - kBuiltHeight / 2;
+    const float k = eng::screen_scale(vp);
+    if (const ScreenLayout* layout = ScreenLayout::instance; layout && k > 0) {
+        const eng::ScreenBox view = layout->board_view();
+        if (view.h > 0) low_edge = std::max(low_edge, (vp.y - (view.y + view.h)) / k + kBandGap);
+    }
+    const float low = low_edge + height_ / 2, high = high_y + (kBuiltHeight - height_) / 2;
     const eng::Vec2 at = cam->world_to_screen(subject->transform().position());
     eng::Vec3 p{centre_x, low, 0};
     if (sideways) {
@@ -144,24 +170,6 @@ void DescribeTip::update(float dt) {
     slide->shown_pos = p;
     slide->hidden_pos.x = p.x;
 }
-
-namespace {
-
-constexpr float kNameTop = 12, kNameHeight = 30, kTextTop = 6, kBottom = 18;  // padding around the texts
-constexpr float kTextSize = 15;
-constexpr float kLineHeight = 1.2f * kTextSize;
-
-// Code points of a UTF-8 text, a wide (CJK, emoji) one counting as two.
-float narrow_widths(std::string_view text) {
-    float n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) == 0x80) continue;
-        n += c >= 0xE3 ? 2 : 1;
-    }
-    return n;
-}
-
-}  // namespace
 
 float DescribeTip::height_for(const std::string& text, float wrap_width, float text_scale) {
     // Lines by an average glyph a little wider than the font's, and a wrapped line a little short of the

@@ -488,8 +488,9 @@ TEST_P(DescribePanelHeight, GrowsWithItsTextFromTheEdgeByTheBand) {
     window(size, 1, {0, 0, size.x, size.y});
     eng::Camera& cam = *scene().main_camera();
     const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
-    // Described high on the board, the panel goes low; a card lies in the board's bottom row.
-    const eng::Vec3 high = cam.screen_to_world({view.x + view.w * 0.5f, view.y + view.h * 0.2f});
+    // Described high on the board, the panel goes low (in a wide window to the right, by the band's
+    // controls); a card lies in the board's bottom row.
+    const eng::Vec3 high = cam.screen_to_world({view.x + view.w * 0.3f, view.y + view.h * 0.2f});
     fog::Card& tapped = spawn("71010000000001", {high.x, high.y, 0}, false);
     fog::Card& low = spawn("71010000000004", {high.x, gc().min_y, 0}, false);
     frames(40);
@@ -513,6 +514,11 @@ TEST_P(DescribePanelHeight, GrowsWithItsTextFromTheEdgeByTheBand) {
         EXPECT_EQ(hidden(short_panel.y), 0.0f) << "panel top " << short_panel.y << ", card top " << row.y;
     }
     EXPECT_TRUE((eng::ScreenBox{0, 0, size.x, size.y}.contains(short_panel)));
+    for (const auto& ctl : fog::screen_controls(scene())) {
+        if (ctl.shown) {
+            EXPECT_FALSE(short_panel.overlaps(ctl.rect)) << "the panel runs under " << ctl.name;
+        }
+    }
 
     std::string words;
     for (int i = 0; i < 30; ++i) words += "stone and wood ";
