@@ -536,9 +536,9 @@ TEST_P(DescribePanelHeight, GrowsWithItsTextFromTheEdgeByTheBand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DescribePanelHeight,
-                         ::testing::Values(PanelCase{"phone", {540, 960}},
-                                           PanelCase{"tall_phone", {540, 1200}},
-                                           PanelCase{"desktop", {1280, 720}}),
+                         ::testing::Values(PanelCase{"phone", {540, 960}, false},
+                                           PanelCase{"tall_phone", {540, 1200}, true},
+                                           PanelCase{"desktop", {1280, 720}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
