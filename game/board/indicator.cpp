@@ -129,37 +129,64 @@ void Indicator::keep_tip_on_board() {
     const std::optional<BoardArea> view = gc->board_in_view();
     const float strip_floor = gc->max_y + kRoomAbove;
 
-    // Cards near enough to either end to be covered: asked of the physics' areas around both ends, so a
-    // full board costs what the cards near the tip cost.
-    const float reach = tip_size.x + kCardWidth + 2 * kFingerHalf + 0.5f;
-    float lo_x = ends[0].x, hi_x = ends[0].x, lo_y = ends[0].y, hi_y = ends[0].y;
-    for (const eng::Vec3& e : ends) {
-        lo_x = std::min(lo_x, e.x), hi_x = std::max(hi_x, e.x);
-        lo_y = std::min(lo_y, e.y), hi_y = std::max(hi_y, e.y);
-    }
-    scene().physics().areas_in({(lo_x + hi_x) / 2, (lo_y + hi_y) / 2},
-                               {(hi_x - lo_x) / 2 + reach, (hi_y - lo_y) / 2 + reach}, near_areas_);
-    near_cards_.clear();
-    for (const eng::Area* a : near_areas_) {
-        const Card* c = a->game_object().get<Card>();
-        if (!c) continue;
-        const eng::Vec3 p = c->transform().position();
-        bool near = false, pointed_at = false;
-        for (const eng::Vec3& e : ends) {
-            near = near || (std::abs(p.x - e.x) < reach && std::abs(p.y - e.y) < reach);
-            pointed_at = pointed_at || (std::abs(p.x - e.x) < 1e-3f && std::abs(p.y - e.y) < 1e-3f);
+    const float inward = mid_x > (gc->min_x + gc->max_x) / 2 ? -1.0f : 1.0f;
+    const float slide = std::max(0.0f, tip_size.x / 2 - kCardWidth / 2);
+    const std::pair<Place, float> order[] = {
+        {Place::Above, 0},
+        {Place::Above, inward * slide},
+        {Place::Above, -inward * slide},
+        {inward < 0 ? Place::Left : Place::Right, 0},
+        {inward < 0 ? Place::Right : Place::Left, 0},
+        {Place::Below, 0},
+        {Place::Below, inward * slide},
+        {Place::Below, -inward * slide},
+    };
+
+    // What the text or finger of any place it may take (or keep) can cover around an end: only the cards
+    // whose box meets that count.
+    Box reach{0, 0, 0, 0};
+    auto reach_over = [&](Place place, float shift) {
+        const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
+        for (const Box& b : {around(eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y),
+                             around(eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf)})
+            reach = {std::min(reach.x0, b.x0), std::min(reach.y0, b.y0), std::max(reach.x1, b.x1),
+                     std::max(reach.y1, b.y1)};
+    };
+    for (const auto& [place, shift] : order) reach_over(place, shift);
+    if (laid_out_place_) reach_over(place_, shift_);
+    // Card middles that can meet it, a little wider than the boxes so that rounding never leaves one out.
+    constexpr float kSlack = 1e-3f;
+    reach = {reach.x0 - kCardWidth / 2 - kSlack, reach.y0 - kCardHeight / 2 - kSlack,
+             reach.x1 + kCardWidth / 2 + kSlack, reach.y1 + kCardHeight / 2 + kSlack};
+
+    // Each end's cards, asked of the physics' areas around it, so a full board costs what the cards near
+    // the tip cost.
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const eng::Vec3 e = ends[k];
+        near_cards_[k].clear();
+        scene().physics().areas_in({e.x + (reach.x0 + reach.x1) / 2, e.y + (reach.y0 + reach.y1) / 2},
+                                   {(reach.x1 - reach.x0) / 2, (reach.y1 - reach.y0) / 2}, near_areas_);
+        for (const eng::Area* a : near_areas_) {
+            const Card* c = a->game_object().get<Card>();
+            if (!c) continue;
+            const eng::Vec3 p = c->transform().position();
+            const float dx = p.x - e.x, dy = p.y - e.y;
+            if (dx <= reach.x0 || dx >= reach.x1 || dy <= reach.y0 || dy >= reach.y1) continue;
+            bool pointed_at = false;
+            for (const eng::Vec3& end : ends)
+                pointed_at = pointed_at || (std::abs(p.x - end.x) < 1e-3f && std::abs(p.y - end.y) < 1e-3f);
+            near_cards_[k].push_back({p, pointed_at});
         }
-        if (near) near_cards_.push_back({p, pointed_at});
     }
-    const std::vector<NearCard>& cards = near_cards_;
     auto hidden = [&](Place place, float shift) {
         const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
         float cost = 0;
-        for (const eng::Vec3& e : ends) {
+        for (size_t k = 0; k < ends.size(); ++k) {
+            const eng::Vec3 e = ends[k];
             const Box tip = around(e + eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y);
             const Box finger =
                 around(e + eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf);
-            for (const NearCard& c : cards) {
+            for (const NearCard& c : near_cards_[k]) {
                 const Box box = around(c.at, kCardWidth, kCardHeight);
                 cost += overlap(tip, box) + (c.pointed_at ? 0 : overlap(finger, box));
             }
@@ -173,18 +200,6 @@ void Indicator::keep_tip_on_board() {
         return cost;
     };
 
-    const float inward = mid_x > (gc->min_x + gc->max_x) / 2 ? -1.0f : 1.0f;
-    const float slide = std::max(0.0f, tip_size.x / 2 - kCardWidth / 2);
-    const std::pair<Place, float> order[] = {
-        {Place::Above, 0},
-        {Place::Above, inward * slide},
-        {Place::Above, -inward * slide},
-        {inward < 0 ? Place::Left : Place::Right, 0},
-        {inward < 0 ? Place::Right : Place::Left, 0},
-        {Place::Below, 0},
-        {Place::Below, inward * slide},
-        {Place::Below, -inward * slide},
-    };
     // The first clear place wins (a card that moved away gives the text its first choice back); with none
     // clear, the least hidden, kept until another is clearly better.
     constexpr float kClear = 1e-4f, kBetter = 0.05f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,8 @@ class Indicator : public eng::Behaviour {
         eng::Vec3 at;
         bool pointed_at;  // the finger may touch the card it points at
     };
-    std::vector<eng::Area*> near_areas_;  // kept for their capacity: no allocation a frame
-    std::vector<NearCard> near_cards_;
+    std::vector<eng::Area*> near_areas_;               // kept for their capacity: no allocation a frame
+    std::array<std::vector<NearCard>, 2> near_cards_;  // by end of the glide
 };
 
 }  // namespace fog

@@ -44,7 +44,6 @@ constexpr float kStripHalfHeight = 0.65f;
 constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
 constexpr float kStripGap = 0.25f;
-constexpr size_t kRestSlices = 6;
 // Layout units per world unit of the desktop look (1280x720's whole board).
 constexpr float kDesktopUnitsPerWorld = 72;
 
@@ -654,6 +653,11 @@ void ScreenLayout::keep_cards_clear() {
     GameController* gc = GameController::instance;
     eng::Camera* cam = scene().main_camera();
     if (!gc || !cam || bands_.empty()) return;
+    if (!seeded_) {
+        seeded_ = true;
+        for (const eng::Ref<Card>& r : gc->all_card_list)
+            if (Card* c = r.get(); c && !c->layout_watch && &c->scene() == &scene()) watch(*c);
+    }
     const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
     // Cards stay inside the board's extent: while no band meets it on screen (the widest zoom-out always
     // keeps it clear), no card can be under one.
@@ -663,41 +667,22 @@ void ScreenLayout::keep_cards_clear() {
     bool reachable_band = false;
     for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
     if (!reachable_band) return;
-    // A slice of the board each frame: a card counts as come to rest when it has not moved since the
-    // last look, a few frames ago, which keeps the cost per frame small on a full board.
-    const size_t n_cards = gc->all_card_list.size();
-    const size_t slice = ++rest_round_ % kRestSlices;
-    for (size_t i = slice; i < n_cards; i += kRestSlices) {
-        Card* c = gc->all_card_list[i].get();
-        // Found at rest by an earlier look and not updated since (so not moved): nothing to look at.
-        if (!c || (c->layout_still && c->resting_until_moved())) continue;
-        if (c->parent_card() || c->isClick || c->is_dragging) continue;
-        const eng::Vec3 p = c->transform().position();
-        if (!c->layout_rest.came_to_rest(p)) {
-            c->layout_still = !c->layout_rest.moving && c->resting_until_moved();
-            continue;
-        }
-        // The stack's box on screen: the root and every card above it.
-        eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
-        for (auto& above : c->cards) {
-            if (!above || above.get() == c) continue;
-            eng::ScreenBox b =
-                world_box_on_screen(*cam, above->transform().position(), {kCardWidth, kCardHeight});
-            const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
-            const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
-            box = {x0, y0, x1 - x0, y1 - y0};
-        }
-        const float dy_px = out_of_bands(box);
-        if (dy_px == 0) continue;
-        const float n = static_cast<float>(c->cards.size());
-        float y = p.y - dy_px * per_px;  // screen y grows downward
-        y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
-        y = clear_spot(*c, y, dy_px > 0 ? -1.0f : 1.0f, *cam);
-        if (y != p.y) {
-            c->transform().set_position({p.x, y, p.z});
-            c->layout_rest.seen = c->transform().position();
+    // A card counts as come to rest when it has not moved since its last look, a few frames ago (a frame
+    // may run no physics step); only the cards that may have moved since they were last found at rest are
+    // looked at, which keeps the cost per frame small on a full board.
+    std::vector<eng::Ref<Card>>& slice = watched_[++rest_round_ % kRestSlices];
+    size_t kept = 0;
+    for (size_t i = 0; i < slice.size(); ++i) {
+        Card* c = slice[i].get();
+        if (!c) continue;
+        if (keep_clear(*c, *gc, *cam, per_px)) {
+            if (kept != i) slice[kept] = std::move(slice[i]);
+            ++kept;
+        } else {
+            c->layout_watch = false;
         }
     }
+    slice.resize(kept);
     // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
     for (CardArray* pack : CardArray::live()) {
         eng::GameObject* root = &pack->game_object();
@@ -718,6 +703,54 @@ void ScreenLayout::keep_cards_clear() {
             pack->layout_rest.seen = root->transform().position();
         }
     }
+}
+
+void ScreenLayout::watch(Card& c) {
+    c.layout_watch = true;
+    watched_[next_slice_++ % kRestSlices].emplace_back(&c);
+}
+
+size_t ScreenLayout::watched_cards() const {
+    size_t n = 0;
+    for (const auto& slice : watched_) n += slice.size();
+    return n;
+}
+
+void GameController::watch_for_layout(Card& cd) {
+    ScreenLayout* layout = ScreenLayout::instance;
+    // A layout of another scene (one being built or left) does not look after this board.
+    if (layout && !cd.layout_watch && &layout->scene() == &cd.scene()) layout->watch(cd);
+}
+
+// Moves a root card that has come to rest under a band out from under it; false once the card needs no more
+// looks until it moves: found at rest and sure to be woken by a move, or no longer on the board.
+bool ScreenLayout::keep_clear(Card& c, const GameController& gc, const eng::Camera& cam, float per_px) {
+    if (!c.listed || c.game_object().destroy_pending()) return false;
+    // A card in a stack moves with its root, and leaving the stack changes its parent, which wakes it.
+    if (c.parent_card()) return !c.resting_until_moved();
+    if (c.isClick || c.is_dragging) return true;
+    const eng::Vec3 p = c.transform().position();
+    if (!c.layout_rest.came_to_rest(p)) return c.layout_rest.moving || !c.resting_until_moved();
+    // The stack's box on screen: the root and every card above it.
+    eng::ScreenBox box = world_box_on_screen(cam, p, {kCardWidth, kCardHeight});
+    for (auto& above : c.cards) {
+        if (!above || above.get() == &c) continue;
+        eng::ScreenBox b = world_box_on_screen(cam, above->transform().position(), {kCardWidth, kCardHeight});
+        const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+        const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
+        box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const float dy_px = out_of_bands(box);
+    if (dy_px == 0) return true;
+    const float n = static_cast<float>(c.cards.size());
+    float y = p.y - dy_px * per_px;  // screen y grows downward
+    y = std::clamp(y, gc.min_y + 0.3f * (n - 1), gc.max_y);
+    y = clear_spot(c, y, dy_px > 0 ? -1.0f : 1.0f, cam);
+    if (y != p.y) {
+        c.transform().set_position({p.x, y, p.z});
+        c.layout_rest.seen = c.transform().position();
+    }
+    return true;
 }
 
 // Where along its column, from `y` on away from the band (`dir` in world y), a stack taken out from under a

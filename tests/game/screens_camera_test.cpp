@@ -281,6 +281,37 @@ TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
     EXPECT_GT(wood.transform().position().y, gc().min_y);
 }
 
+// Cards at rest, a stack's too, cost the layout no look; one long at rest and then carried under a band by
+// anything but a finger (a push, a flight) is still moved out once it stops there.
+TEST_F(CameraTest, ACardLongAtRestAndThenMovedUnderABandIsMovedIntoView) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const size_t before = layout.watched_cards();
+    const eng::ScreenBox view = layout.board_view();
+    const eng::Vec3 mid = cam->screen_to_world({view.x + view.w / 2, view.y + view.h / 2});
+    fog::Card& wood = spawn(kWood, {mid.x, mid.y, 0});
+    fog::Card& stone = spawn("71010000000004", {mid.x - 1.5f, mid.y, 0});
+    fog::Card& top = spawn("71010000000004", {mid.x - 1.5f, mid.y - 0.3f, -0.01f});
+    top.Set_Child(stone.transform());
+    frames(120);
+    EXPECT_EQ(layout.watched_cards(), before);  // all three at rest: none looked at any more
+    const eng::Vec3 stack_at = stone.transform().position();
+
+    const eng::Vec3 on_band = cam->screen_to_world({view.x + view.w / 2, view.y + view.h + 20});
+    wood.transform().set_position({on_band.x, on_band.y, 0});
+    frames(3);
+    EXPECT_GT(layout.watched_cards(), before);
+    frames(40);
+    const eng::ScreenBox box = fog::world_box_on_screen(*cam, wood.transform().position(), {1.1f, 1.45f});
+    for (const eng::ScreenBox& band : layout.bands())
+        EXPECT_FALSE(band.overlaps(box)) << box.y << "+" << box.h << " against " << band.y;
+    EXPECT_TRUE(view.contains(box, 3)) << box.y;
+    EXPECT_EQ(stone.transform().position(), stack_at);
+    frames(60);
+    EXPECT_EQ(layout.watched_cards(), before);
+}
+
 // Zoomed in, a card dropped on the band where one already lies just above it is moved to a free spot: put
 // onto the first, the two would push each other, and one back under the band.
 TEST_F(CameraTest, ACardMovedOutFromUnderABandGoesWhereNoCardLies) {
