@@ -46,7 +46,7 @@ std::string Indicator::text() const {
 
 void Indicator::start() {
     if (is_move) glide();
-    keep_tip_on_board();
+    keep_tip_on_board(0);
 }
 
 void Indicator::update(float dt) {
@@ -60,7 +60,7 @@ void Indicator::update(float dt) {
         if (glide_time_ >= kGlide) glide_time_ = std::fmod(glide_time_, kGlide);
         follow();
     }
-    keep_tip_on_board();
+    keep_tip_on_board(dt);
 }
 
 namespace {
@@ -108,7 +108,7 @@ constexpr float kOutOfSight = 100;
 // Chosen for the whole glide from both of its ends, so the text does not jump midway: the first place, in the
 // order a reader expects (over the card, slid toward the board's middle, beside it, under it), whose text
 // and finger cover no card at either end and show whole.
-void Indicator::keep_tip_on_board() {
+void Indicator::keep_tip_on_board(float dt) {
     const GameController* gc = GameController::instance;
     eng::Transform& t = game_object().transform();
     if (!gc || t.child_count() < 3) return;
@@ -128,6 +128,16 @@ void Indicator::keep_tip_on_board() {
     if (const auto* back = t.child(2)->game_object().get<eng::SpriteRenderer>()) tip_size = back->size;
     const std::optional<BoardArea> view = gc->board_in_view();
     const float strip_floor = gc->max_y + kRoomAbove;
+
+    // While its place stays put, a few looks a second: a card put down over the text sends it elsewhere
+    // within a few frames. Its own ends moving, its text's size or the view changing look again at once.
+    Look now{{end_at[0], end_at[1]},     ends.size(),      tip_size,
+             view.value_or(BoardArea{}), view.has_value(), strip_floor,
+             gc->min_x + gc->max_x};
+    since_look_ += dt;
+    if (laid_out_place_ && stable_ && since_look_ < kLookEvery && now.same_as(looked_)) return;
+    since_look_ = 0;
+    looked_ = now;
 
     const float inward = mid_x > (gc->min_x + gc->max_x) / 2 ? -1.0f : 1.0f;
     const float slide = std::max(0.0f, tip_size.x / 2 - kCardWidth / 2);
@@ -214,9 +224,21 @@ void Indicator::keep_tip_on_board() {
         if (cost <= kClear) break;
     }
     const bool same = laid_out_place_ && best.first == place_ && best.second == shift_;
+    stable_ = true;
     if (same) return;
-    if (best_cost <= kClear || !laid_out_place_ || best_cost < hidden(place_, shift_) - kBetter)
+    if (best_cost <= kClear || !laid_out_place_ || best_cost < hidden(place_, shift_) - kBetter) {
         lay_out(best.first, best.second);
+        stable_ = false;
+    }
+}
+
+bool Indicator::Look::same_as(const Look& o) const {
+    constexpr float kDrift = 0.05f;  // world units an end may move between looks
+    for (size_t k = 0; k < ends; ++k)
+        if (std::abs(at[k].x - o.at[k].x) > kDrift || std::abs(at[k].y - o.at[k].y) > kDrift) return false;
+    return ends == o.ends && tip_size == o.tip_size && has_view == o.has_view && view.min_x == o.view.min_x &&
+           view.min_y == o.view.min_y && view.max_x == o.view.max_x && view.max_y == o.view.max_y &&
+           strip_floor == o.strip_floor && board_mid == o.board_mid;
 }
 
 void Indicator::lay_out(Place place, float shift) {
