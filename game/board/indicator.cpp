@@ -129,8 +129,8 @@ void Indicator::keep_tip_on_board(float dt) {
     const std::optional<BoardArea> view = gc->board_in_view();
     const float strip_floor = gc->max_y + kRoomAbove;
 
-    // While its place stays put, a few looks a second: a card put down over the text sends it elsewhere
-    // within a few frames. Its own ends moving, its text's size or the view changing look again at once.
+    // While its place holds, a few looks a second: a card put down over the text sends it elsewhere within
+    // a few frames. An end moved by more than a little, a new text size or view looks again at once.
     Look now{{end_at[0], end_at[1]},     ends.size(),      tip_size,
              view.value_or(BoardArea{}), view.has_value(), strip_floor,
              gc->min_x + gc->max_x};
@@ -233,7 +233,7 @@ void Indicator::keep_tip_on_board(float dt) {
 }
 
 bool Indicator::Look::same_as(const Look& o) const {
-    constexpr float kDrift = 0.05f;  // world units an end may move between looks
+    constexpr float kDrift = 0.25f;  // a quarter of a card: an end moved further since is looked at at once
     for (size_t k = 0; k < ends; ++k)
         if (std::abs(at[k].x - o.at[k].x) > kDrift || std::abs(at[k].y - o.at[k].y) > kDrift) return false;
     return ends == o.ends && tip_size == o.tip_size && has_view == o.has_view && view.min_x == o.view.min_x &&
