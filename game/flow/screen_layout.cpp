@@ -651,31 +651,36 @@ void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::Scr
 
 void ScreenLayout::keep_cards_clear() {
     GameController* gc = GameController::instance;
-    eng::Camera* cam = scene().main_camera();
-    if (!gc || !cam || bands_.empty()) return;
+    if (!gc) return;
     if (!seeded_) {
         seeded_ = true;
         for (const eng::Ref<Card>& r : gc->all_card_list)
             if (Card* c = r.get(); c && !c->layout_watch && &c->scene() == &scene()) watch(*c);
     }
-    const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
+    eng::Camera* cam = scene().main_camera();
     // Cards stay inside the board's extent: while no band meets it on screen (the widest zoom-out always
     // keeps it clear), no card can be under one.
-    const WorldBox b = board_extent(*gc);
-    const eng::ScreenBox board = world_box_on_screen(
-        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
     bool reachable_band = false;
-    for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
-    if (!reachable_band) return;
+    float per_px = 0;
+    if (cam && !bands_.empty()) {
+        per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
+        const WorldBox b = board_extent(*gc);
+        const eng::ScreenBox board = world_box_on_screen(
+            *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
+        for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
+    }
     // A card counts as come to rest when it has not moved since its last look, a few frames ago (a frame
     // may run no physics step); only the cards that may have moved since they were last found at rest are
-    // looked at, which keeps the cost per frame small on a full board.
+    // looked at, which keeps the cost per frame small on a full board. While no band can reach the board
+    // only the cards gone from it leave the watch: the others wait for a band to reach them.
     std::vector<eng::Ref<Card>>& slice = watched_[++rest_round_ % kRestSlices];
     size_t kept = 0;
     for (size_t i = 0; i < slice.size(); ++i) {
         Card* c = slice[i].get();
         if (!c) continue;
-        if (keep_clear(*c, *gc, *cam, per_px)) {
+        const bool keep = reachable_band ? keep_clear(*c, *gc, *cam, per_px)
+                                         : c->listed && !c->game_object().destroy_pending();
+        if (keep) {
             if (kept != i) slice[kept] = std::move(slice[i]);
             ++kept;
         } else {
@@ -683,6 +688,7 @@ void ScreenLayout::keep_cards_clear() {
         }
     }
     slice.resize(kept);
+    if (!reachable_band) return;
     // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
     for (CardArray* pack : CardArray::live()) {
         eng::GameObject* root = &pack->game_object();

@@ -312,6 +312,20 @@ TEST_F(CameraTest, ACardLongAtRestAndThenMovedUnderABandIsMovedIntoView) {
     EXPECT_EQ(layout.watched_cards(), before);
 }
 
+// At the widest zoom no band reaches the board: the cards wait in the watch for one that does, but cards
+// gone from the board leave it, so a long game there keeps no trace of every card it ever made.
+TEST_F(CameraTest, CardsGoneFromTheBoardLeaveTheLayoutsWatch) {
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const size_t before = layout.watched_cards();
+    std::vector<fog::Card*> made;
+    for (int i = 0; i < 10; ++i) made.push_back(&spawn(kWood, {static_cast<float>(i % 5) * 1.5f - 3, -2, 0}));
+    frames(60);
+    EXPECT_EQ(layout.watched_cards(), before + 10);
+    for (fog::Card* c : made) c->Destroy_Card(c->transform(), true, false);
+    frames(12);
+    EXPECT_EQ(layout.watched_cards(), before);
+}
+
 // Zoomed in, a card dropped on the band where one already lies just above it is moved to a free spot: put
 // onto the first, the two would push each other, and one back under the band.
 TEST_F(CameraTest, ACardMovedOutFromUnderABandGoesWhereNoCardLies) {
