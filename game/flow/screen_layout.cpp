@@ -734,7 +734,10 @@ bool ScreenLayout::keep_clear(Card& c, const GameController& gc, const eng::Came
     if (!c.listed || c.game_object().destroy_pending()) return false;
     // A card in a stack moves with its root, and leaving the stack changes its parent, which wakes it.
     if (c.parent_card()) return !c.resting_until_moved();
-    if (c.isClick || c.is_dragging) return true;
+    if (c.isClick || c.is_dragging) {
+        c.layout_rest.crowded = false;
+        return true;
+    }
     const eng::Vec3 p = c.transform().position();
     if (!c.layout_rest.came_to_rest(p)) return c.layout_rest.moving || !c.resting_until_moved();
     // The stack's box on screen: the root and every card above it.
@@ -747,11 +750,19 @@ bool ScreenLayout::keep_clear(Card& c, const GameController& gc, const eng::Came
         box = {x0, y0, x1 - x0, y1 - y0};
     }
     const float dy_px = out_of_bands(box);
-    if (dy_px == 0) return true;
+    if (dy_px == 0) {
+        c.layout_rest.crowded = false;
+        return true;
+    }
+    // Put over others the last time, it was pushed back: moved again it would go on so for as long as the
+    // view stays there.
+    if (c.layout_rest.crowded) return true;
     const float n = static_cast<float>(c.cards.size());
     float y = p.y - dy_px * per_px;  // screen y grows downward
     y = std::clamp(y, gc.min_y + 0.3f * (n - 1), gc.max_y);
-    y = clear_spot(c, y, dy_px > 0 ? -1.0f : 1.0f, cam);
+    bool clear = false;
+    y = clear_spot(c, y, dy_px > 0 ? -1.0f : 1.0f, cam, clear);
+    c.layout_rest.crowded = !clear;
     if (y != p.y) {
         c.transform().set_position({p.x, y, p.z});
         c.layout_rest.seen = c.transform().position();
@@ -762,8 +773,8 @@ bool ScreenLayout::keep_clear(Card& c, const GameController& gc, const eng::Came
 // Where along its column, from `y` on away from the band (`dir` in world y), a stack taken out from under a
 // band lies over no other card or pack: dropped onto others it would be pushed straight back under the band.
 // The first such spot still in the board's view and bounds; on a board full there, the one it overlaps
-// fewest at.
-float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Camera& cam) {
+// fewest at (`clear` says which).
+float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Camera& cam, bool& clear) {
     GameController& gc = *GameController::instance;
     const eng::Vec3 p = c.transform().position();
     // The stack's world box, relative to its root.
@@ -783,6 +794,7 @@ float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Cam
     constexpr int kTries = 40;
     float best = y;
     size_t fewest = ~size_t{0};
+    clear = false;
     for (int k = 0; k < kTries; ++k) {
         const float at = y + dir * kStep * static_cast<float>(k);
         if (at < floor || at > gc.max_y) break;
@@ -799,7 +811,10 @@ float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Cam
             });
             if (!own) ++others;
         }
-        if (others == 0) return at;
+        if (others == 0) {
+            clear = true;
+            return at;
+        }
         if (others < fewest) {
             fewest = others;
             best = at;

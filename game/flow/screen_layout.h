@@ -67,7 +67,7 @@ class ScreenLayout : public eng::Behaviour {
     void keep_cards_clear();
     bool keep_clear(Card& c, const GameController& gc, const eng::Camera& cam, float per_px);
     float out_of_bands(const eng::ScreenBox& box) const;
-    float clear_spot(const Card& c, float y, float dir, const eng::Camera& cam);
+    float clear_spot(const Card& c, float y, float dir, const eng::Camera& cam, bool& clear);
     void lay_out_book(const Units& u, float cx, float cy);
 
     eng::Vec2 viewport_{};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/camera.h"
+#include "game/board/card_template.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/day_steps.h"
 #include "game/flow/screen_layout.h"
@@ -310,6 +311,33 @@ TEST_F(CameraTest, ACardLongAtRestAndThenMovedUnderABandIsMovedIntoView) {
     EXPECT_EQ(stone.transform().position(), stack_at);
     frames(60);
     EXPECT_EQ(layout.watched_cards(), before);
+}
+
+// Zoomed in over a column full of cards, a card come to rest under the counters' band has nowhere clear to
+// go in view: put over the card it covers least, it is pushed back under the band, and left there then
+// rather than moved out and pushed back for ever.
+TEST_F(CameraTest, ACardUnderABandWithNoRoomInViewMovesOutOnceAndTheBoardRests) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const eng::ScreenBox view = layout.board_view();
+    const eng::Vec3 top = cam->screen_to_world({view.x + view.w / 2, view.y});
+    const eng::Vec3 bottom = cam->screen_to_world({view.x + view.w / 2, view.y + view.h});
+    std::vector<fog::Card*> column;
+    for (float y = top.y - 0.8f; y > bottom.y + 0.5f; y -= 1.5f)
+        column.push_back(&spawn(kWood, {top.x, y, 0}, false));
+    const eng::Vec3 on_band = cam->screen_to_world({view.x + view.w / 2, view.y + view.h + 20});
+    fog::Card& under = spawn(kWood, {on_band.x, on_band.y, 0}, false);
+    ASSERT_GE(column.size(), 3u);
+    frames(300);
+    column.push_back(&under);
+    for (fog::Card* c : column) EXPECT_EQ(c->rb->velocity(), eng::Vec2{}) << c->transform().position().y;
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j) {
+            const eng::Vec3 d = column[i]->transform().position() - column[j]->transform().position();
+            EXPECT_TRUE(std::abs(d.x) >= fog::kCardWidth - 0.01f || std::abs(d.y) >= fog::kCardHeight - 0.01f)
+                << "cards " << i << " and " << j << " lie over each other";
+        }
 }
 
 // At the widest zoom no band reaches the board: the cards wait in the watch for one that does, but cards
