@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
+#include "game/board/card_template.h"
 #include "game/board/indicator.h"
 #include "game/board/math_tools.h"
 #include "game/board/progress_bar.h"
@@ -209,7 +210,7 @@ eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng:
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {5, false, true, std::nullopt});
+                            ischild, {5, false, true, std::nullopt, eng::Vec2{kCardWidth, kCardHeight}});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

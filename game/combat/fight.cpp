@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "game/board/card_template.h"
 #include "game/board/jump_text.h"
 #include "game/combat/bolt.h"
 #include "game/combat/monster.h"
@@ -302,7 +303,7 @@ void Fight::Get_Card(const std::string& fight_id) {
 
 eng::Vec3 Fight::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {4, true, true, std::nullopt});
+                            ischild, {4, true, true, std::nullopt, eng::Vec2{kCardWidth, kCardHeight}});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

@@ -30,6 +30,11 @@ struct SpotRule {
     // Where the player looks (card centres that show whole): on a side where it cuts into the board, each
     // draw is squeezed into it, so the card lands in sight. The draws themselves stay the same in number.
     std::optional<BoardArea> seen;
+    // The new card's size: when set, the spot moves to the nearest place within `clear_reach` of the draw
+    // where the card covers no card, no card still flying to its place and no pack, so it does not land
+    // over them (with no such place it stays where it was drawn).
+    std::optional<eng::Vec2> clear_of;
+    float clear_reach = 3;
 };
 
 struct Spot {
@@ -39,7 +44,8 @@ struct Spot {
 
 // Where a new card of `id` goes: with `join`, onto the first registered loose stack of that id with room
 // (16 cards at most, not held, not fighting); otherwise a spot on the board more than 2 from `self`, drawn
-// around `origin` first and around `self` after the first miss.
+// around `origin` first and around `self` after the first miss, then moved clear of what lies there when
+// the rule asks (the draws are the same either way).
 Spot find_free_spot(GameController& gc, eng::Random& random, const std::string& id, eng::Vec3 origin,
                     eng::Vec3 self, bool join, const SpotRule& rule);
 

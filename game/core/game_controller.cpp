@@ -309,16 +309,19 @@ void GameController::Show_Board() {
     }
 }
 
-void GameController::Shake_Camera() {
+void GameController::Shake_Camera(float seconds, float strength, int vibrato) {
     if (!camera_obj) return;
     const eng::Engine* engine = scene().services().engine;
     if (engine && (!engine->comfort().camera_shake || engine->comfort().reduced_motion)) return;
-    eng::Ref<eng::GameObject> cam = camera_obj;
-    eng::Vec3 home = cam->transform().position();
-    eng::Scene* sc = &scene();
-    sc->tweens().shake_position(*cam, 0.2f, 0.15f, 10, 90, true).on_complete([cam, home, sc] {
-        if (cam) sc->tweens().move(*cam, home, 0.1f);
-    });
+    eng::Transform& cam = camera_obj->transform();
+    // A finished shake puts the camera back where it began; one cut short must do so by hand, or the new
+    // shake would begin from, and come to rest at, a shaken place.
+    if (camera_shake.active()) {
+        camera_shake.kill();
+        cam.set_position(camera_rest);
+    }
+    camera_rest = cam.position();
+    camera_shake = scene().tweens().shake_position(*camera_obj, seconds, strength, vibrato, 90, true);
 }
 
 std::vector<std::string>* GameController::icon_set(int kind) {

@@ -10,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/render/components.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "game/core/advert_allowance.h"
 #include "game/core/table.h"
 
@@ -41,6 +42,8 @@ class GameController : public eng::Behaviour {
     bool is_gameover = false;
     bool is_day_start = false;
     eng::Ref<eng::GameObject> camera_obj;
+    eng::TweenHandle camera_shake;
+    eng::Vec3 camera_rest{};  // where the camera was when the running shake began
     bool isClick = false;
     eng::Ref<eng::GameObject> cover_card;
     eng::Ref<Card> click_card;
@@ -155,7 +158,9 @@ class GameController : public eng::Behaviour {
     void Check_Storage_Level();
     // Shows the background of the current storage level, and only that one.
     void Show_Board();
-    void Shake_Camera();
+    // Shakes the camera around where it rests. A shake that starts while the last still runs shakes around
+    // the same rest place, so taps in quick succession leave the view where it was.
+    void Shake_Camera(float seconds = 0.2f, float strength = 0.15f, int vibrato = 10);
     std::vector<std::string>* icon_set(int kind);
 
     // The publisher's operations, through the scene's publisher when it has one.

@@ -1,11 +1,15 @@
 #include "game/flow/screens.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/render/screen.h"
 #include "game/board/card_template.h"
@@ -79,8 +83,8 @@ void build_pause(eng::Scene& scene, GameController& gc) {
 void build_describe_panel(eng::Scene& scene, GameController& gc) {
     // Rests below the screen's bottom edge and slides up when a card or shop button is pressed.
     eng::GameObject& holder = ui::node(scene, "Describle_Holder", nullptr, {0, 0}, {0, 0, 0}, {0, 0});
-    eng::GameObject& panel =
-        ui::panel(scene, "Describle_Notice", &holder.transform(), {0, 0}, {230, -120, 0}, {420, 150});
+    eng::GameObject& panel = ui::panel(scene, "Describle_Notice", &holder.transform(), {0, 0}, {230, -120, 0},
+                                       {420, DescribeTip::kBuiltHeight});
     auto& anim = panel.add<eng::Animator>();
     auto& slide = holder.add<FlagAnimation>();
     slide.mode = FlagAnimation::Mode::Down;
@@ -106,6 +110,25 @@ void build_describe_panel(eng::Scene& scene, GameController& gc) {
 
 }  // namespace
 
+namespace {
+
+constexpr float kNameTop = 12, kNameHeight = 30, kTextTop = 6, kBottom = 18;  // padding around the texts
+constexpr float kTextSize = 15;
+constexpr float kBandGap = 4;  // between the panel and the bottom band
+constexpr float kLineHeight = 1.2f * kTextSize;
+
+// Code points of a UTF-8 text, a wide (CJK, emoji) one counting as two.
+float narrow_widths(std::string_view text) {
+    float n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        n += c >= 0xE3 ? 2 : 1;
+    }
+    return n;
+}
+
+}  // namespace
+
 void DescribeTip::update(float dt) {
     GameController* gc = GameController::instance;
     if (!gc || !gc->describle_down) {
@@ -124,30 +147,85 @@ void DescribeTip::update(float dt) {
     auto* slide = game_object().get<FlagAnimation>();
     eng::Camera* cam = scene().main_camera();
     if (!slide || !subject || !cam) return;
+    const eng::Engine* engine = scene().services().engine;
+    fit(*gc, engine ? engine->comfort().text_scale() : 1.0f);
+    // Shorter than built, the panel keeps the edge that faces the band it sits by; low, that edge stays
+    // clear of the bottom band's controls (a built panel may reach into the band: it shows above them).
+    const eng::Vec2 vp = cam->viewport();
+    float low_edge = low_y - kBuiltHeight / 2;
+    const float k = eng::screen_scale(vp);
+    if (const ScreenLayout* layout = ScreenLayout::instance; layout && k > 0) {
+        const eng::ScreenBox view = layout->board_view();
+        if (view.h > 0) low_edge = std::max(low_edge, (vp.y - (view.y + view.h)) / k + kBandGap);
+    }
+    const float low = low_edge + height_ / 2, high = high_y + (kBuiltHeight - height_) / 2;
     const eng::Vec2 at = cam->world_to_screen(subject->transform().position());
-    eng::Vec3 p{centre_x, low_y, 0};
+    eng::Vec3 p{centre_x, low, 0};
     if (sideways) {
-        p = wide_place(*gc, *cam, *subject, at);
+        p = wide_place(*gc, *cam, *subject, at, low, high);
     } else if (at.y > board_middle_px) {
         // Upright the panel spans the window: for a card in the board's lower half it goes to the top.
-        p.y = high_y;
+        p.y = high;
     }
     slide->shown_pos = p;
     slide->hidden_pos.x = p.x;
 }
 
+float DescribeTip::height_for(const std::string& text, float wrap_width, float text_scale) {
+    // Lines by an average glyph a little wider than the font's, and a wrapped line a little short of the
+    // box, so the guess errs toward room to spare.
+    const float glyph = 0.55f * kTextSize * text_scale;
+    const float line_room = std::max(1.0f, 0.9f * wrap_width);
+    float lines = 0;
+    size_t from = 0;
+    while (true) {
+        const size_t end = text.find('\n', from);
+        const std::string_view para =
+            std::string_view(text).substr(from, end == std::string::npos ? std::string::npos : end - from);
+        lines += std::max(1.0f, std::ceil(narrow_widths(para) * glyph / line_room));
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+    const float h = kNameTop + kNameHeight + kTextTop + lines * kLineHeight * text_scale + kBottom;
+    return std::min(kBuiltHeight, h);
+}
+
+// Sizes the panel to its texts and lays its texts out from its top edge.
+void DescribeTip::fit(GameController& gc, float text_scale) {
+    eng::GameObject* panel = gc.describle_notice.get();
+    eng::TextLabel* text = gc.describle_text.get();
+    if (!panel || !text) return;
+    const float h = height_for(text->text(), text->box.x, text_scale);
+    const float text_h = h - kNameTop - kNameHeight - kTextTop - kBottom;
+    auto place_y = [](eng::GameObject* o, float y) {
+        if (!o) return;
+        const eng::Vec3 p = o->transform().local_position();
+        o->transform().set_local_position({p.x, y, p.z});
+    };
+    const float name_y = h / 2 - kNameTop - kNameHeight / 2;
+    if (gc.name_text) place_y(&gc.name_text->game_object(), name_y);
+    if (gc.price_text) place_y(&gc.price_text->game_object(), name_y);
+    place_y(&text->game_object(), h / 2 - kNameTop - kNameHeight - kTextTop - text_h / 2);
+    text->box.y = text_h;
+    if (h == height_) return;
+    height_ = h;
+    if (auto* r = panel->get<eng::ScreenRect>()) r->size.y = h;
+    if (auto* sp = panel->get<eng::SpriteRenderer>()) sp->size.y = h;
+}
+
 // In a wide window the panel may sit at either side, above the bottom band or under the top one. It takes
-// the place that hides least of the board (cards, packs, the shop strip and the sell area), never its own
-// card; on a tie the side away from the card, low before high. Chosen when it opens for a card, and again
-// only when its card (dragged) comes under it, so it does not hop about while the board moves.
+// the place that hides least of the board (cards and packs counting twice, the shop strip and the sell
+// area), never its own card; on a tie the side away from the card, low before high. Chosen when it opens for
+// a card, and again only when its card (dragged) comes under it, so it does not hop about while the board
+// moves.
 eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, eng::GameObject& subject,
-                                  eng::Vec2 at) {
+                                  eng::Vec2 at, float low, float high) {
     const eng::Vec2 vp = cam.viewport();
     const bool card_left = at.x < vp.x * 0.4f;
-    const eng::Vec3 places[] = {{card_left ? right_x : left_x, low_y, 0},
-                                {card_left ? left_x : right_x, low_y, 0},
-                                {card_left ? right_x : left_x, high_y, 0},
-                                {card_left ? left_x : right_x, high_y, 0}};
+    const eng::Vec3 places[] = {{card_left ? right_x : left_x, low, 0},
+                                {card_left ? left_x : right_x, low, 0},
+                                {card_left ? right_x : left_x, high, 0},
+                                {card_left ? left_x : right_x, high, 0}};
     // The panel's box for each place: where it shows now, moved by its way there.
     if (!gc.describle_notice) return places[0];
     const eng::ScreenBox now = eng::screen_box(*gc.describle_notice, vp);
@@ -177,6 +255,9 @@ eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, en
             board.push_back(world_box_on_screen(cam, o.transform().position(), area->size()));
     };
     for (const CardArray* pack : board_packs(scene())) add(pack->game_object());
+    // Cards and packs are what the player works with and looks for; the strip's buttons and the sell area
+    // stay put where the player knows them, so hiding some of those is the lesser harm.
+    const size_t played = board.size();
     for (const Buy_Btn* shop : shop_buttons(scene())) add(shop->game_object());
     if (const eng::GameObject* sell = sell_area(scene())) add(*sell);
 
@@ -186,7 +267,7 @@ eng::Vec3 DescribeTip::wide_place(GameController& gc, const eng::Camera& cam, en
         const eng::ScreenBox b = box_at(places[i]);
         if (covered(b, own) > 0) continue;
         float cost = 0;
-        for (const eng::ScreenBox& o : board) cost += covered(b, o);
+        for (size_t j = 0; j < board.size(); ++j) cost += covered(b, board[j]) * (j < played ? 2.0f : 1.0f);
         if (cost < best_cost) {
             best = i;
             best_cost = cost;

@@ -1,12 +1,16 @@
 #include "game/flow/settings_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/assets.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/render/components.h"
+#include "engine/render/screen.h"
 #include "engine/scene.h"
 #include "game/core/tables.h"
 #include "game/ui/ui.h"
@@ -77,6 +81,41 @@ eng::GameObject* panel_of(eng::Scene& scene) {
     return scene.find(SettingsScreen::kName);
 }
 
+constexpr float kBoxWidth = 560, kButtonWidth = 170, kCaptionWidth = 280, kInset = 35;
+
+void set_width(eng::GameObject& obj, float w) {
+    if (auto* r = obj.get<eng::ScreenRect>()) r->size.x = w;
+    if (auto* sp = obj.get<eng::SpriteRenderer>()) sp->size.x = w;
+}
+
+void put_x(eng::GameObject& obj, float x) {
+    const eng::Vec3 p = obj.transform().local_position();
+    obj.transform().set_local_position({x, p.y, p.z});
+}
+
+// The box as wide as it was drawn where the window allows, narrower on a narrow one (an upright phone):
+// the captions keep to its left edge, the buttons to its right, and a caption that would reach the
+// button shrinks to fit.
+void fit_box(eng::GameObject& box, float window_units) {
+    const float w = std::min(kBoxWidth, window_units - 20);
+    if (box.get<eng::SpriteRenderer>() && box.get<eng::SpriteRenderer>()->size.x == w) return;
+    set_width(box, w);
+    const float inner = w / 2 - kInset;
+    const float button_x = inner - kButtonWidth / 2;
+    const float caption_w = std::min(kCaptionWidth, button_x - kButtonWidth / 2 + inner - 10);
+    for (eng::Transform* c : box.transform().children()) {
+        eng::GameObject& o = c->game_object();
+        const std::string& n = o.name;
+        if (n.size() > 8 && n.compare(n.size() - 8, 8, "_Caption") == 0) {
+            put_x(o, -inner + caption_w / 2);
+            set_width(o, caption_w);
+            if (auto* t = o.get<eng::TextLabel>()) t->box.x = caption_w;
+        } else if (n.rfind("Settings_", 0) == 0 && n != "Settings_Close" && n != "Settings_Title") {
+            put_x(o, button_x);
+        }
+    }
+}
+
 }  // namespace
 
 void SettingsScreen::update(float) {
@@ -91,6 +130,12 @@ void SettingsScreen::update(float) {
                 if (v.rfind("ui_", 0) == 0 && texts_) v = texts_->get(v);
                 label->set_text(v);
             }
+    const eng::Camera* cam = scene().main_camera();
+    if (cam && transform().child_count() > 0) {
+        const eng::Vec2 vp = cam->viewport();
+        const float k = eng::screen_scale(vp);
+        if (k > 0) fit_box(transform().child(0)->game_object(), cam->safe_area().w / k);
+    }
 }
 
 eng::GameObject& build_settings_screen(eng::Scene& scene, eng::Transform* open_parent, eng::Vec2 open_anchor,
@@ -105,16 +150,16 @@ eng::GameObject& build_settings_screen(eng::Scene& scene, eng::Transform* open_p
     screen.texts_ = texts.get();
     screen.keep_ = texts;
     eng::GameObject& box = ui::panel(scene, "Settings_Box", &mask.transform(), {0.5f, 0.5f}, {0, 0, 0},
-                                     {560, 600}, {0.13f, 0.12f, 0.11f, 1});
+                                     {kBoxWidth, 600}, {0.13f, 0.12f, 0.11f, 1});
     ui::label(scene, "Settings_Title", &box.transform(), {0, 260, 0}, texts->get("ui_settings"), 34,
               ui::Style::text);
     float y = 190;
     for (const Row& row : rows()) {
         ui::label(scene, std::string(row.control) + "_Caption", &box.transform(), {-110, y, 0},
-                  texts->get(row.key), 20, ui::Style::text, eng::TextAlign::Left, {280, 40});
+                  texts->get(row.key), 20, ui::Style::text, eng::TextAlign::Left, {kCaptionWidth, 40});
         auto step = row.step;
         eng::GameObject& b = ui::button(scene, row.control, &box.transform(), {0.5f, 0.5f}, {160, y, 0},
-                                        {170, 52}, "", [&scene, step] {
+                                        {kButtonWidth, 52}, "", [&scene, step] {
                                             eng::Engine* engine = scene.services().engine;
                                             if (!engine) return;
                                             eng::Comfort c = engine->comfort();

@@ -63,14 +63,8 @@ eng::GameObject* Buy_Btn::Buy_Click() {
     }
     eng::Scene& sc = scene();
 
-    if (gc.camera_obj) {
-        eng::Ref<eng::GameObject> cam = gc.camera_obj;
-        eng::Vec3 home = cam->transform().position();
-        eng::Scene* s = &sc;
-        sc.tweens().shake_position(*cam, 0.1f, 0.3f, 10, 90, true).on_complete([cam, home, s] {
-            if (cam) s->tweens().move(*cam, home, 0.1f);
-        });
-    }
+    // A short jolt: at ten swings a second a tenth of a second would not swing at all.
+    gc.Shake_Camera(0.1f, 0.3f, 30);
 
     float r = sc.random().real_range(-1.5f, 1.5f);
     eng::Vec3 at = transform().position();

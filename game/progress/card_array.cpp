@@ -247,7 +247,8 @@ void CardArray::Start_Click() {
 eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
     GameController& gc = *GameController::instance;
     // The player is looking at the pack they tap: its cards land where they show whole, not past the sides
-    // of an upright window, and as far inside again as the camera may still be shaking from the last tap.
+    // of an upright window, and as far inside again as the camera may still be shaking from the last tap;
+    // and clear of each other anywhere in that view, however far from the draw.
     constexpr float kShake = 0.15f;
     std::optional<BoardArea> seen = gc.board_in_view();
     if (seen) {
@@ -257,7 +258,7 @@ eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool is
         seen->max_y -= kCardHeight / 2 + kShake;
     }
     Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
-                            {4, false, false, seen});
+                            {4, false, false, seen, eng::Vec2{kCardWidth, kCardHeight}, 8});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

@@ -7,7 +7,9 @@
 #include "app/script.h"
 #include "common/game_fixture.h"
 #include "common/log_capture.h"
+#include "engine/camera.h"
 #include "engine/render/headless/headless_renderer.h"
+#include "engine/render/screen.h"
 
 namespace {
 
@@ -98,3 +100,30 @@ TEST_F(SettingsTest, AStoredValueOutOfRangeFallsBackWithAWarning) {
 }
 
 }  // namespace
+
+// However narrow the window, the panel and each row's caption and button show whole, side by side.
+TEST_F(SettingsTest, ThePanelFitsTheWindowWithEachCaptionBesideItsButton) {
+    boot();
+    click_all({"Open_Settings"});
+    const char* rows[] = {"Settings_Master", "Settings_Mute",   "Settings_Effects", "Settings_Fullscreen",
+                          "Settings_Shake",  "Settings_Motion", "Settings_Text"};
+    for (eng::Vec2 size : {eng::Vec2{540, 1200}, eng::Vec2{360, 640}, eng::Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" +
+                     std::to_string(static_cast<int>(size.y)));
+        eng::HeadlessRenderer window_of(size, 1);
+        engine->set_renderer(&window_of);
+        engine->frame(fogtest::kFrame);
+        const eng::ScreenBox window{0, 0, size.x, size.y};
+        const eng::ScreenBox box = eng::screen_box(*scene().find("Settings_Box"), size);
+        EXPECT_TRUE(window.contains(box)) << box.x << " " << box.w;
+        for (const char* row : rows) {
+            const eng::ScreenBox button = eng::screen_box(*scene().find(row), size);
+            const eng::ScreenBox caption =
+                eng::screen_box(*scene().find(std::string(row) + "_Caption"), size);
+            EXPECT_TRUE(box.contains(button)) << row;
+            EXPECT_TRUE(box.contains(caption)) << row;
+            EXPECT_FALSE(caption.overlaps(button)) << row;
+        }
+        engine->set_renderer(&renderer);
+    }
+}

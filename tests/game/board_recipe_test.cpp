@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "game/board/card_template.h"
 #include "game/board/math_tools.h"
 #include "game/board/recipe_book.h"
 #include "game/board_fixture.h"
@@ -198,6 +200,33 @@ TEST_F(RecipeTest, FreeSpotsKeepAwayFromTheSearcherAndStayOnTheBoard) {
         EXPECT_FALSE(c.find_child);
         ASSERT_GT(eng::distance(p, c.transform().position()), 2);
         ASSERT_TRUE(p.x >= gc().min_x && p.x <= gc().max_x && p.y >= gc().min_y && p.y <= gc().max_y);
+    }
+}
+
+// A made card lands clear of the cards around, those at rest and those still flying to their place, when
+// there is room near where it was drawn; the draws themselves stay the same.
+TEST_F(RecipeTest, MadeCardsLandClearOfTheCardsAround) {
+    gc().is_day_start = false;  // nothing moves on its own
+    Card& maker = spawn(kVillager, {0, -1, 0});
+    for (eng::Vec3 at :
+         {eng::Vec3{-2.6f, -1, 0}, eng::Vec3{2.6f, -1, 0}, eng::Vec3{-1, 0.4f, 0}, eng::Vec3{1.4f, -2.6f, 0}})
+        spawn(kStone, at);
+    // Made at the maker, still on its way to the right-hand corner.
+    Card& flying = gc().make_card(kWood, {0, -1, 0}, {4.5f, 0.2f, 0});
+    frames(1);
+    ASSERT_FALSE(flying.is_start);
+    auto overlaps = [](eng::Vec3 a, eng::Vec3 b) {
+        return std::abs(a.x - b.x) < fog::kCardWidth && std::abs(a.y - b.y) < fog::kCardHeight;
+    };
+    for (int i = 0; i < 200; ++i) {
+        const eng::Vec3 p = maker.Find_Pos(kBerry, maker.transform().position(), true);
+        ASSERT_GT(eng::distance(p, maker.transform().position()), 2);
+        ASSERT_TRUE(gc().on_board(p));
+        for (const auto& ref : gc().all_card_list) {
+            const eng::Vec3 other = ref->is_start ? ref->transform().position() : ref->spawn_pos;
+            ASSERT_FALSE(overlaps(p, other)) << "draw " << i << " at " << p.x << "," << p.y << " over "
+                                             << ref->objectID << " at " << other.x << "," << other.y;
+        }
     }
 }
 

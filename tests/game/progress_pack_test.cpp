@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/board/indicator.h"
@@ -138,6 +139,50 @@ TEST_P(PackTapTest, ShortMovesTapLongerOnesDrag) {
 
 INSTANTIATE_TEST_SUITE_P(Moves, PackTapTest,
                          ::testing::Values(TapCase{0.0f, 1}, TapCase{0.1f, 1}, TapCase{0.11f, 0}));
+
+// Each tap and each purchase shakes the camera; a player tapping quickly starts the next shake before the
+// last has ended, and the view must still come to rest where it was.
+TEST_F(PackTest, QuickTapsAndAPurchaseLeaveTheCameraWhereItRests) {
+    clear_board();
+    gc().is_day_start = true;
+    CardArray& pack = pack_at({2, -1, 0}, {kWood}, {100}, 4);
+    eng::Transform& cam = gc().camera_obj->transform();
+    const eng::Vec3 rest = cam.position();
+    float moved = 0;
+    for (int i = 0; i < 3; ++i) {
+        tap(pack);
+        moved = std::max(moved, (cam.position() - rest).length());
+    }
+    ASSERT_GT(moved, 0.01f) << "the taps shake the camera";
+    shop("1").Buy_Click();  // a stronger, shorter shake cut into the running one
+    frames(2);
+    tap(pack);
+    seconds(1);
+    EXPECT_NEAR(cam.position().x, rest.x, 1e-5);
+    EXPECT_NEAR(cam.position().y, rest.y, 1e-5);
+    EXPECT_NEAR(cam.position().z, rest.z, 1e-5);
+}
+
+TEST_F(PackTest, WithShakingOffNeitherATapNorAPurchaseMovesTheCamera) {
+    clear_board();
+    gc().is_day_start = true;
+    eng::Comfort c = engine->comfort();
+    c.camera_shake = false;
+    engine->set_comfort(c);
+    CardArray& pack = pack_at({2, -1, 0}, {kWood}, {100}, 2);
+    eng::Transform& cam = gc().camera_obj->transform();
+    const eng::Vec3 rest = cam.position();
+    auto still = [&](const char* after) {
+        for (int i = 0; i < 12; ++i) {
+            frames(1);
+            ASSERT_LT((cam.position() - rest).length(), 1e-6f) << after << ", frame " << i;
+        }
+    };
+    shop("1").Buy_Click();
+    still("the purchase");
+    tap(pack);
+    still("the tap");
+}
 
 TEST_F(PackTest, DragsOnlyWhileTheDayRuns) {
     clear_board();

@@ -131,11 +131,17 @@ TEST_F(ControlsTest, DescribePanelOpensOnceAndHidesAZeroPrice) {
     eng::Vec3 open_at = gc().describle_notice->transform().position();
     EXPECT_GT(open_at.y, rest.y);
 
-    // Open already: only the texts change, the panel stays where it is.
+    // Open already: only the texts change, the panel stays where it is (its lower edge: it is as tall as
+    // its text needs).
+    auto lower_edge = [&] {
+        return gc().describle_notice->transform().position().y -
+               gc().describle_notice->get<eng::ScreenRect>()->size.y / 2;
+    };
+    const float open_edge = lower_edge();
     press_card(villager);
     EXPECT_EQ(gc().name_text->text(), gc().Get(kVillager));
     EXPECT_FALSE(price_shown());
-    EXPECT_EQ(gc().describle_notice->transform().position().y, open_at.y);
+    EXPECT_FLOAT_EQ(lower_edge(), open_edge);
 
     fog::Buy_Btn& shop = a_shop();
     shop.cost_value = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/camera.h"
 #include "engine/render/screen.h"
@@ -10,6 +11,7 @@
 #include "game/core/free_spot.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/screen_layout.h"
+#include "game/flow/screens.h"
 #include "game/progress/buy_btn.h"
 #include "game/progress/card_array.h"
 #include "game/progress/progress_lookup.h"
@@ -214,6 +216,7 @@ struct PackView {
     eng::Vec2 window;
     bool closest;  // zoomed in as far as it goes, else the window's first view
     float pan_x;   // camera moved sideways by this much before the taps
+    bool room;     // the view has room for every card of the pack clear of the others
     friend void PrintTo(const PackView& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -243,16 +246,23 @@ TEST_P(PackCardsInView, EveryReleasedCardShowsWhole) {
             EXPECT_TRUE(view.contains(box, 1)) << ref->objectID << " lands at " << ref->spawn_pos.x << ","
                                                << ref->spawn_pos.y << ": " << box.x << "," << box.y;
             EXPECT_TRUE(gc().on_board(ref->spawn_pos));
+            // Nor over another card dealt just before it, still flying to its place.
+            for (const auto& other : gc().all_card_list) {
+                if (other == ref || !c.room) continue;
+                const eng::Vec3 d = other->spawn_pos - ref->spawn_pos;
+                EXPECT_FALSE(std::abs(d.x) < fog::kCardWidth && std::abs(d.y) < fog::kCardHeight)
+                    << ref->objectID << " lands over " << other->objectID;
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PackCardsInView,
-                         ::testing::Values(PackView{"phone", {540, 960}, false, 0},
-                                           PackView{"tall_phone", {540, 1200}, false, 0},
-                                           PackView{"phone_closest_panned", {540, 960}, true, 1},
-                                           PackView{"desktop", {1280, 720}, false, 0},
-                                           PackView{"desktop_closest", {1280, 720}, true, -1}),
+                         ::testing::Values(PackView{"phone", {540, 960}, false, 0, true},
+                                           PackView{"tall_phone", {540, 1200}, false, 0, true},
+                                           PackView{"phone_closest_panned", {540, 960}, true, 1, false},
+                                           PackView{"desktop", {1280, 720}, false, 0, true},
+                                           PackView{"desktop_closest", {1280, 720}, true, -1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BubbleCase {
@@ -489,5 +499,81 @@ TEST_F(SafeAreaTest, ATopRowCardTakesEveryPressOnItsFace) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+using namespace screenstest;
+
+struct PanelCase {
+    const char* name;
+    eng::Vec2 window;
+    bool row_clear;  // the board's bottom row lies far enough above the band for a one-line panel
+    friend void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DescribePanelHeight : public SafeAreaTest, public ::testing::WithParamInterface<PanelCase> {};
+
+// The describe panel is as tall as its text needs: a one-line text hides less of the board's row by the
+// band (where the row lies high enough, none of it), a longer one grows it (up to its built height) from the
+// same edge, and its text keeps inside.
+TEST_P(DescribePanelHeight, GrowsWithItsTextFromTheEdgeByTheBand) {
+    const eng::Vec2 size = GetParam().window;
+    window(size, 1, {0, 0, size.x, size.y});
+    eng::Camera& cam = *scene().main_camera();
+    const eng::ScreenBox view = fog::ScreenLayout::instance->board_view();
+    // Described high on the board, the panel goes low (in a wide window to the right, by the band's
+    // controls); a card lies in the board's bottom row.
+    const eng::Vec3 high = cam.screen_to_world({view.x + view.w * 0.3f, view.y + view.h * 0.2f});
+    fog::Card& tapped = spawn("71010000000001", {high.x, high.y, 0}, false);
+    fog::Card& low = spawn("71010000000004", {high.x, gc().min_y, 0}, false);
+    frames(40);
+    const eng::Vec3 at = tapped.transform().position();
+    press(at);
+    release(at);
+    seconds(0.5);
+    ASSERT_TRUE(gc().describle_down);
+    const eng::ScreenBox short_panel = eng::screen_box(*gc().describle_notice, size);
+    const eng::ScreenBox row =
+        fog::world_box_on_screen(cam, low.transform().position(), {fog::kCardWidth, fog::kCardHeight});
+    // Rows of the bottom card that the panel hides, drawn as short as it is and as tall as built.
+    const float k = eng::screen_scale(size);
+    const float bottom = short_panel.y + short_panel.h;
+    auto hidden = [&](float top) {
+        return std::max(0.0f, std::min(bottom, row.y + row.h) - std::max(top, row.y));
+    };
+    const float built = hidden(bottom - fog::DescribeTip::kBuiltHeight * k);
+    EXPECT_LT(hidden(short_panel.y), built) << "panel top " << short_panel.y << ", card top " << row.y;
+    if (GetParam().row_clear) {
+        EXPECT_EQ(hidden(short_panel.y), 0.0f) << "panel top " << short_panel.y << ", card top " << row.y;
+    }
+    EXPECT_TRUE((eng::ScreenBox{0, 0, size.x, size.y}.contains(short_panel)));
+    for (const auto& ctl : fog::screen_controls(scene())) {
+        if (ctl.shown) {
+            EXPECT_FALSE(short_panel.overlaps(ctl.rect)) << "the panel runs under " << ctl.name;
+        }
+    }
+
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "stone and wood ";
+    gc().describle_text->set_text(words + "\n" + words);
+    frames(2);
+    const eng::ScreenBox tall = eng::screen_box(*gc().describle_notice, size);
+    EXPECT_GT(tall.h, short_panel.h);
+    EXPECT_LE(tall.h, fog::DescribeTip::kBuiltHeight * k + 0.5f);
+    EXPECT_NEAR(tall.y + tall.h, short_panel.y + short_panel.h, 0.5f) << "the lower edge stays";
+    const eng::GameObject& text = gc().describle_text->game_object();
+    const eng::Vec2 text_px = eng::screen_position(text, size);
+    const eng::Vec2 box = gc().describle_text->box;
+    EXPECT_GE(text_px.y - box.y * k / 2, tall.y - 0.5f);
+    EXPECT_LE(text_px.y + box.y * k / 2, tall.y + tall.h + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DescribePanelHeight,
+                         ::testing::Values(PanelCase{"phone", {540, 960}, false},
+                                           PanelCase{"tall_phone", {540, 1200}, true},
+                                           PanelCase{"desktop", {1280, 720}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
