@@ -405,9 +405,7 @@ void KeptBoard::update_extras(SaveDelta& out) {
     }
 }
 
-void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
-    out.clear();
-    scene.take_changes(changed_, gone_);
+void KeptBoard::update_stacks(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
     // Addresses of freed objects, looked up and never followed; the next object made at one is new to us.
     // A freed card leaves the index when the stacks that listed it are read again.
     for (const eng::GameObject* g : gone_) {
@@ -474,8 +472,6 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     }
 
     SaveSnapshot& d = out.changed;
-    d.current_time = gc.current_load_value;
-    d.day_num = gc.day_num;
     walk_.clear();
     for (const std::uint32_t r : dirty_) {
         Row& row = rows_[r];
@@ -512,6 +508,16 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         rows_[r].members = members_;
         for (const eng::GameObject* m : members_) row_of_member_.insert(m, r);
     }
+}
+
+void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
+    out.clear();
+    out.changed.current_time = gc.current_load_value;
+    out.changed.day_num = gc.day_num;
+    scene.take_changes(changed_, gone_);
+    // A board at rest: nothing of its stacks is looked at.
+    if (!started_ || !changed_.empty() || !gone_.empty() || scene.roots_version() != roots_version_)
+        update_stacks(scene, gc, out);
     update_extras(out);
 
 #ifdef FOGBOUND_ASSERTS
@@ -554,7 +560,7 @@ void ExportSceneInfoToXML::ExportXML() {
 void ExportSceneInfoToXML::Save_Later() {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    kept_.update(scene(), *gc, next_);
+    kept_.update(scene(), *gc, *next_);
     // The worker keeps the board the deltas so far make, so every delta goes to it, even one of an empty
     // board (which it does not write: the last save stays as it was).
     if (!worker_) worker_ = std::make_unique<SaveWorker>(save_path(scene()));

@@ -92,6 +92,7 @@ class KeptBoard {
     void drop_row(std::uint32_t r);
     void mark(const eng::GameObject* object, bool relist = false);
     void mark_row(std::uint32_t r);
+    void update_stacks(eng::Scene& scene, const GameController& gc, SaveDelta& out);
     void update_extras(SaveDelta& out);
 
     std::vector<Row> rows_;
@@ -154,7 +155,7 @@ class ExportSceneInfoToXML : public eng::Behaviour {
   private:
     eng::TweenHandle notice_hide_;
     KeptBoard kept_;
-    SaveDelta next_;
+    std::unique_ptr<SaveDelta> next_ = std::make_unique<SaveDelta>();
     std::unique_ptr<SaveWorker> worker_;
 };
 

@@ -18,12 +18,12 @@ SaveWorker::~SaveWorker() {
     thread_.join();
 }
 
-void SaveWorker::submit(SaveDelta& delta) {
+void SaveWorker::submit(std::unique_ptr<SaveDelta>& delta) {
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (has_waiting_) {
-            waiting_.append(delta);
+            waiting_->append(*delta);
         } else {
             std::swap(delta, waiting_);
             has_waiting_ = true;
@@ -84,8 +84,8 @@ void SaveWorker::run() {
         busy_ = true;
         lock.unlock();
 
-        write(writing_);
-        writing_.clear();
+        write(*writing_);
+        writing_->clear();
 
         lock.lock();
         busy_ = false;

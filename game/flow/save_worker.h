@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,8 +33,9 @@ class SaveWorker {
     SaveWorker(const SaveWorker&) = delete;
     SaveWorker& operator=(const SaveWorker&) = delete;
 
-    // Takes the delta; the caller's buffer is left for it to clear and fill next time.
-    void submit(SaveDelta& delta);
+    // Takes the delta and leaves the caller another buffer to clear and fill next time. Buffers change hands
+    // by pointer: a handover touches none of their lines, which the other thread last wrote.
+    void submit(std::unique_ptr<SaveDelta>& delta);
     // Returns once nothing is waiting or being written; a delta waiting for a dozing worker is taken now.
     void wait_idle();
     // A snapshot is waiting or being written.
@@ -51,8 +53,8 @@ class SaveWorker {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    SaveDelta waiting_;
-    SaveDelta writing_;
+    std::unique_ptr<SaveDelta> waiting_ = std::make_unique<SaveDelta>();
+    std::unique_ptr<SaveDelta> writing_ = std::make_unique<SaveDelta>();
     SaveMirror mirror_;  // the worker's own: the board as the deltas so far leave it
     SaveSnapshot flat_;
     SaveFile file_;  // the worker's own: the snapshot as a file, then its text

@@ -328,9 +328,9 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
     int writes = 0;
     {
         fog::SaveWorker worker(path.string());
-        fog::SaveDelta next;
+        auto next = std::make_unique<fog::SaveDelta>();
         for (int day = 1; day <= 200; ++day) {
-            fog::whole_delta(sample_snapshot(day), next);
+            fog::whole_delta(sample_snapshot(day), *next);
             worker.submit(next);
         }
         worker.wait_idle();
@@ -339,7 +339,7 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
         writes = worker.writes();
         EXPECT_GE(writes, 1);
         EXPECT_LE(writes, 200);
-        fog::whole_delta(sample_snapshot(201), next);
+        fog::whole_delta(sample_snapshot(201), *next);
         worker.submit(next);
     }  // the end of the worker waits for the last one
     fog::Table n = names();
@@ -367,13 +367,13 @@ TEST(SaveWorkerTest, ASaveLandsByItselfWhetherTheWorkerDozesOrSleeps) {
     for (const Case& c : {Case{"dozing", std::chrono::minutes(1), 0}, Case{"asleep", {}, 1}}) {
         SCOPED_TRACE(c.name);
         fog::SaveWorker worker(path.string(), c.doze, std::chrono::milliseconds(5));
-        fog::SaveDelta next;
-        fog::whole_delta(sample_snapshot(1), next);
+        auto next = std::make_unique<fog::SaveDelta>();
+        fog::whole_delta(sample_snapshot(1), *next);
         worker.submit(next);
         worker.wait_idle();
         ASSERT_EQ(worker.writes(), 1);
         const int wakes = worker.wakes();
-        fog::whole_delta(sample_snapshot(2), next);
+        fog::whole_delta(sample_snapshot(2), *next);
         worker.submit(next);
         for (int ms = 0; ms < 30000 && worker.writes() < 2; ++ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
