@@ -253,12 +253,15 @@ BENCHMARK(BM_SnapshotText2000Stacks)->Unit(benchmark::kMicrosecond);
 // points, saving or not, so the clocks themselves cost every kind of frame the same.
 // A game saves every 3 s, long after the last write landed, so the worker is idle when a save comes; here
 // frames run back to back, 181 of them in a few milliseconds, so the benchmark waits for the last save to
-// land a little before the next one is due (outside any frame's time). With a save every frame (range 1)
-// it never waits and the worker never rests: the worst case, not the game's.
+// land a while before the next one is due (outside any frame's time). The first frames after such a wait
+// find the caches cold and cost up to three times a plain frame, so they are counted as none of the three
+// kinds. With a save every frame (range 1) it never waits and the worker never rests: the worst case, not
+// the game's.
 void BM_SaveCadence2000Stacks(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
     constexpr int kPhases = 6;   // frames per physics cycle: five 0.02 s steps in six 60 Hz frames
-    constexpr int kSettle = 30;  // frames run between the last save landing and the next one
+    constexpr int kSettle = 60;  // frames run between the last save landing and the next one
+    constexpr int kRewarm = 15;  // frames after a wait that are not counted
     const int every = static_cast<int>(state.range(0));
     Board b;
     b.load_spread_and_settle();  // only the saves this benchmark hands over
@@ -271,10 +274,14 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     std::vector<Timed> saving, writing, plain;
     std::vector<double> handover, cpu_handover;
     long frame = 0;
+    int since_wait = kRewarm;
     for (auto _ : state) {
         const int phase = static_cast<int>(frame % kPhases);
         const bool save = frame % every == 0;
-        if (every > kSettle && frame % every == every - kSettle) writer->Wait_Saves();
+        if (every > kSettle && frame % every == every - kSettle) {
+            writer->Wait_Saves();
+            since_wait = 0;
+        }
         ++frame;
         const bool busy = writer->saving();
         const auto t0 = clock::now();
@@ -290,7 +297,11 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
             cpu_handover.push_back(c1 - c0);
         }
         const Timed t{phase, std::chrono::duration<double, std::micro>(t2 - t0).count(), c2 - c0};
-        (save ? saving : busy ? writing : plain).push_back(t);
+        if (save)
+            saving.push_back(t);
+        else if (since_wait >= kRewarm)
+            (busy ? writing : plain).push_back(t);
+        ++since_wait;
     }
     writer->Wait_Saves();
     auto report = [&](const char* prefix, double Timed::*us) {
