@@ -187,9 +187,9 @@ BENCHMARK(BM_SaveChangedStacks)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The whole board copied after a second of frames, every stack given a new number first, as
-// BM_SaveChangedStacks/2000 meets it: what a save that read every stack again costs, the yardstick for a
-// save of a board where everything changed.
+// The whole board copied after a second of frames, every stack given a new number first and the worker
+// having written the board just before, as BM_SaveChangedStacks/2000 meets it: what a save that read every
+// stack again costs, the yardstick for a save of a board where everything changed.
 void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
     Board b;
     b.load_spread_and_settle();
@@ -204,6 +204,8 @@ void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
     std::vector<fog::Card*> roots;
     for (eng::GameObject* root : b.scene().root_objects())
         if (fog::Card* c = root->get<fog::Card>(); c && root->active_self()) roots.push_back(c);
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    writer->ExportXML();
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -215,6 +217,7 @@ void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
         fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept[at]);
         state.SetIterationTime((thread_cpu_us() - c0) / 1e6);
         at = (at + 1) % 3;
+        writer->ExportXML();
     }
     state.counters["cards"] = static_cast<double>(kept[0].cards.size());
 }
