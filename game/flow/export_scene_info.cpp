@@ -282,9 +282,8 @@ void snapshot_board(eng::Scene& scene, const GameController& gc, SaveSnapshot& o
 
 }  // namespace
 
-void RowIndex::grow() {
+void RowIndex::grow(size_t size) {
     std::vector<Slot> old = std::move(slots_);
-    const size_t size = old.empty() ? 64 : old.size() * 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
@@ -293,8 +292,12 @@ void RowIndex::grow() {
         if (s.key) insert(s.key, s.row);
 }
 
+void RowIndex::reserve(size_t n) {
+    if (n * 2 > slots_.size()) grow(std::bit_ceil(std::max<size_t>(64, n * 2)));
+}
+
 void RowIndex::insert(const void* key, std::uint32_t row) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if ((used_ + 1) * 2 > slots_.size()) grow(slots_.empty() ? 64 : slots_.size() * 2);
     // Every pair of a key lies between its home and the next empty slot, so one walk finds a copy or the
     // place for it.
     for (size_t i = home(key);; i = (i + 1) & mask_) {
@@ -433,6 +436,10 @@ void KeptBoard::update_stacks(eng::Scene& scene, const GameController& gc, SaveD
         ++pass_;
         extras_.clear();
         next_order_.clear();
+        // A first look at a large board lists every stack and card at once: room for them, not one doubling
+        // after another.
+        row_of_root_.reserve(scene.root_objects().size());
+        row_of_member_.reserve(scene.root_objects().size() + gc.all_card_list.size());
         for (eng::GameObject* root : scene.root_objects()) {
             if (!root->active_self() || root->destroy_pending()) continue;
             std::uint32_t r = 0;

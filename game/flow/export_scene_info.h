@@ -37,6 +37,8 @@ class RowIndex {
             if (s.key == key) f(s.row);
         }
     }
+    // Room for n pairs without growing.
+    void reserve(size_t n);
     // The first row of key, if any.
     bool find(const void* key, std::uint32_t& row) const;
     // Asks for the line a look-up of key starts at; a hint only.
@@ -53,7 +55,7 @@ class RowIndex {
     size_t home(const void* key) const {
         return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
-    void grow();
+    void grow(size_t size);
 
     std::vector<Slot> slots_;  // a power of two of them, at most half full
     size_t mask_ = 0;

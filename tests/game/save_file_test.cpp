@@ -468,6 +468,7 @@ TEST(RowIndexTest, FindsEveryRowOfAKeyThroughAnyMixOfInsertsAndErases) {
         return got;
     };
     for (int step = 0; step < 20000; ++step) {
+        if (step == 10000) index.reserve(1000);  // every pair moves to a larger table
         const void* key = &objects[key_of(rng) * 8];
         const auto row = static_cast<std::uint32_t>(row_of(rng));
         if (op(rng) == 0) {
