@@ -123,9 +123,10 @@ namespace {
 // kKeptBars: a root card's timer bar is read from the copy the card keeps (Card::kept_bar) rather than from
 // the bar's own objects.
 // known: when not null, the card of each root, already found (a kept row's); the roots are then known to be
-// saved card roots and only what the save writes is read.
+// saved card roots and only what the save writes is read. relist (with known): set for each root whose
+// card's stack lists changed (Card::list_changed), read while its card is at hand.
 template <bool kKeptBars>
-void snapshot_rows(const std::vector<eng::GameObject*>& roots, const Card* const* known,
+void snapshot_rows(const std::vector<eng::GameObject*>& roots, const Card* const* known, std::uint8_t* relist,
                    const GameController& gc, SaveSnapshot& out) {
     // A save reads a few words from each of thousands of objects spread over the heap, and one walk would
     // wait for each cache miss in turn. Roots go in batches instead, each walked a few times: every walk
@@ -181,6 +182,7 @@ void snapshot_rows(const std::vector<eng::GameObject*>& roots, const Card* const
         }
         for (size_t i = 0; i < n; ++i) {
             if (const Card* c = found[i].card) {
+                if (relist && c->list_changed) relist[begin + i] = 1;
                 ahead_all(c->cards.data(), c->cards.size());
                 ahead_all(c->cards_id.data(), c->cards_id.size());
             }
@@ -277,7 +279,7 @@ void snapshot_board(eng::Scene& scene, const GameController& gc, SaveSnapshot& o
     out.clear();
     out.current_time = gc.current_load_value;
     out.day_num = gc.day_num;
-    snapshot_rows<kKeptBars>(scene.root_objects(), nullptr, gc, out);
+    snapshot_rows<kKeptBars>(scene.root_objects(), nullptr, nullptr, gc, out);
 }
 
 }  // namespace
@@ -493,17 +495,20 @@ void KeptBoard::update_stacks(eng::Scene& scene, const GameController& gc, SaveD
         std::sort(walk_.begin(), walk_.end(), [](const Dirty& a, const Dirty& b) { return a.root < b.root; });
     dirty_roots_.clear();
     dirty_cards_.clear();
+    relist_.clear();
     for (const Dirty& w : walk_) {
         dirty_roots_.push_back(const_cast<eng::GameObject*>(w.root));
         dirty_cards_.push_back(rows_[w.row].card);
+        relist_.push_back(rows_[w.row].relist);
         out.rows.push_back(w.row);
     }
-    snapshot_rows<true>(dirty_roots_, dirty_cards_.data(), gc, d);
+    snapshot_rows<true>(dirty_roots_, dirty_cards_.data(), relist_.data(), gc, d);
     FOG_ASSERT(d.stacks.size() == out.rows.size());
     // The objects whose change marks each row read again: its root and the cards it lists.
     // Mostly a stack's numbers changed and its cards are the ones it had: the index is left as it is.
-    for (const std::uint32_t r : out.rows) {
-        if (!rows_[r].relist && !rows_[r].card->list_changed) continue;
+    for (size_t n = 0; n < out.rows.size(); ++n) {
+        if (!relist_[n]) continue;
+        const std::uint32_t r = out.rows[n];
         rows_[r].relist = false;
         rows_[r].card->list_changed = false;
         members_.clear();

@@ -110,6 +110,7 @@ class KeptBoard {
     std::vector<Dirty> walk_;
     std::vector<eng::GameObject*> dirty_roots_;
     std::vector<const Card*> dirty_cards_;
+    std::vector<std::uint8_t> relist_;  // of each row read: which cards it holds is to be looked at again
     std::vector<const eng::GameObject*> members_;
     std::vector<const eng::GameObject*> changed_, gone_;
     std::uint64_t roots_version_ = 0, pass_ = 0;

@@ -295,6 +295,7 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
         EXPECT_EQ(file(), fog::write_save_text(direct_save(scene(), gc())));
     };
     saved_as_is("the first save");
+    Card* stacked = nullptr;
     eng::GameObject* fog_area = nullptr;
     eng::GameObject* bought = nullptr;
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
@@ -313,9 +314,11 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
          }},
         {"a card stacked",
          [&] {
-             stack(spawn("51010100000002", {1, 1, 0}), stone);
+             stacked = &spawn("51010100000002", {1, 1, 0});
+             stack(*stacked, stone);
              ASSERT_EQ(wood.cards_id.size(), 3u);
          }},
+        {"a number of the card just stacked", [&] { stacked->health -= 1; }},
         {"the top card freed",
          [&] {
              scene().destroy(stone.game_object());
