@@ -187,6 +187,42 @@ BENCHMARK(BM_SaveChangedStacks)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The whole board copied after a second of frames, every stack given a new number first and the worker
+// having written the board just before, as BM_SaveChangedStacks/2000 meets it: what a save that read every
+// stack again costs, the yardstick for a save of a board where everything changed.
+void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
+    Board b;
+    b.load_spread_and_settle();
+    fog::SaveSnapshot kept[3];
+    const size_t cards = b.gc().all_card_list.size();
+    for (fog::SaveSnapshot& k : kept) {
+        k.stacks.reserve(cards);
+        k.cards.reserve(cards);
+        k.ids.reserve(cards * 16);
+    }
+    size_t at = 0;
+    std::vector<fog::Card*> roots;
+    for (eng::GameObject* root : b.scene().root_objects())
+        if (fog::Card* c = root->get<fog::Card>(); c && root->active_self()) roots.push_back(c);
+    auto* writer = fog::ExportSceneInfoToXML::instance;
+    writer->ExportXML();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++turn;
+        for (fog::Card* c : roots) c->trans_count += turn % 2 ? 1 : -1;
+        for (int f = 0; f < 60; ++f) b.engine->frame(fogbench::kFrame);
+        state.ResumeTiming();
+        const double c0 = thread_cpu_us();
+        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept[at]);
+        state.SetIterationTime((thread_cpu_us() - c0) / 1e6);
+        at = (at + 1) % 3;
+        writer->ExportXML();
+    }
+    state.counters["cards"] = static_cast<double>(kept[0].cards.size());
+}
+BENCHMARK(BM_SnapshotAfterSecond2000Stacks)->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // What the worker does with it before the durable replace: the SaveFile, then the document text.
 void BM_SnapshotText2000Stacks(benchmark::State& state) {
     Board b;
@@ -208,20 +244,27 @@ BENCHMARK(BM_SnapshotText2000Stacks)->Unit(benchmark::kMicrosecond);
 
 // Frames of a resting board of 2,000 stacks with a save handed to the worker every `range(0)` frames.
 // Each iteration is one frame, timed on its own and counted as one of three kinds: the frame that takes the
-// snapshot and hands it over; a frame that starts while the worker is still writing (the other core's
-// memory and cache traffic lands on it); any other frame.
+// snapshot and hands it over; a frame that starts while a save is still in flight (waiting for the worker
+// or being written: the other core's memory and cache traffic lands on it); any other frame.
 // Physics steps at 50 Hz, so one 60 Hz frame in six runs no step and costs a fraction of the others: a
 // save every 180 frames (the routine's 3 s) would always land on the same one of the six and compare a
 // cheap frame with the median. 181 walks the saves through every phase, and each saving or writing frame
 // is compared with the median plain frame of its own phase; the ratios (and the extra microseconds) are
 // the medians of those. handover_us is the part of the saving frame spent in Save_Later.
 // Every frame is timed twice: by the wall clock, and by this thread's CPU time (the cpu_ counters), which
-// the other processes of a loaded machine do not inflate.
-// With a save every frame (range 1) the worker never rests and every frame is a saving one: the worst
-// case, not the game's.
+// the other processes of a loaded machine do not inflate. Every frame reads both clocks at the same three
+// points, saving or not, so the clocks themselves cost every kind of frame the same.
+// A game saves every 3 s, long after the last write landed, so the worker is idle when a save comes; here
+// frames run back to back, 181 of them in a few milliseconds, so the benchmark waits for the last save to
+// land a while before the next one is due (outside any frame's time). The first frames after such a wait
+// find the caches cold and cost up to three times a plain frame, so they are counted as none of the three
+// kinds. With a save every frame (range 1) it never waits and the worker never rests: the worst case, not
+// the game's.
 void BM_SaveCadence2000Stacks(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
-    constexpr int kPhases = 6;  // frames per physics cycle: five 0.02 s steps in six 60 Hz frames
+    constexpr int kPhases = 6;   // frames per physics cycle: five 0.02 s steps in six 60 Hz frames
+    constexpr int kSettle = 60;  // frames run between the last save landing and the next one
+    constexpr int kRewarm = 15;  // frames after a wait that are not counted
     const int every = static_cast<int>(state.range(0));
     Board b;
     b.load_spread_and_settle();  // only the saves this benchmark hands over
@@ -234,21 +277,34 @@ void BM_SaveCadence2000Stacks(benchmark::State& state) {
     std::vector<Timed> saving, writing, plain;
     std::vector<double> handover, cpu_handover;
     long frame = 0;
+    int since_wait = kRewarm;
     for (auto _ : state) {
         const int phase = static_cast<int>(frame % kPhases);
-        const bool save = frame++ % every == 0;
+        const bool save = frame % every == 0;
+        if (every > kSettle && frame % every == every - kSettle) {
+            writer->Wait_Saves();
+            since_wait = 0;
+        }
+        ++frame;
         const bool busy = writer->saving();
         const auto t0 = clock::now();
         const double c0 = thread_cpu_us();
-        if (save) {
-            writer->Save_Later();
-            handover.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
-            cpu_handover.push_back(thread_cpu_us() - c0);
-        }
+        if (save) writer->Save_Later();
+        const auto t1 = clock::now();
+        const double c1 = thread_cpu_us();
         b.engine->frame(fogbench::kFrame);
-        const Timed t{phase, std::chrono::duration<double, std::micro>(clock::now() - t0).count(),
-                      thread_cpu_us() - c0};
-        (save ? saving : busy ? writing : plain).push_back(t);
+        const auto t2 = clock::now();
+        const double c2 = thread_cpu_us();
+        if (save) {
+            handover.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            cpu_handover.push_back(c1 - c0);
+        }
+        const Timed t{phase, std::chrono::duration<double, std::micro>(t2 - t0).count(), c2 - c0};
+        if (save)
+            saving.push_back(t);
+        else if (since_wait >= kRewarm)
+            (busy ? writing : plain).push_back(t);
+        ++since_wait;
     }
     writer->Wait_Saves();
     auto report = [&](const char* prefix, double Timed::*us) {

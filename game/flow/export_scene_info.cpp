@@ -1,6 +1,7 @@
 #include "game/flow/export_scene_info.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <typeinfo>
 
@@ -121,8 +122,12 @@ namespace {
 
 // kKeptBars: a root card's timer bar is read from the copy the card keeps (Card::kept_bar) rather than from
 // the bar's own objects.
+// known: when not null, the card of each root, already found (a kept row's); the roots are then known to be
+// saved card roots and only what the save writes is read. relist (with known): set for each root whose
+// card's stack lists changed (Card::list_changed), read while its card is at hand.
 template <bool kKeptBars>
-void snapshot_rows(const std::vector<eng::GameObject*>& roots, const GameController& gc, SaveSnapshot& out) {
+void snapshot_rows(const std::vector<eng::GameObject*>& roots, const Card* const* known, std::uint8_t* relist,
+                   const GameController& gc, SaveSnapshot& out) {
     // A save reads a few words from each of thousands of objects spread over the heap, and one walk would
     // wait for each cache miss in turn. Roots go in batches instead, each walked a few times: every walk
     // asks for the lines the next one reads, so the misses of a batch overlap. Each walk keeps what it
@@ -136,34 +141,48 @@ void snapshot_rows(const std::vector<eng::GameObject*>& roots, const GameControl
     for (size_t begin = 0; begin < roots.size(); begin += kBatch) {
         const size_t n = std::min(kBatch, roots.size() - begin);
         eng::GameObject* const* batch = roots.data() + begin;
-        for (size_t i = 0; i < n; ++i) {
-            const eng::GameObject* root = batch[i];
-            ahead(root);
-            ahead(reinterpret_cast<const char*>(root) + 64);  // the rest of its transform
-            ahead(&root->name);
-            ahead(&root->behaviours());
-        }
-        // A card's root is active and of the card template; fog areas and packs are roots of their own.
-        bool named[kBatch];
-        for (size_t i = 0; i < n; ++i) {
-            const eng::GameObject* root = batch[i];
-            named[i] = root->active_self() && root->name == gc.card && !root->behaviours().empty();
-            if (named[i]) ahead(root->behaviours().data());
-        }
-        for (size_t i = 0; i < n; ++i)
-            if (named[i])
-                for (const eng::Behaviour* b : batch[i]->behaviours()) ahead(b);
-        for (size_t i = 0; i < n; ++i) {
-            const Card* c = named[i] ? behaviour_of<Card>(*batch[i]) : nullptr;
-            found[i] = {c, nullptr};
-            if (!c) continue;
-            // What a save reads of a card is kept at its front, from its numbers to its bar.
-            ahead(&c->health);
-            ahead(&c->cards_id);
-            ahead(&c->progress_bar);
+        if (known) {
+            for (size_t i = 0; i < n; ++i) {
+                const eng::GameObject* root = batch[i];
+                ahead(root);
+                ahead(reinterpret_cast<const char*>(root) + 64);  // the rest of its transform
+                const Card* c = known[begin + i];
+                found[i] = {c, nullptr};
+                ahead(&c->health);
+                ahead(&c->cards_id);
+                if constexpr (!kKeptBars) ahead(&c->progress_bar);
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const eng::GameObject* root = batch[i];
+                ahead(root);
+                ahead(reinterpret_cast<const char*>(root) + 64);  // the rest of its transform
+                ahead(&root->name);
+                ahead(&root->behaviours());
+            }
+            // A card's root is active and of the card template; fog areas and packs are roots of their own.
+            bool named[kBatch];
+            for (size_t i = 0; i < n; ++i) {
+                const eng::GameObject* root = batch[i];
+                named[i] = root->active_self() && root->name == gc.card && !root->behaviours().empty();
+                if (named[i]) ahead(root->behaviours().data());
+            }
+            for (size_t i = 0; i < n; ++i)
+                if (named[i])
+                    for (const eng::Behaviour* b : batch[i]->behaviours()) ahead(b);
+            for (size_t i = 0; i < n; ++i) {
+                const Card* c = named[i] ? behaviour_of<Card>(*batch[i]) : nullptr;
+                found[i] = {c, nullptr};
+                if (!c) continue;
+                // What a save reads of a card is kept at its front, from its numbers to its bar.
+                ahead(&c->health);
+                ahead(&c->cards_id);
+                ahead(&c->progress_bar);
+            }
         }
         for (size_t i = 0; i < n; ++i) {
             if (const Card* c = found[i].card) {
+                if (relist && c->list_changed) relist[begin + i] = 1;
                 ahead_all(c->cards.data(), c->cards.size());
                 ahead_all(c->cards_id.data(), c->cards_id.size());
             }
@@ -260,62 +279,156 @@ void snapshot_board(eng::Scene& scene, const GameController& gc, SaveSnapshot& o
     out.clear();
     out.current_time = gc.current_load_value;
     out.day_num = gc.day_num;
-    snapshot_rows<kKeptBars>(scene.root_objects(), gc, out);
+    snapshot_rows<kKeptBars>(scene.root_objects(), nullptr, nullptr, gc, out);
 }
 
 }  // namespace
 
+void RowIndex::grow(size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.key) insert(s.key, s.row);
+}
+
+void RowIndex::reserve(size_t n) {
+    if (n * 2 > slots_.size()) grow(std::bit_ceil(std::max<size_t>(64, n * 2)));
+}
+
+void RowIndex::insert(const void* key, std::uint32_t row) {
+    if ((used_ + 1) * 2 > slots_.size()) grow(slots_.empty() ? 64 : slots_.size() * 2);
+    // Every pair of a key lies between its home and the next empty slot, so one walk finds a copy or the
+    // place for it.
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
+        Slot& s = slots_[i];
+        if (!s.key) {
+            s = {key, row};
+            ++used_;
+            return;
+        }
+        if (s.key == key && s.row == row) return;
+    }
+}
+
+bool RowIndex::erase(const void* key, std::uint32_t row) {
+    if (slots_.empty()) return false;
+    size_t hole = home(key);
+    for (;; hole = (hole + 1) & mask_) {
+        const Slot& s = slots_[hole];
+        if (!s.key) return false;
+        if (s.key == key && s.row == row) break;
+    }
+    // Pairs after the hole that may sit in it move up, so no walk ever stops short of a pair at an empty
+    // slot (no markers for taken-out pairs).
+    for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+        const size_t from = home(slots_[j].key);
+        if (((j - from) & mask_) >= ((j - hole) & mask_)) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = Slot{};
+    --used_;
+    return true;
+}
+
+bool RowIndex::find(const void* key, std::uint32_t& row) const {
+    bool found = false;
+    each(key, [&](std::uint32_t r) {
+        if (!found) row = r;
+        found = true;
+    });
+    return found;
+}
+
 void KeptBoard::forget_members(std::uint32_t r) {
     Row& row = rows_[r];
-    for (const eng::GameObject* m : row.members) {
-        auto [it, end] = row_of_member_.equal_range(m);
-        while (it != end) it = it->second == r ? row_of_member_.erase(it) : std::next(it);
-    }
+    for (const eng::GameObject* m : row.members) row_of_member_.erase(m, r);
     row.members.clear();
 }
 
 void KeptBoard::drop_row(std::uint32_t r) {
     forget_members(r);
     Row& row = rows_[r];
-    row_of_root_.erase(row.root);
+    row_of_root_.erase(row.root, r);
     row.root = nullptr;
     row.live = false;
     row.dirty = false;
     free_.push_back(r);
 }
 
-void KeptBoard::mark(const eng::GameObject* object, bool relist) {
-    // A card listed by two stacks for a moment marks both.
-    auto [it, end] = row_of_member_.equal_range(object);
-    for (; it != end; ++it) {
-        Row& row = rows_[it->second];
-        row.relist = row.relist || relist;
-        if (!row.dirty) {
-            row.dirty = true;
-            dirty_.push_back(it->second);
-        }
+void KeptBoard::mark_row(std::uint32_t r) {
+    Row& row = rows_[r];
+    if (!row.dirty) {
+        row.dirty = true;
+        dirty_.push_back(r);
     }
 }
 
-void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
-    out.clear();
-    scene.take_changes(changed_, gone_);
+void KeptBoard::mark(const eng::GameObject* object, bool relist) {
+    // A card listed by two stacks for a moment marks both.
+    row_of_member_.each(object, [&](std::uint32_t r) {
+        rows_[r].relist = rows_[r].relist || relist;
+        mark_row(r);
+    });
+}
+
+void KeptBoard::update_extras(SaveDelta& out) {
+    // Few, but some change as time runs (a fog counts down): each is read and handed over only when it is
+    // not what was handed over last. When the number of rows changes, every row goes again, so a delta
+    // joined to a waiting one never leaves a row from before.
+    const bool resized = kept_extras_.size() != extras_.size();
+    if (resized) kept_extras_.assign(extras_.size(), SavedExtra{});
+    out.extra_rows = static_cast<std::uint32_t>(extras_.size());
+    for (size_t n = 0; n < extras_.size(); ++n) {
+        read_fogs_.clear();
+        read_packs_.clear();
+        snapshot_board_extra(*extras_[n], read_fogs_, read_packs_);
+        SavedExtra& kept = kept_extras_[n];
+        bool same = !resized;
+        if (!read_fogs_.empty()) {
+            const SavedFog& f = read_fogs_.front();
+            same = same && kept.kind == SavedExtra::kFog && kept.fog.position == f.position &&
+                   kept.fog.day_num == f.day_num && kept.fog.current_time == f.current_time;
+            kept.kind = SavedExtra::kFog;
+            kept.fog = f;
+        } else if (!read_packs_.empty()) {
+            SavedPack& p = read_packs_.front();
+            same = same && kept.kind == SavedExtra::kPack && kept.pack.position == p.position &&
+                   kept.pack.is_new == p.is_new && kept.pack.flag == p.flag &&
+                   kept.pack.card_num == p.card_num && kept.pack.id_list == p.id_list;
+            kept.kind = SavedExtra::kPack;
+            if (!same) kept.pack = std::move(p);
+        } else {
+            same = same && kept.kind == SavedExtra::kNone;
+            kept.kind = SavedExtra::kNone;
+        }
+        if (!same) out.add_extra(static_cast<std::uint32_t>(n), kept);
+    }
+}
+
+void KeptBoard::update_stacks(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
     // Addresses of freed objects, looked up and never followed; the next object made at one is new to us.
     // A freed card leaves the index when the stacks that listed it are read again.
     for (const eng::GameObject* g : gone_) {
         mark(g, true);
-        if (auto it = row_of_root_.find(g); it != row_of_root_.end()) drop_row(it->second);
+        if (std::uint32_t r; row_of_root_.find(g, r)) drop_row(r);
     }
     // When most of the board changed, looking each change up costs more than reading every stack again.
-    if (changed_.size() > order_.size() / 2) {
-        for (const std::uint32_t r : order_) {
-            if (rows_[r].live && !rows_[r].dirty) {
-                rows_[r].dirty = true;
-                dirty_.push_back(r);
-            }
-        }
+    const bool all = changed_.size() > order_.size() / 2;
+    if (all) {
+        for (const std::uint32_t r : order_)
+            if (rows_[r].live) mark_row(r);
     } else {
-        for (const eng::GameObject* c : changed_) mark(c);
+        // Each look-up is a miss or two: the lines of a few changes ahead are asked for meanwhile.
+        constexpr size_t kAhead = 8;
+        for (size_t n = 0; n < changed_.size(); ++n) {
+            if (n + kAhead < changed_.size()) row_of_member_.ahead(changed_[n + kAhead]);
+            mark(changed_[n]);
+        }
     }
 
     if (!started_ || scene.roots_version() != roots_version_) {
@@ -325,12 +438,20 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         ++pass_;
         extras_.clear();
         next_order_.clear();
+        // A first look at a large board lists every stack and card at once: room for them, not one doubling
+        // after another.
+        row_of_root_.reserve(scene.root_objects().size());
+        row_of_member_.reserve(scene.root_objects().size() + gc.all_card_list.size());
         for (eng::GameObject* root : scene.root_objects()) {
             if (!root->active_self() || root->destroy_pending()) continue;
-            std::uint32_t r;
-            if (auto it = row_of_root_.find(root); it != row_of_root_.end()) {
-                r = it->second;
-            } else if (const Card* c = saved_card_of(*root, gc)) {
+            std::uint32_t r = 0;
+            if (!row_of_root_.find(root, r)) {
+                const Card* c = saved_card_of(*root, gc);
+                if (!c) {
+                    // Of the other roots only fog areas and packs are saved.
+                    if (root->get<Fog>() || root->get<CardArray>()) extras_.push_back(root);
+                    continue;
+                }
                 if (free_.empty()) {
                     r = static_cast<std::uint32_t>(rows_.size());
                     rows_.emplace_back();
@@ -342,14 +463,9 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
                 row.root = root;
                 row.card = c;
                 row.live = true;
-                row.dirty = true;
                 row.relist = true;
-                dirty_.push_back(r);
-                row_of_root_[root] = r;
-            } else {
-                // Of the other roots only fog areas and packs are saved.
-                if (root->get<Fog>() || root->get<CardArray>()) extras_.push_back(root);
-                continue;
+                mark_row(r);
+                row_of_root_.insert(root, r);
             }
             rows_[r].seen = pass_;
             next_order_.push_back(r);
@@ -365,23 +481,34 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
     }
 
     SaveSnapshot& d = out.changed;
-    d.current_time = gc.current_load_value;
-    d.day_num = gc.day_num;
-    dirty_roots_.clear();
+    walk_.clear();
     for (const std::uint32_t r : dirty_) {
         Row& row = rows_[r];
         if (!row.live || !row.dirty) continue;
         row.dirty = false;
-        dirty_roots_.push_back(const_cast<eng::GameObject*>(row.root));
-        out.rows.push_back(r);
+        walk_.push_back({row.root, r});
     }
     dirty_.clear();
-    snapshot_rows<true>(dirty_roots_, gc, d);
+    // A few stacks changed here and there: read in the order they lie in memory, not the order they changed.
+    // When every stack is read, the roots' order is already close to it.
+    if (!all)
+        std::sort(walk_.begin(), walk_.end(), [](const Dirty& a, const Dirty& b) { return a.root < b.root; });
+    dirty_roots_.clear();
+    dirty_cards_.clear();
+    relist_.clear();
+    for (const Dirty& w : walk_) {
+        dirty_roots_.push_back(const_cast<eng::GameObject*>(w.root));
+        dirty_cards_.push_back(rows_[w.row].card);
+        relist_.push_back(rows_[w.row].relist);
+        out.rows.push_back(w.row);
+    }
+    snapshot_rows<true>(dirty_roots_, dirty_cards_.data(), relist_.data(), gc, d);
     FOG_ASSERT(d.stacks.size() == out.rows.size());
     // The objects whose change marks each row read again: its root and the cards it lists.
     // Mostly a stack's numbers changed and its cards are the ones it had: the index is left as it is.
-    for (const std::uint32_t r : out.rows) {
-        if (!rows_[r].relist && !rows_[r].card->list_changed) continue;
+    for (size_t n = 0; n < out.rows.size(); ++n) {
+        if (!relist_[n]) continue;
+        const std::uint32_t r = out.rows[n];
         rows_[r].relist = false;
         rows_[r].card->list_changed = false;
         members_.clear();
@@ -391,10 +518,19 @@ void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& o
         if (members_ == rows_[r].members) continue;
         forget_members(r);
         rows_[r].members = members_;
-        for (const eng::GameObject* m : members_) row_of_member_.emplace(m, r);
+        for (const eng::GameObject* m : members_) row_of_member_.insert(m, r);
     }
-    // Fogs and packs are few and change as time runs: read whole every time.
-    for (const eng::GameObject* root : extras_) snapshot_board_extra(*root, d.fogs, d.packs);
+}
+
+void KeptBoard::update(eng::Scene& scene, const GameController& gc, SaveDelta& out) {
+    out.clear();
+    out.changed.current_time = gc.current_load_value;
+    out.changed.day_num = gc.day_num;
+    scene.take_changes(changed_, gone_);
+    // A board at rest: nothing of its stacks is looked at.
+    if (!started_ || !changed_.empty() || !gone_.empty() || scene.roots_version() != roots_version_)
+        update_stacks(scene, gc, out);
+    update_extras(out);
 
 #ifdef FOGBOUND_ASSERTS
     // What the rows keep must be what a walk of the board reads; a change that told nobody would otherwise
@@ -436,7 +572,7 @@ void ExportSceneInfoToXML::ExportXML() {
 void ExportSceneInfoToXML::Save_Later() {
     GameController* gc = GameController::instance;
     if (!gc) return;
-    kept_.update(scene(), *gc, next_);
+    kept_.update(scene(), *gc, *next_);
     // The worker keeps the board the deltas so far make, so every delta goes to it, even one of an empty
     // board (which it does not write: the last save stays as it was).
     if (!worker_) worker_ = std::make_unique<SaveWorker>(save_path(scene()));

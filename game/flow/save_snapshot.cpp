@@ -97,13 +97,26 @@ void SaveDelta::clear() {
     rows.clear();
     reordered = false;
     order.clear();
+    extra_changes.clear();
+    extra_rows = 0;
+}
+
+void SaveDelta::add_extra(std::uint32_t row, const SavedExtra& now) {
+    ExtraChange& c = extra_changes.emplace_back();
+    c.row = row;
+    c.kind = now.kind;
+    if (now.kind == SavedExtra::kFog) {
+        c.at = static_cast<std::uint32_t>(changed.fogs.size());
+        changed.fogs.push_back(now.fog);
+    } else if (now.kind == SavedExtra::kPack) {
+        c.at = static_cast<std::uint32_t>(changed.packs.size());
+        changed.packs.push_back(now.pack);
+    }
 }
 
 void SaveDelta::append(const SaveDelta& later) {
     changed.current_time = later.changed.current_time;
     changed.day_num = later.changed.day_num;
-    changed.fogs = later.changed.fogs;
-    changed.packs = later.changed.packs;
     // A row read again in both stays twice; applying them in turn leaves the later one.
     for (size_t n = 0; n < later.changed.stacks.size(); ++n) copy_stack(later.changed, n, changed);
     rows.insert(rows.end(), later.rows.begin(), later.rows.end());
@@ -111,6 +124,14 @@ void SaveDelta::append(const SaveDelta& later) {
         reordered = true;
         order = later.order;
     }
+    SavedExtra now;
+    for (const ExtraChange& c : later.extra_changes) {
+        now.kind = c.kind;
+        if (c.kind == SavedExtra::kFog) now.fog = later.changed.fogs[c.at];
+        if (c.kind == SavedExtra::kPack) now.pack = later.changed.packs[c.at];
+        add_extra(c.row, now);
+    }
+    extra_rows = later.extra_rows;
 }
 
 void whole_delta(const SaveSnapshot& snapshot, SaveDelta& out) {
@@ -121,14 +142,18 @@ void whole_delta(const SaveSnapshot& snapshot, SaveDelta& out) {
         out.rows.push_back(n);
         out.order.push_back(n);
     }
+    std::uint32_t row = 0;
+    for (std::uint32_t n = 0; n < snapshot.fogs.size(); ++n)
+        out.extra_changes.push_back({row++, SavedExtra::kFog, n});
+    for (std::uint32_t n = 0; n < snapshot.packs.size(); ++n)
+        out.extra_changes.push_back({row++, SavedExtra::kPack, n});
+    out.extra_rows = row;
 }
 
 void SaveMirror::apply(const SaveDelta& delta) {
     const SaveSnapshot& d = delta.changed;
     current_time_ = d.current_time;
     day_num_ = d.day_num;
-    fogs_ = d.fogs;
-    packs_ = d.packs;
     for (size_t n = 0; n < d.stacks.size(); ++n) {
         const std::uint32_t at = delta.rows[n];
         if (at >= rows_.size()) rows_.resize(at + 1);
@@ -141,6 +166,14 @@ void SaveMirror::apply(const SaveDelta& delta) {
         append_cards(d, s, row.cards, row.ids);
     }
     if (delta.reordered) order_ = delta.order;
+    for (const SaveDelta::ExtraChange& c : delta.extra_changes) {
+        if (c.row >= extras_.size()) extras_.resize(c.row + 1);
+        SavedExtra& e = extras_[c.row];
+        e.kind = c.kind;
+        if (c.kind == SavedExtra::kFog) e.fog = d.fogs[c.at];
+        if (c.kind == SavedExtra::kPack) e.pack = d.packs[c.at];
+    }
+    extras_.resize(delta.extra_rows);
 }
 
 void SaveMirror::flatten(SaveSnapshot& out) const {
@@ -158,8 +191,10 @@ void SaveMirror::flatten(SaveSnapshot& out) const {
         }
         out.ids.append(row.ids);
     }
-    out.fogs = fogs_;
-    out.packs = packs_;
+    for (const SavedExtra& e : extras_) {
+        if (e.kind == SavedExtra::kFog) out.fogs.push_back(e.fog);
+        if (e.kind == SavedExtra::kPack) out.packs.push_back(e.pack);
+    }
 }
 
 void save_file_of(const SaveSnapshot& snap, SaveFile& save) {

@@ -75,20 +75,41 @@ struct SaveSnapshot {
 // numbers, the cards and ids, then the fogs and packs.
 std::string first_stack_difference(const SaveSnapshot& a, const SaveSnapshot& b);
 
+// What one root among the fogs' and packs' saves: a fog, a pack, or nothing now (a fog released, a pack
+// emptied).
+struct SavedExtra {
+    enum Kind : std::uint8_t { kNone, kFog, kPack };
+    Kind kind = kNone;
+    SavedFog fog;
+    SavedPack pack;
+};
+
 // What a save hands the worker: the stacks read again since the last save, each with the row it is kept in,
-// the rows in the file's order when that changed, and the day, fogs and packs, which come whole.
+// the rows in the file's order when that changed, and the day. Fogs and packs are rows too, one for each
+// root that may hold one, in the roots' order: the rows whose fog or pack changed, in the order they did,
+// and how many rows there are (when that changes, every row comes again).
 struct SaveDelta {
     SaveSnapshot changed;
     std::vector<std::uint32_t> rows;  // the row of each stack of `changed`
     bool reordered = false;
     std::vector<std::uint32_t> order;  // when reordered: the rows the file writes, in its order
+    struct ExtraChange {
+        std::uint32_t row = 0;
+        SavedExtra::Kind kind = SavedExtra::kNone;
+        std::uint32_t at = 0;  // its fog in changed.fogs or its pack in changed.packs
+    };
+    std::vector<ExtraChange> extra_changes;
+    std::uint32_t extra_rows = 0;
 
     void clear();
     // Takes in a later delta, as if the two were applied one after the other.
     void append(const SaveDelta& later);
+    // A changed fog or pack row: what it saves now.
+    void add_extra(std::uint32_t row, const SavedExtra& now);
 };
 
-// A delta that stands for the whole snapshot: its stacks in rows 0, 1, ... in that order.
+// A delta that stands for the whole snapshot: its stacks in rows 0, 1, ... in that order, then its fogs and
+// packs as rows.
 void whole_delta(const SaveSnapshot& snapshot, SaveDelta& out);
 
 // The board's stacks as the saves so far left them, row by row, and the order the file writes them in.
@@ -108,8 +129,7 @@ class SaveMirror {
     std::vector<std::uint32_t> order_;
     float current_time_ = 0;
     int day_num_ = 0;
-    std::vector<SavedFog> fogs_;
-    std::vector<SavedPack> packs_;
+    std::vector<SavedExtra> extras_;
 };
 
 // The SaveFile the snapshot stands for, written into `out` so that its strings keep their room.

@@ -266,8 +266,9 @@ TEST_F(SaveBoardTest, TheWorkerWritesTheBytesOfTheDirectWriter) {
     }
 }
 
-// A save reads again only the stacks that changed since the last one. After each kind of change, alone and
-// with no frame run after it, the file must hold the board as it is: the change reached its stack's row.
+// A save reads again only the stacks, fogs and packs that changed since the last one. After each kind of
+// change, alone and with no frame run after it, the file must hold the board as it is: the change reached
+// its row.
 TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
     start_game(5);
     clear_starter_pack();
@@ -294,6 +295,9 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
         EXPECT_EQ(file(), fog::write_save_text(direct_save(scene(), gc())));
     };
     saved_as_is("the first save");
+    Card* stacked = nullptr;
+    eng::GameObject* fog_area = nullptr;
+    eng::GameObject* bought = nullptr;
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"a number of a card above its root", [&] { villager.health -= 1; }},
         {"a number of a root", [&] { bush.trans_count = 7; }},
@@ -310,9 +314,11 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
          }},
         {"a card stacked",
          [&] {
-             stack(spawn("51010100000002", {1, 1, 0}), stone);
+             stacked = &spawn("51010100000002", {1, 1, 0});
+             stack(*stacked, stone);
              ASSERT_EQ(wood.cards_id.size(), 3u);
          }},
+        {"a number of the card just stacked", [&] { stacked->health -= 1; }},
         {"the top card freed",
          [&] {
              scene().destroy(stone.game_object());
@@ -328,6 +334,27 @@ TEST_F(SaveBoardTest, ASaveAfterEachKindOfChangeWritesTheBoardAsItIs) {
         {"a stack taken apart",
          [&] {
              bush.Destroy_Card(bush.transform(), false, false);
+             frames(1);
+         }},
+        {"a fog made",
+         [&] {
+             fog_area = &fog::spawn_fog(gc(), {3, -1, 0}, 12);
+         }},
+        {"a fog's time run down", [&] { fog_area->get<fog::Fog>()->current_time -= 1.5f; }},
+        {"a pack bought",
+         [&] {
+             bought = fog::shop_buttons(scene()).at(1)->Buy_Click();
+             ASSERT_NE(bought, nullptr);
+         }},
+        {"a card out of the pack",
+         [&] {
+             const int left = bought->get<fog::CardArray>()->card_num;
+             bought->get<fog::CardArray>()->tap();
+             ASSERT_EQ(bought->get<fog::CardArray>()->card_num, left - 1);
+         }},
+        {"the fog taken away",
+         [&] {
+             scene().destroy(*fog_area);
              frames(1);
          }},
     };

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,9 +19,12 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <random>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "game/core/table.h"
+#include "game/flow/export_scene_info.h"
 #include "game/flow/save_snapshot.h"
 #include "game/flow/save_worker.h"
 
@@ -323,9 +328,9 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
     int writes = 0;
     {
         fog::SaveWorker worker(path.string());
-        fog::SaveDelta next;
+        auto next = std::make_unique<fog::SaveDelta>();
         for (int day = 1; day <= 200; ++day) {
-            fog::whole_delta(sample_snapshot(day), next);
+            fog::whole_delta(sample_snapshot(day), *next);
             worker.submit(next);
         }
         worker.wait_idle();
@@ -334,7 +339,7 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
         writes = worker.writes();
         EXPECT_GE(writes, 1);
         EXPECT_LE(writes, 200);
-        fog::whole_delta(sample_snapshot(201), next);
+        fog::whole_delta(sample_snapshot(201), *next);
         worker.submit(next);
     }  // the end of the worker waits for the last one
     fog::Table n = names();
@@ -343,6 +348,147 @@ TEST(SaveWorkerTest, NewestSnapshotWinsAndTheEndWaitsForIt) {
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(back->day_num, 201);
     std::filesystem::remove_all(dir);
+}
+
+// After a write the worker looks for the next save by itself for a while (no wake from the frame that hands
+// it over), then sleeps until a handover wakes it. Either way a save handed over lands without anyone
+// waiting for it, and only the sleeping worker is woken.
+TEST(SaveWorkerTest, ASaveLandsByItselfWhetherTheWorkerDozesOrSleeps) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("fogbound_save_worker_doze_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "my.xml";
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds doze;
+        int wakes;
+    };
+    for (const Case& c : {Case{"dozing", std::chrono::minutes(1), 0}, Case{"asleep", {}, 1}}) {
+        SCOPED_TRACE(c.name);
+        fog::SaveWorker worker(path.string(), c.doze, std::chrono::milliseconds(5));
+        auto next = std::make_unique<fog::SaveDelta>();
+        fog::whole_delta(sample_snapshot(1), *next);
+        worker.submit(next);
+        worker.wait_idle();
+        ASSERT_EQ(worker.writes(), 1);
+        const int wakes = worker.wakes();
+        fog::whole_delta(sample_snapshot(2), *next);
+        worker.submit(next);
+        for (int ms = 0; ms < 30000 && worker.writes() < 2; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(worker.writes(), 2);
+        EXPECT_EQ(worker.wakes() - wakes, c.wakes);
+        worker.wait_idle();
+        EXPECT_EQ(file_text(path), snapshot_text(sample_snapshot(2)));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Deltas handed over while one waits are joined to it. Whatever each one changed (stacks, their order, fogs
+// and packs, how many fog and pack rows there are), the joined delta must leave the worker's board where
+// the deltas applied one by one leave it.
+TEST(SaveDeltaTest, AJoinedDeltaLeavesTheBoardTheDeltasInTurnLeave) {
+    fog::SavedExtra fog_at;
+    fog_at.kind = fog::SavedExtra::kFog;
+    fog_at.fog = {{2, -1, 0}, 12, 17.25f};
+    fog::SavedExtra pack_at;
+    pack_at.kind = fog::SavedExtra::kPack;
+    pack_at.pack.is_new = true;
+    pack_at.pack.id_list = {"43010000000003", "51010100000002"};
+    const fog::SavedExtra nothing;
+    auto delta = [](int day, std::vector<std::uint32_t> rows, std::vector<std::uint32_t> order,
+                    std::uint32_t extra_rows, std::vector<std::pair<std::uint32_t, fog::SavedExtra>> extras) {
+        fog::SaveDelta d;
+        d.changed.day_num = day;
+        for (const std::uint32_t r : rows) {
+            d.changed.add_stack({static_cast<float>(r), static_cast<float>(day), 0}).health = day;
+            d.changed.add_card("1005011150510" + std::to_string(r % 10), day, 1, 2);
+            d.rows.push_back(r);
+        }
+        d.reordered = !order.empty();
+        d.order = std::move(order);
+        d.extra_rows = extra_rows;
+        for (const auto& [row, now] : extras) d.add_extra(row, now);
+        return d;
+    };
+    fog::SavedExtra later_fog = fog_at;
+    later_fog.fog.current_time = 3.5f;
+    fog::SavedExtra fewer_cards = pack_at;
+    fewer_cards.pack.id_list.pop_back();
+    const std::vector<fog::SaveDelta> sequence = {
+        delta(1, {0, 1, 2}, {0, 1, 2}, 2, {{0, fog_at}, {1, pack_at}}),
+        delta(2, {1}, {}, 2, {{0, later_fog}}),   // a fog counts down
+        delta(3, {}, {2, 0}, 1, {{0, nothing}}),  // a row gone, fewer extras
+        delta(4, {2, 3}, {3, 2, 0}, 3, {{0, fewer_cards}, {1, nothing}, {2, fog_at}}),  // more again
+        delta(5, {0}, {}, 3, {{2, nothing}}),                                           // the fog released
+    };
+    for (size_t from = 0; from < sequence.size(); ++from) {
+        SCOPED_TRACE(from);
+        fog::SaveMirror in_turn, joined;
+        for (size_t n = 0; n < from; ++n) {
+            in_turn.apply(sequence[n]);
+            joined.apply(sequence[n]);
+        }
+        fog::SaveDelta waiting = sequence[from];
+        in_turn.apply(sequence[from]);
+        for (size_t n = from + 1; n < sequence.size(); ++n) {
+            waiting.append(sequence[n]);
+            in_turn.apply(sequence[n]);
+        }
+        joined.apply(waiting);
+        fog::SaveSnapshot a, b;
+        in_turn.flatten(a);
+        joined.flatten(b);
+        EXPECT_EQ(fog::first_stack_difference(a, b), "");
+        EXPECT_EQ(snapshot_text(a), snapshot_text(b));
+        if (from == 0) {
+            ASSERT_EQ(a.stacks.size(), 3u);
+            EXPECT_EQ(a.stacks[0].position.x, 3);
+            ASSERT_EQ(a.packs.size(), 1u);
+            EXPECT_EQ(a.packs[0].id_list, fewer_cards.pack.id_list);
+            EXPECT_TRUE(a.fogs.empty());
+        }
+    }
+}
+
+// The kept board's index of rows by object: a flat table whose pairs move up when one is taken out. Any mix
+// of inserts and erases, with keys crowded into few slots and a key holding several rows, must find exactly
+// the pairs put in and not taken out.
+TEST(RowIndexTest, FindsEveryRowOfAKeyThroughAnyMixOfInsertsAndErases) {
+    static char objects[64 * 8];
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> key_of(0, 63), row_of(0, 3), op(0, 2);
+    fog::RowIndex index;
+    std::set<std::pair<const void*, std::uint32_t>> model;
+    auto rows_of = [&](const void* key) {
+        std::vector<std::uint32_t> got;
+        index.each(key, [&](std::uint32_t r) { got.push_back(r); });
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        if (step == 10000) index.reserve(1000);  // every pair moves to a larger table
+        const void* key = &objects[key_of(rng) * 8];
+        const auto row = static_cast<std::uint32_t>(row_of(rng));
+        if (op(rng) == 0) {
+            EXPECT_EQ(index.erase(key, row), model.erase({key, row}) == 1) << step;
+        } else {
+            index.insert(key, row);
+            model.insert({key, row});
+        }
+        ASSERT_EQ(index.size(), model.size()) << step;
+        const void* probe = &objects[key_of(rng) * 8];
+        std::vector<std::uint32_t> want;
+        for (auto it = model.lower_bound({probe, 0}); it != model.end() && it->first == probe; ++it)
+            want.push_back(it->second);
+        ASSERT_EQ(rows_of(probe), want) << step;
+        std::uint32_t first = 99;
+        EXPECT_EQ(index.find(probe, first), !want.empty());
+        if (!want.empty()) {
+            EXPECT_NE(std::find(want.begin(), want.end(), first), want.end());
+        }
+    }
 }
 
 TEST(SaveFileTest, CommaDecimalsFromAnotherLocaleStillRead) {
