@@ -382,7 +382,6 @@ int main(int argc, char** argv) {
     days << balance::kDaysHeader << "\n";
     std::vector<balance::GameResult> results;
     double game_s = 0, wall_s = 0;
-    std::vector<double> per_game;
     balance::Speed speed;
     for (const Collected& c : collected) {
         games << c.games_row << "\n";
@@ -392,20 +391,14 @@ int main(int argc, char** argv) {
         wall_s += c.wall_s;
         speed.wall_by_strategy[c.result.strategy] += c.wall_s;
         double ratio = c.wall_s > 0 ? c.game_s / c.wall_s : 0;
-        per_game.push_back(ratio);
+        speed.wall.add(ratio, c.result);
+        speed.cpu.add(c.cpu_s > 0 ? c.game_s / c.cpu_s : 0, c.result);
         speeds << c.result.seed << "," << c.result.strategy << "," << c.game_s << "," << c.wall_s << ","
                << c.cpu_s << "," << ratio << "\n";
-        if (per_game.size() == 1 || ratio < speed.slowest_game) {
-            speed.slowest_game = ratio;
-            speed.slowest_seed = c.result.seed;
-            speed.slowest_strategy = c.result.strategy;
-        }
     }
     speed.overall = wall_s > 0 ? game_s / wall_s : 0;
-    if (!per_game.empty()) {
-        std::sort(per_game.begin(), per_game.end());
-        speed.median_game = per_game[per_game.size() / 2];
-    }
+    speed.wall.finish();
+    speed.cpu.finish();
     std::ofstream summary(o.out + "/summary.json");
     summary << balance::summary_json(results, makeable, tasks, speed);
     games.close();
