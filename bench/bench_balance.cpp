@@ -1,6 +1,7 @@
 // The balance tool's speed: whole seeded games, the same ones every run, reported as game time played per
 // second of wall time ("x_real_time"). The crowded game is a long `tips` game whose board fills up late,
-// where most of a run's time goes; the short one is the control that starves in a few days.
+// where most of a run's time goes; the short one is the control that starves in a few days. The press
+// check is what a bot asks before every drag and sale: where on a card a press takes that card.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
@@ -8,6 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "app/script_targets.h"
+#include "game/core/card.h"
+#include "game/core/card_ids.h"
+#include "game/core/game_controller.h"
 #include "tools/balance/game_run.h"
 #include "tools/balance/player.h"
 
@@ -43,8 +48,31 @@ void BM_BalanceShortGame(benchmark::State& state) {
     play(state, "starve", 1);
 }
 
+// A board of `range(0)` cards in rows, the last one asked about: the press check asks the scene what a
+// press reaches at up to eighteen spots of the card.
+void BM_BalancePressOnAFullBoard(benchmark::State& state) {
+    balance::Player p(settings(), 1, false);
+    fog::GameController& gc = p.gc();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        const float fx = static_cast<float>(i % 20) / 19.0f, fy = static_cast<float>(i / 20) / (n / 20.0f);
+        const eng::Vec3 at{gc.min_x + (gc.max_x - gc.min_x) * fx,
+                           gc.min_y + 1 + (gc.max_y - gc.min_y - 2) * fy, 0};
+        app::spawn_card(fog::ids::kBerry, at);
+    }
+    p.wait(60);
+    fog::Card* card = gc.all_card_list.back().get();
+    if (!card) {
+        state.SkipWithError("no card on the board");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(p.grip(*card));
+    state.counters["objects"] = static_cast<double>(p.scene().object_count());
+}
+
 }  // namespace
 
+BENCHMARK(BM_BalancePressOnAFullBoard)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BalanceCrowdedGame)->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK(BM_BalanceShortGame)->Unit(benchmark::kMillisecond)->Iterations(5);
 

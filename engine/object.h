@@ -305,6 +305,7 @@ class GameObject {
     std::size_t slot_ = 0;           // index in the scene's object list
     std::uint32_t noted_round_ = 0;  // the scene's change round it was last listed in
     bool watched_ = false;
+    bool holds_screen_ = false;  // it or an object below it has (or had) a ScreenRect
 };
 
 // Weak handle to an object or one of its components: reads as none once the object is destroyed.

@@ -28,7 +28,7 @@ Routine run_after(double seconds, std::function<void()> fn) {
 // of cards adds its components by the hundred thousand, and each failed cast compares class names.
 struct ComponentRole {
     static constexpr std::ptrdiff_t none = PTRDIFF_MIN;
-    enum Kind : unsigned char { Other, Area, Body, Camera };
+    enum Kind : unsigned char { Other, Area, Body, Camera, Screen };
     const std::type_info* type = nullptr;
     std::ptrdiff_t behaviour = none;  // where its Behaviour part starts, from the component's address
     Kind kind = Other;
@@ -54,6 +54,8 @@ ComponentRole role_of(Component& c) {
         r.kind = ComponentRole::Body;
     else if (dynamic_cast<eng::Camera*>(&c))
         r.kind = ComponentRole::Camera;
+    else if (dynamic_cast<eng::ScreenRect*>(&c))
+        r.kind = ComponentRole::Screen;
     known.push_back(r);
     return slot = r;
 }
@@ -106,6 +108,10 @@ struct Scene::Impl {
     size_t walk_at = 0;  // the walk's place while it runs
     bool walking = false;
     bool tearing_down = false;
+
+    // The screen controls in drawing order, as of screen_order_version.
+    std::vector<GameObject*> screen_order;
+    std::uint64_t screen_order_version = 0;
 
     std::vector<RoutineSlot> routines;  // ascending ids
     RoutineId next_routine = 1;
@@ -361,6 +367,7 @@ void Scene::send_to_back(GameObject& root) {
     auto it = std::find(roots.begin(), roots.end(), &root);
     if (it != roots.end()) std::rotate(roots.begin(), it, std::next(it));
     ++roots_version_;
+    if (root.holds_screen_) ++screen_version_;
 }
 
 std::vector<GameObject*> Scene::roots() const {
@@ -399,7 +406,14 @@ void Scene::on_component_added(GameObject& obj, Component& c) {
         physics_world_->add_body(static_cast<Body&>(c));
     } else if (role.kind == ComponentRole::Camera) {
         if (!impl_->main_camera) impl_->main_camera.reset(&static_cast<Camera&>(c));
+    } else if (role.kind == ComponentRole::Screen) {
+        note_screen_holder(obj);
     }
+}
+
+void Scene::note_screen_holder(GameObject& o) {
+    for (Transform* t = &o.transform(); t; t = t->parent()) t->owner_.holds_screen_ = true;
+    ++screen_version_;
 }
 
 void Scene::on_active_changed(GameObject& obj, bool was_active) {
@@ -416,6 +430,7 @@ void Scene::on_parent_changed(GameObject& obj, Transform* old_parent, bool was_a
     }
     if (!now_parent) roots.push_back(&obj);
     if (!old_parent || !now_parent) ++roots_version_;
+    if (obj.holds_screen_) note_screen_holder(obj);
     bool now = obj.active_in_hierarchy();
     if (now != was_active) impl_->flip_activation(obj, now, true);
 }
@@ -726,6 +741,8 @@ void Scene::destroy_pending_objects() {
     if (std::erase_if(m.roots, [](const GameObject* o) { return o->destroy_pending_; })) ++roots_version_;
     if (m.main_camera && m.main_camera->game_object().destroy_pending_) m.main_camera.reset();
 
+    if (std::any_of(m.dying.begin(), m.dying.end(), [](const GameObject* o) { return o->holds_screen_; }))
+        ++screen_version_;
     // Children first: a component's destructor may still look at its object's parent.
     for (auto it = m.dying.rbegin(); it != m.dying.rend(); ++it) m.objects[(*it)->slot_].reset();
     std::erase_if(m.objects, [](const std::unique_ptr<GameObject>& o) { return !o; });
@@ -744,16 +761,30 @@ void Scene::collect_subtree(GameObject& o) {
 
 namespace {
 
-// Last hit in drawing order (parents before children, siblings in order) is the one on top.
-void screen_pick(GameObject& o, const std::vector<Vec2>& px, Vec2 viewport, std::vector<GameObject*>& best) {
-    if (!o.active_self() || o.destroy_pending()) return;
-    if (o.get<ScreenRect>() && wants_pointer(o))
-        for (size_t i = 0; i < px.size(); ++i)
-            if (screen_hit(o, px[i], viewport)) best[i] = &o;
-    for (Transform* c : o.transform().children()) screen_pick(c->game_object(), px, viewport, best);
+// As a walk from the roots sees it: every object on the way active and not being destroyed.
+bool shown(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (!t->game_object().active_self() || t->game_object().destroy_pending()) return false;
+    return true;
 }
 
 }  // namespace
+
+const std::vector<GameObject*>& Scene::screen_controls() {
+    if (impl_->screen_order_version != screen_version_) {
+        // Drawing order: parents before children, siblings in order. Only subtrees that hold a control are
+        // entered.
+        auto collect = [this](auto& self, GameObject& o) -> void {
+            if (!o.holds_screen_) return;
+            if (o.get<ScreenRect>()) impl_->screen_order.push_back(&o);
+            for (Transform* c : o.transform().children()) self(self, c->game_object());
+        };
+        impl_->screen_order.clear();
+        for (GameObject* root : impl_->roots) collect(collect, *root);
+        impl_->screen_order_version = screen_version_;
+    }
+    return impl_->screen_order;
+}
 
 GameObject* Scene::pointer_target(Vec2 screen_px) {
     return pointer_targets({screen_px}).front();
@@ -763,7 +794,13 @@ std::vector<GameObject*> Scene::pointer_targets(const std::vector<Vec2>& screen_
     Camera* cam = main_camera();
     Vec2 viewport = cam ? cam->viewport() : reference_screen;
     std::vector<GameObject*> out(screen_px.size(), nullptr);
-    for (GameObject* root : impl_->roots) screen_pick(*root, screen_px, viewport, out);
+    // The last hit in drawing order is the one on top. The controls are kept in that order: a full board
+    // holds none, and walking each of its cards for every press cost more than the rest of the press.
+    for (GameObject* o : screen_controls()) {
+        if (!shown(*o) || !wants_pointer(*o)) continue;
+        for (size_t i = 0; i < screen_px.size(); ++i)
+            if (screen_hit(*o, screen_px[i], viewport)) out[i] = o;
+    }
     for (size_t i = 0; i < screen_px.size(); ++i) {
         GameObject*& best = out[i];
         if (best) continue;

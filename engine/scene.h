@@ -160,6 +160,10 @@ class Scene {
     void wake_behaviour(Behaviour& b);
     void wake_moved(GameObject& obj);
     void collect_subtree(GameObject& o);
+    // Marks the object and those above it as holding screen controls: the order of the controls may change.
+    void note_screen_holder(GameObject& o);
+    // Every object with a ScreenRect, shown or not, in drawing order.
+    const std::vector<GameObject*>& screen_controls();
     GameObject& create_with(std::uint64_t serial, std::string name, Transform* parent);
 
     struct Impl;
@@ -183,6 +187,7 @@ class Scene {
     bool frozen_ = false;
     std::vector<std::function<void()>> thawed_;
     std::uint64_t hierarchy_version_ = 1;  // bumped by every change of parent or active flag
+    std::uint64_t screen_version_ = 1;     // bumped when the screen controls or their order may change
 };
 
 }  // namespace eng

@@ -100,6 +100,38 @@ TEST_F(InputTest, SeveralPointsAskedTogetherGetWhatEachGetsAlone) {
     EXPECT_TRUE(scene.pointer_targets({}).empty());
 }
 
+// The front-most control is the last one drawn, however the controls came, moved or went since the last
+// press.
+TEST_F(InputTest, TheTopControlFollowsEveryChangeOfTheControls) {
+    auto top = [&] {
+        GameObject* o = scene.pointer_target({640, 360});
+        return o ? o->name : std::string("none");
+    };
+    Recorder& a = control("a", {0.5f, 0.5f}, {0, 0, 0});
+    EXPECT_EQ(top(), "a");
+    Recorder& b = control("b", {0.5f, 0.5f}, {0, 0, 0});
+    EXPECT_EQ(top(), "b") << "added after a press";
+    scene.send_to_back(b.game_object());
+    EXPECT_EQ(top(), "a") << "sent to the back";
+    GameObject& panel = scene.create("panel");  // no control of its own
+    b.game_object().transform().set_parent(&panel.transform(), false);
+    EXPECT_EQ(top(), "b") << "hung under a root drawn after a";
+    control("c", {0.5f, 0.5f}, {0, 0, 0}, &a.game_object().transform());
+    EXPECT_EQ(top(), "b") << "under a, which is drawn first";
+    a.game_object().transform().set_parent(&panel.transform(), false);
+    EXPECT_EQ(top(), "c") << "its parent moved after b";
+    panel.set_active(false);
+    EXPECT_EQ(top(), "none");
+    panel.set_active(true);
+    scene.destroy(*scene.find("c"));
+    EXPECT_EQ(top(), "a") << "being destroyed";
+    frames(1);
+    EXPECT_EQ(top(), "a") << "destroyed";
+    scene.destroy(panel);
+    frames(1);
+    EXPECT_EQ(top(), "none");
+}
+
 TEST_F(InputTest, EqualDepthGoesToTheNewerObject) {
     area("older", {0, 0, 0});
     area("newer", {0.3f, 0, 0});

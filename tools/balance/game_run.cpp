@@ -56,8 +56,12 @@ class Watcher {
         }
         if (humans < humans_) last_cause_ = feeding ? "hunger" : "fight";
         humans_ = humans;
-        for (const auto& [key, state] : gc.task_prefs)
-            if (state >= 2) r_.tasks.insert(key);
+        // A task once done stays done: only a new count is looked up by name.
+        size_t done = 0;
+        for (const auto& [key, state] : gc.task_prefs) done += state >= 2;
+        if (done != r_.tasks.size())
+            for (const auto& [key, state] : gc.task_prefs)
+                if (state >= 2) r_.tasks.insert(key);
     }
 
     void end_day(Player& p, int day, int spent) {
@@ -91,13 +95,29 @@ class Watcher {
     std::string last_cause_ = "hunger";
 };
 
-// As board_packs(scene) is not empty, without the list.
-bool pack_on_board(const eng::Scene& scene) {
-    for (eng::GameObject* root : scene.root_objects())
-        if (auto* pack = root->get<fog::CardArray>(); pack && !root->destroy_pending() && !pack->empty())
-            return true;
-    return false;
-}
+// As board_packs(scene) is not empty. The packs among the roots are found again only when the roots
+// change; whether each still holds cards is asked every time.
+class PackWatch {
+  public:
+    bool any(const eng::Scene& scene) {
+        if (&scene != scene_ || scene.roots_version() != version_) {
+            scene_ = &scene;
+            version_ = scene.roots_version();
+            packs_.clear();
+            for (eng::GameObject* root : scene.root_objects())
+                if (auto* pack = root->get<fog::CardArray>(); pack && !root->destroy_pending())
+                    packs_.emplace_back(pack);
+        }
+        return std::any_of(packs_.begin(), packs_.end(), [](const eng::Ref<fog::CardArray>& p) {
+            return p && !p->game_object().destroy_pending() && !p->empty();
+        });
+    }
+
+  private:
+    const eng::Scene* scene_ = nullptr;
+    std::uint64_t version_ = 0;
+    std::vector<eng::Ref<fog::CardArray>> packs_;
+};
 
 void finish(GameResult& r, Player& p) {
     r.frames = p.frames_run();
@@ -152,6 +172,7 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
             return d;
         };
         bool feeding = false;
+        PackWatch packs;
 
         while (true) {
             fog::GameController& gc = p.gc();
@@ -249,7 +270,7 @@ GameResult play_game(const RunSettings& settings, const std::string& strategy_na
                 p.wait(2);
                 continue;
             }
-            if ((gc.is_day_start || gc.all_card_list.empty()) && pack_on_board(p.scene())) {
+            if ((gc.is_day_start || gc.all_card_list.empty()) && packs.any(p.scene())) {
                 p.tap_pack();
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,8 +69,17 @@ bool whole(const std::string& text, long long lo, long long hi, long long& out) 
     }
 }
 
-// One line of a worker's report: "G row", "D row", "M ids", "T tasks", "S game-seconds wall-seconds", "E".
-std::string encode(const balance::GameResult& r, double game_s, double wall_s) {
+// The worker's CPU time, its save thread's included: on a busy machine wall time says more about the
+// other processes than about the game.
+double cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One line of a worker's report: "G row", "D row", "M ids", "T tasks", "S game-seconds wall-seconds
+// cpu-seconds", "E".
+std::string encode(const balance::GameResult& r, double game_s, double wall_s, double cpu_s) {
     std::string out = "G " + balance::games_row(r) + "\n";
     for (const std::string& d : balance::day_rows(r)) out += "D " + d + "\n";
     out += "M";
@@ -79,7 +89,8 @@ std::string encode(const balance::GameResult& r, double game_s, double wall_s) {
     std::string detail = r.detail;
     std::replace(detail.begin(), detail.end(), '\n', ' ');
     out += "\nX " + detail;
-    out += "\nS " + std::to_string(game_s) + " " + std::to_string(wall_s) + "\nE\n";
+    out += "\nS " + std::to_string(game_s) + " " + std::to_string(wall_s) + " " + std::to_string(cpu_s) +
+           "\nE\n";
     return out;
 }
 
@@ -87,7 +98,7 @@ struct Collected {
     balance::GameResult result;
     std::string games_row;
     std::vector<std::string> day_rows;
-    double game_s = 0, wall_s = 0;
+    double game_s = 0, wall_s = 0, cpu_s = 0;
 };
 
 // Rebuilds what the summary needs from a worker's lines; the rows themselves are kept as they came.
@@ -139,7 +150,7 @@ bool decode(const std::vector<std::string>& lines, Collected& c) {
                 c.result.detail = rest;
                 break;
             case 'S':
-                ss >> c.game_s >> c.wall_s;
+                ss >> c.game_s >> c.wall_s >> c.cpu_s;
                 break;
             default:
                 break;
@@ -281,10 +292,11 @@ int main(int argc, char** argv) {
             // while the others sit idle at the end of the run.
             for (size_t t; (t = next_game->fetch_add(1)) < work.size();) {
                 auto start = std::chrono::steady_clock::now();
+                const double cpu_start = cpu_seconds();
                 balance::GameResult r = balance::play_game(settings, work[t].strategy, work[t].seed);
                 double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 double game_s = static_cast<double>(r.frames) * balance::kFrame;
-                std::string msg = encode(r, game_s, wall);
+                std::string msg = encode(r, game_s, wall, cpu_seconds() - cpu_start);
                 for (size_t done = 0; done < msg.size();) {
                     ssize_t k = ::write(fds[1], msg.data() + done, msg.size() - done);
                     if (k < 0 && errno == EINTR) continue;
@@ -363,12 +375,13 @@ int main(int argc, char** argv) {
     };
     std::sort(collected.begin(), collected.end(),
               [&](const Collected& a, const Collected& b) { return order(a) < order(b); });
-    std::ofstream games(o.out + "/games.csv"), days(o.out + "/days.csv");
+    std::ofstream games(o.out + "/games.csv"), days(o.out + "/days.csv"), speeds(o.out + "/speed.csv");
     games << balance::kGamesHeader << "\n";
+    // Wall time differs from run to run, so it has a file of its own: games.csv stays the same bytes.
+    speeds << "seed,strategy,game_seconds,wall_seconds,cpu_seconds,x_real_time\n";
     days << balance::kDaysHeader << "\n";
     std::vector<balance::GameResult> results;
     double game_s = 0, wall_s = 0;
-    std::vector<double> per_game;
     balance::Speed speed;
     for (const Collected& c : collected) {
         games << c.games_row << "\n";
@@ -378,24 +391,21 @@ int main(int argc, char** argv) {
         wall_s += c.wall_s;
         speed.wall_by_strategy[c.result.strategy] += c.wall_s;
         double ratio = c.wall_s > 0 ? c.game_s / c.wall_s : 0;
-        per_game.push_back(ratio);
-        if (per_game.size() == 1 || ratio < speed.slowest_game) {
-            speed.slowest_game = ratio;
-            speed.slowest_seed = c.result.seed;
-            speed.slowest_strategy = c.result.strategy;
-        }
+        speed.wall.add(ratio, c.result);
+        speed.cpu.add(c.cpu_s > 0 ? c.game_s / c.cpu_s : 0, c.result);
+        speeds << c.result.seed << "," << c.result.strategy << "," << c.game_s << "," << c.wall_s << ","
+               << c.cpu_s << "," << ratio << "\n";
     }
     speed.overall = wall_s > 0 ? game_s / wall_s : 0;
-    if (!per_game.empty()) {
-        std::sort(per_game.begin(), per_game.end());
-        speed.median_game = per_game[per_game.size() / 2];
-    }
+    speed.wall.finish();
+    speed.cpu.finish();
     std::ofstream summary(o.out + "/summary.json");
     summary << balance::summary_json(results, makeable, tasks, speed);
     games.close();
     days.close();
+    speeds.close();
     summary.close();
-    if (!games || !days || !summary) return refuse("cannot write the results into " + o.out);
+    if (!games || !days || !speeds || !summary) return refuse("cannot write the results into " + o.out);
 
     if (o.plots && !collected.empty()) {
         std::string cmd = "/usr/bin/python3 '" FOGBOUND_BALANCE_PLOTS "' '" + o.out + "'";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -258,8 +259,13 @@ bool Player::advert(bool rewarded) {
 }
 
 std::uint64_t Player::age(const fog::Card& card) {
-    auto [it, fresh] = first_seen_.try_emplace(card.game_object().serial(), frames_);
-    return frames_ - it->second;
+    // Serials count up from one: a slot a serial, one past the frame it was first seen (0: not yet).
+    const std::uint64_t serial = card.game_object().serial();
+    if (serial >= first_seen_.size())
+        first_seen_.resize(std::max<std::size_t>(serial + 1, first_seen_.size() * 2));
+    std::uint64_t& seen = first_seen_[serial];
+    if (!seen) seen = frames_ + 1;
+    return frames_ + 1 - seen;
 }
 
 bool Player::advert_ready() const {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/script.h"
@@ -80,7 +79,7 @@ class Player {
     std::uint64_t frames_ = 0;
     std::string why_;
     std::unique_ptr<fog::Publisher> publisher_;
-    std::unordered_map<std::uint64_t, std::uint64_t> first_seen_;
+    std::vector<std::uint64_t> first_seen_;  // by serial
 };
 
 }  // namespace balance

@@ -54,15 +54,34 @@ double share(const std::vector<const GameResult*>& games,
 
 }  // namespace
 
+void PerGame::add(double ratio, const GameResult& r) {
+    all_.push_back(ratio);
+    if (all_.size() == 1 || ratio < slowest) {
+        slowest = ratio;
+        slowest_seed = r.seed;
+        slowest_strategy = r.strategy;
+    }
+}
+
+void PerGame::finish() {
+    if (all_.empty()) return;
+    std::sort(all_.begin(), all_.end());
+    median = all_[all_.size() / 2];
+}
+
 std::string summary_json(const std::vector<GameResult>& results, const std::vector<std::string>& makeable,
                          const std::vector<std::string>& tasks, const Speed& speed) {
     nlohmann::ordered_json s;
     s["games"] = results.size();
     s["speed_vs_real_time"] = speed.overall;
-    s["speed_per_game"] = {{"median", speed.median_game},
-                           {"slowest", speed.slowest_game},
-                           {"slowest_seed", speed.slowest_seed},
-                           {"slowest_strategy", speed.slowest_strategy}};
+    auto per_game = [](const PerGame& g) {
+        return nlohmann::ordered_json{{"median", g.median},
+                                      {"slowest", g.slowest},
+                                      {"slowest_seed", g.slowest_seed},
+                                      {"slowest_strategy", g.slowest_strategy}};
+    };
+    s["speed_per_game"] = per_game(speed.wall);
+    s["speed_per_game_cpu"] = per_game(speed.cpu);
     s["worker_seconds_by_strategy"] = speed.wall_by_strategy;
     nlohmann::ordered_json per = nlohmann::ordered_json::object();
     std::set<std::string> made, done;

@@ -7,13 +7,24 @@
 
 namespace balance {
 
-// Game time against the wall-clock time of the workers: over the whole run, and per game.
-struct Speed {
-    double overall = 0;
-    double median_game = 0;
-    double slowest_game = 0;
+// Game time per second of one clock, over the games of a run.
+struct PerGame {
+    double median = 0;
+    double slowest = 0;
     std::uint64_t slowest_seed = 0;
     std::string slowest_strategy;
+    void add(double ratio, const GameResult& r);
+    void finish();  // the median, once every game is in
+
+  private:
+    std::vector<double> all_;
+};
+
+// Game time against the wall-clock time of the workers: over the whole run, and per game; and per game
+// against the workers' CPU time, which another load on the machine changes far less.
+struct Speed {
+    double overall = 0;
+    PerGame wall, cpu;
     // Workers' wall-clock seconds spent on each strategy's games: what a larger run of it will take.
     std::map<std::string, double> wall_by_strategy;
 };

@@ -329,8 +329,9 @@ class Planner : public Strategy {
         if (!buys || b.coin_piles.empty() || (only.empty() && !wants_pack(b, gc))) return false;
         if (!only.empty() && gc.had_card_value + 3 > gc.all_card_value) return false;
         const std::string wanted = only.empty() ? shop_for(b, gc) : only;
+        const std::vector<fog::Buy_Btn*> shop = fog::shop_buttons(p.scene());
         auto cost_of = [&](const std::string& f) {
-            for (fog::Buy_Btn* btn : fog::shop_buttons(p.scene()))
+            for (fog::Buy_Btn* btn : shop)
                 if (btn->flag == f) return btn->cost_value;
             return 0;
         };
