@@ -40,16 +40,20 @@ constexpr size_t prefetch_ahead = 8;
 // `min_progress` in that time and no more than a quarter of each box is under the other (`rest_apart`).
 // Each watch it gets nowhere short of that asks a little less (`give`), down to each box's middle left
 // clear (`rest_floor`), where a press on a card's middle still reaches it: a board can be too full for
-// more. At rest it stays so while touching unless pushed under the floor: pairs woken by every nudge of a
-// neighbour keep a full board going for ever. All in `apart` units.
+// more. At rest it stays so while touching unless pushed under the floor or no longer hemmed in: pairs
+// woken by every nudge of a neighbour keep a full board going for ever. All in `apart` units.
 constexpr std::uint16_t watch_steps = 25;
 constexpr float min_progress = 0.02f;
 constexpr float rest_apart = 0.75f;
 constexpr float give = 0.05f;
 constexpr float rest_floor = 0.55f;
-// Boxes that overlap by less than this share of their reach are as good as apart: such a pair rests at
-// once, so cards meeting edge to edge on a crowded board do not set each other going.
+// Boxes that overlap by less than this share of their reach are as good as apart on a crowded board: such
+// a pair rests at once there, so cards meeting edge to edge do not set each other going.
 constexpr float light_touch = 0.97f;
+// Only a box hemmed in pushes nowhere for want of room: a pair rests only where one of its boxes touches
+// at least this many others that settle (its partner included). With fewer around, there is room to push
+// into, and the pair pushes on until it is apart, on a board with room to spare as on an empty one.
+constexpr int hemmed_in = 4;
 
 b2Vec2 to_b2(Vec2 v) {
     return {v.x, v.y};
@@ -354,6 +358,7 @@ void PhysicsWorld::drop_edge(Area& side, std::uint32_t at) {
 void PhysicsWorld::destroy_record(std::uint32_t i, bool report) {
     Record& r = records_[i];
     if (r.touching && !ending_told(r) && report) exits_.push_back({r.a, r.b});
+    if (r.touching) lost_touch(r);
     order_[r.place] = gone;
     ++gaps_;
     drop_edge(*r.a, r.edge_a);
@@ -538,14 +543,18 @@ void PhysicsWorld::collide() {
             }
             bool touching =
                 boxes_touch(r.a->synced_center_, r.a->synced_half_, r.b->synced_center_, r.b->synced_half_);
-            if (r.touching && !touching && !ending_told(r) && !silent_) exits_.push_back({r.a, r.b});
+            if (r.touching && !touching) {
+                if (!ending_told(r) && !silent_) exits_.push_back({r.a, r.b});
+                lost_touch(r);
+            }
             r.touching = touching;
             // A pair parted only for a moment (a card pushed to and fro between two others, say) goes on
             // where it was: its record lasts while the boxes stay near.
             if (touching && r.resting) {
                 // Parted from one tree, or pushed closer: its stays resume.
                 const float now = apart(r);
-                if (!r.a->settles_ || !r.b->settles_ || (r.told ? now < rest_floor : !kin(r))) {
+                if (!r.a->settles_ || !r.b->settles_ ||
+                    (r.told ? now < rest_floor || !crowded(r) : !kin(r))) {
                     r.resting = false;
                     r.watch_steps = 0;
                 }
@@ -573,6 +582,31 @@ bool PhysicsWorld::kin(const Record& r) {
     return ta.is_child_of(tb) || tb.is_child_of(ta);
 }
 
+// A card that lost a neighbour may have room now: its pairs at rest are looked at again.
+void PhysicsWorld::lost_touch(const Record& r) {
+    if (!r.a->settles_ || !r.b->settles_) return;
+    wake(*r.a);
+    wake(*r.b);
+    changed_ = woke_ = true;
+}
+
+int PhysicsWorld::crowd(Area& a) {
+    if (a.crowd_step_ == steps_) return a.crowd_;
+    int n = 0;
+    for (const Area::Edge& e : a.edges_) {
+        if (!e.other) continue;
+        const Record& r = records_[e.record];
+        if (r.touching && e.other->settles_ && !kin(r) && ++n >= hemmed_in) break;
+    }
+    a.crowd_step_ = steps_;
+    a.crowd_ = static_cast<std::uint8_t>(n);
+    return n;
+}
+
+bool PhysicsWorld::crowded(const Record& r) {
+    return crowd(*r.a) >= hemmed_in || crowd(*r.b) >= hemmed_in;
+}
+
 // Counts a touching pair's steps; at the end of each watch, whether it got nowhere and may rest (and
 // whether it is told so).
 bool PhysicsWorld::comes_to_rest(Record& r) {
@@ -583,6 +617,7 @@ bool PhysicsWorld::comes_to_rest(Record& r) {
     }
     const float now = apart(r);
     if (now >= light_touch) {
+        if (!crowded(r)) return false;
         r.watch_steps = 0;
         r.apart = now;
         r.told = true;
@@ -595,7 +630,7 @@ bool PhysicsWorld::comes_to_rest(Record& r) {
         r.told = false;  // nothing pushed it: nothing to stop
         return true;
     }
-    if (now - r.apart >= min_progress) return false;
+    if (now - r.apart >= min_progress || !crowded(r)) return false;
     if (now < std::max(rest_floor, rest_apart - give * static_cast<float>(r.stalls))) {
         if (r.stalls < 255) ++r.stalls;
         return false;
@@ -662,7 +697,8 @@ void PhysicsWorld::step() {
         }
         collide();
         rest();
-        changed_ = false;
+        changed_ = woke_;  // areas woken while it ran are looked at next step
+        woke_ = false;
     }
     ++steps_;
     const size_t m = touching_.size();

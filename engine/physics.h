@@ -17,9 +17,11 @@ class PhysicsWorld;
 // Size, offset and the switch go through setters so that the world looks again only at areas that changed.
 //
 // Areas that settle (both of a pair) are things the game pushes apart while they overlap. On a crowded
-// board some pairs can never get apart: a pair whose boxes have not drawn apart over a second of steps,
-// with each box's middle clear of the other, comes to rest. It hears on_overlap_exit then and no more
-// stays, until it is pushed closer again (then its stays resume) or it ends (then nothing more is said).
+// board some pairs can never get apart: a pair where one box is hemmed in by several others that settle,
+// whose boxes have not drawn apart over half a second of steps (or barely overlap), with each box's middle
+// clear of the other, comes to rest. It hears on_overlap_exit then and no more stays, until it is pushed
+// closer again or neither box is hemmed in any more (then its stays resume) or it ends (then nothing more
+// is said). With room around them, pairs push on until they are apart.
 // A pair where one object carries the other (they move as one) rests after a while without a word, and
 // hears of the end when it comes; taken out of that tree, its stays resume. An area the game moves itself
 // (a card in flight or dragged) should not settle meanwhile: its pairs would find they got nowhere.
@@ -68,6 +70,8 @@ class Area : public Component {
     std::vector<Edge> edges_;  // its overlap records, oldest first; an ended one leaves a blank
     std::uint32_t edge_gaps_ = 0;
     std::uint64_t mark_ = 0;  // paired with the area whose new pairs are being sorted out
+    int crowd_step_ = -1;     // the step crowd_ was counted at
+    std::uint8_t crowd_ = 0;  // settling boxes it touched then, up to the count that hems it in
 };
 
 // Dynamic body, gravity off. The game sets velocity; the fixed step integrates it into the position of

@@ -109,6 +109,10 @@ class PhysicsWorld {
     static bool fat_boxes_meet(const Area& a, const Area& b);
     static float apart(const Record& r);
     static bool kin(const Record& r);
+    // How many settling boxes outside its own tree an area touches (counted up to hemmed_in, once a step).
+    int crowd(Area& a);
+    bool crowded(const Record& r);
+    void lost_touch(const Record& r);
     static bool ending_told(const Record& r) { return r.resting && r.told; }
     bool comes_to_rest(Record& r);
 
@@ -144,6 +148,7 @@ class PhysicsWorld {
     bool changed_ = false;        // a box was made, moved, reshaped or switched since the last step
     bool new_records_ = false;    // the broad phase holds moved proxies to pair up
     bool trees_changed_ = false;  // a parent or active flag changed since the last collide()
+    bool woke_ = false;           // collide() woke areas whose pairs at rest it must look at again
 };
 
 }  // namespace eng

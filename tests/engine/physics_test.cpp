@@ -25,6 +25,17 @@ class PhysicsTest : public SceneTest {
         r.game_object().transform().set_position(pos);
         return r;
     }
+    // Three settling neighbours on a's left, above and below, which are one tree (so they do not push each
+    // other) and touch nothing on a's right: a is hemmed in. Returns the tree's root.
+    Transform& hem(Recorder& a, const std::string& name) {
+        const Vec3 p = a.game_object().transform().position();
+        Recorder& root = card(name + "_w0", p + Vec3{-0.8f, 0, 0});
+        Transform& t = root.game_object().transform();
+        Recorder* walls[] = {&root, &card(name + "_w1", p + Vec3{-0.75f, 0.95f, 0}, &t),
+                             &card(name + "_w2", p + Vec3{-0.75f, -0.95f, 0}, &t)};
+        for (Recorder* w : walls) w->game_object().get<Area>()->set_settles(true);
+        return t;
+    }
 };
 
 TEST_F(PhysicsTest, OverlapStaysEveryStepAndExitsOnce) {
@@ -302,21 +313,27 @@ TEST_F(PhysicsTest, OverlapPointFindsTheLayerItIsAskedFor) {
     EXPECT_NE(scene.physics().overlap_point({0, 0}, "Click"), nullptr);
 }
 
-// Pairs that settle and cannot get apart (here nothing moves them) come to rest: told it ended, no more
-// stays. Pairs that do not both settle, or where one covers the other's middle, go on.
+// Pairs that settle and cannot get apart (here nothing moves them) come to rest when one of them is hemmed
+// in: told it ended, no more stays. Pairs with room around them, pairs that do not both settle, or where one
+// covers the other's middle, go on.
 TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
     struct Case {
         const char* name;
         float dx;  // apart along x, in box widths
         bool settles_a, settles_b;
+        bool hemmed;  // a has three more settling neighbours
         bool rests;
+        bool pushed;  // stays were reported before it came to rest
     };
     const Case cases[] = {
-        {"AQuarterUnder", 0.8f, true, true, true},
-        {"MiddlesClear", 0.6f, true, true, true},  // after a few tries for more
-        {"MiddlesCovered", 0.4f, true, true, false},
-        {"OnlyOneSettles", 0.8f, true, false, false},
-        {"NeitherSettles", 0.8f, false, false, false},
+        {"AQuarterUnder", 0.8f, true, true, true, true, true},
+        {"MiddlesClear", 0.6f, true, true, true, true, true},  // after a few tries for more
+        {"LightTouch", 0.98f, true, true, true, true, false},  // at once, without a word
+        {"MiddlesCovered", 0.4f, true, true, true, false, true},
+        {"RoomAround", 0.8f, true, true, false, false, true},
+        {"RoomAroundLightTouch", 0.98f, true, true, false, false, true},
+        {"OnlyOneSettles", 0.8f, true, false, true, false, true},
+        {"NeitherSettles", 0.8f, false, false, true, false, true},
     };
     float y = 0;
     for (const Case& c : cases) {
@@ -325,42 +342,55 @@ TEST_F(PhysicsTest, ASettlingPairThatGetsNowhereRests) {
         Recorder& b = card(std::string(c.name) + "_b", {c.dx, y, 0});
         a.game_object().get<Area>()->set_settles(c.settles_a);
         b.game_object().get<Area>()->set_settles(c.settles_b);
+        if (c.hemmed) hem(a, c.name);
         y += 5;
         frames(240);
-        const int stays = a.stays;
-        EXPECT_GT(stays, 0);
+        const int stays = b.stays;
+        EXPECT_EQ(stays > 0, c.pushed);
         frames(60);
-        EXPECT_EQ(a.stays == stays, c.rests) << a.stays << " stays after " << stays;
-        EXPECT_EQ(a.exits, c.rests ? 1 : 0);
-        EXPECT_EQ(b.exits, a.exits);
+        EXPECT_EQ(b.stays == stays, c.rests) << b.stays << " stays after " << stays;
+        EXPECT_EQ(b.exits, c.rests && c.pushed ? 1 : 0);
+        EXPECT_EQ(entries(std::string(c.name) + "_a:exit:" + c.name + "_b").size(), b.exits + 0u);
     }
 }
 
-TEST_F(PhysicsTest, ARestingPairWakesOnlyWhenPushedOverEachOthersMiddleAndEndsQuietly) {
+TEST_F(PhysicsTest, ARestingPairWakesWhenPushedOverEachOthersMiddleOrGivenRoomAndEndsQuietly) {
     Recorder& a = card("a", {0, 0, 0});
     Recorder& b = card("b", {0.9f, 0, 0});
     for (Recorder* r : {&a, &b}) r->game_object().get<Area>()->set_settles(true);
+    Transform& walls = hem(a, "w");
     frames(90);
-    ASSERT_EQ(a.exits, 1);
+    ASSERT_EQ(b.exits, 1);
     ASSERT_EQ(scene.physics().touching_pairs(), 0u);
 
     b.game_object().transform().set_position({0.6f, 0, 0});  // closer, both middles still clear
     frames(6);
-    const int stays = a.stays;
+    const int stays = b.stays;
     EXPECT_EQ(scene.physics().touching_pairs(), 0u);
     b.game_object().transform().set_position({0.3f, 0, 0});  // over a's middle
     frames(6);
-    EXPECT_GT(a.stays, stays);
+    EXPECT_GT(b.stays, stays);
     EXPECT_EQ(scene.physics().touching_pairs(), 1u);
 
     b.game_object().transform().set_position({0.9f, 0, 0});
     frames(90);  // rests again
-    ASSERT_EQ(a.exits, 2);
+    ASSERT_EQ(b.exits, 2);
     b.game_object().transform().set_position({3, 0, 0});  // parted: it was already told
     frames(6);
-    EXPECT_EQ(a.exits, 2);
+    EXPECT_EQ(b.exits, 2);
     b.game_object().transform().set_position({0.9f, 0, 0});  // a new overlap is watched afresh
-    frames(6);
+    frames(3);
+    const int back = b.stays;
+    frames(3);
+    EXPECT_GT(b.stays, back);
+    frames(90);
+    ASSERT_EQ(scene.physics().touching_pairs(), 0u);
+
+    walls.set_position({-20, 0, 0});  // room around a again: the pair pushes on
+    frames(3);
+    const int resumed = b.stays;
+    frames(3);
+    EXPECT_GT(b.stays, resumed);
     EXPECT_EQ(scene.physics().touching_pairs(), 1u);
 }
 

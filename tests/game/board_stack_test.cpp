@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
 #include "engine/random.h"
 #include "game/board_fixture.h"
+#include "game/progress/card_array.h"
+#include "game/progress/progress_lookup.h"
 
 namespace {
 
@@ -438,5 +445,60 @@ INSTANTIATE_TEST_SUITE_P(Spots, OneSpotTest,
                                            OneSpotCase{"PlaceInTheTopRightCorner", "80000000000003", 1, 1},
                                            OneSpotCase{"CardInTheBoardsMiddle", kWood, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A fresh board has room to spare: the starter pack's cards, opened in an upright phone window, and the
+// stack the first task makes, end with no card lying over another.
+class RoomyBoardTest : public BoardFixture, public ::testing::WithParamInterface<std::uint64_t> {
+  protected:
+    // Cards of different stacks whose boxes overlap, by name.
+    std::vector<std::string> overlapping() {
+        std::vector<std::string> out;
+        const auto& cards = gc().all_card_list;
+        for (size_t i = 0; i < cards.size(); ++i)
+            for (size_t j = i + 1; j < cards.size(); ++j) {
+                Card& a = *cards[i];
+                Card& b = *cards[j];
+                if (&a.root_card() == &b.root_card()) continue;
+                const eng::Vec3 d = a.transform().position() - b.transform().position();
+                const eng::Vec2 reach =
+                    (a.game_object().get<eng::Area>()->size() + b.game_object().get<eng::Area>()->size()) *
+                    0.5f;
+                if (std::abs(d.x) < reach.x && std::abs(d.y) < reach.y)
+                    out.push_back(Card::Get_name(a.objectID) + " over " + Card::Get_name(b.objectID));
+            }
+        return out;
+    }
+};
+
+TEST_P(RoomyBoardTest, TheStarterCardsEndApart) {
+    start_game(GetParam(), "Game");
+    eng::Camera& cam = *scene().main_camera();
+    cam.set_viewport({540, 960});
+    cam.set_safe_area({0, 0, 540, 960});
+    frames(2);
+    fog::CardArray* starter = fog::board_packs(scene()).at(0);
+    while (!starter->id_list.empty()) {
+        starter->tap();
+        seconds(0.6);
+    }
+    seconds(10);
+    EXPECT_EQ(overlapping(), std::vector<std::string>{}) << "once opened";
+    EXPECT_EQ(scene().physics().touching_pairs(), 0u);
+
+    Card* villager = first_of(kVillager);
+    Card* bush = first_of(kBush);
+    ASSERT_TRUE(villager && bush);
+    villager->Set_Child(bush->transform());  // as a drop onto the bush makes it
+    frames(1);
+    ASSERT_EQ(&villager->root_card(), bush);
+    seconds(10);
+    EXPECT_EQ(overlapping(), std::vector<std::string>{}) << "once the villager works the bush";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RoomyBoardTest, ::testing::Range<std::uint64_t>(1, 7));
 
 }  // namespace

@@ -66,7 +66,9 @@ int child(const std::string& dir) {
     std::optional<fog::SceneValues> values;
     const auto content = fog::load_content(assets, &values, &problems);
     if (!content || !values) return 3;
-    values->day_length = 3600;  // one long day: progress alone orders the saves
+    // One day longer than the long campaign plays (1,000 runs of up to 12 s of play each): progress alone
+    // orders the saves, and a day's end would start it again from zero.
+    values->day_length = 36000;
     eng::Services s;
     s.assets = &assets;
     s.prefs = &prefs;
