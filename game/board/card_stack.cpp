@@ -193,7 +193,9 @@ void Card::Check_same() {
 }
 
 void Card::update(float dt) {
-    layout_still = false;
+    // Woken, so it may have moved: the screen layout looks at it again until it is found at rest.
+    if (!layout_watch && listed && GameController::instance)
+        GameController::instance->watch_for_layout(*this);
     if (!is_start) {
         rest(false);  // the arrival's end wakes it
         return;

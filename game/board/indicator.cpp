@@ -46,7 +46,7 @@ std::string Indicator::text() const {
 
 void Indicator::start() {
     if (is_move) glide();
-    keep_tip_on_board();
+    keep_tip_on_board(0);
 }
 
 void Indicator::update(float dt) {
@@ -60,7 +60,7 @@ void Indicator::update(float dt) {
         if (glide_time_ >= kGlide) glide_time_ = std::fmod(glide_time_, kGlide);
         follow();
     }
-    keep_tip_on_board();
+    keep_tip_on_board(dt);
 }
 
 namespace {
@@ -108,7 +108,7 @@ constexpr float kOutOfSight = 100;
 // Chosen for the whole glide from both of its ends, so the text does not jump midway: the first place, in the
 // order a reader expects (over the card, slid toward the board's middle, beside it, under it), whose text
 // and finger cover no card at either end and show whole.
-void Indicator::keep_tip_on_board() {
+void Indicator::keep_tip_on_board(float dt) {
     const GameController* gc = GameController::instance;
     eng::Transform& t = game_object().transform();
     if (!gc || t.child_count() < 3) return;
@@ -129,49 +129,15 @@ void Indicator::keep_tip_on_board() {
     const std::optional<BoardArea> view = gc->board_in_view();
     const float strip_floor = gc->max_y + kRoomAbove;
 
-    // Cards near enough to either end to be covered: asked of the physics' areas around both ends, so a
-    // full board costs what the cards near the tip cost.
-    const float reach = tip_size.x + kCardWidth + 2 * kFingerHalf + 0.5f;
-    float lo_x = ends[0].x, hi_x = ends[0].x, lo_y = ends[0].y, hi_y = ends[0].y;
-    for (const eng::Vec3& e : ends) {
-        lo_x = std::min(lo_x, e.x), hi_x = std::max(hi_x, e.x);
-        lo_y = std::min(lo_y, e.y), hi_y = std::max(hi_y, e.y);
-    }
-    scene().physics().areas_in({(lo_x + hi_x) / 2, (lo_y + hi_y) / 2},
-                               {(hi_x - lo_x) / 2 + reach, (hi_y - lo_y) / 2 + reach}, near_areas_);
-    near_cards_.clear();
-    for (const eng::Area* a : near_areas_) {
-        const Card* c = a->game_object().get<Card>();
-        if (!c) continue;
-        const eng::Vec3 p = c->transform().position();
-        bool near = false, pointed_at = false;
-        for (const eng::Vec3& e : ends) {
-            near = near || (std::abs(p.x - e.x) < reach && std::abs(p.y - e.y) < reach);
-            pointed_at = pointed_at || (std::abs(p.x - e.x) < 1e-3f && std::abs(p.y - e.y) < 1e-3f);
-        }
-        if (near) near_cards_.push_back({p, pointed_at});
-    }
-    const std::vector<NearCard>& cards = near_cards_;
-    auto hidden = [&](Place place, float shift) {
-        const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
-        float cost = 0;
-        for (const eng::Vec3& e : ends) {
-            const Box tip = around(e + eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y);
-            const Box finger =
-                around(e + eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf);
-            for (const NearCard& c : cards) {
-                const Box box = around(c.at, kCardWidth, kCardHeight);
-                cost += overlap(tip, box) + (c.pointed_at ? 0 : overlap(finger, box));
-            }
-            Box shown = tip;
-            if (view)
-                shown = {std::max(tip.x0, view->min_x), std::max(tip.y0, view->min_y),
-                         std::min(tip.x1, view->max_x), std::min(tip.y1, view->max_y)};
-            shown.y1 = std::min(shown.y1, strip_floor);
-            cost += kOutOfSight * (tip.area() - shown.area());
-        }
-        return cost;
-    };
+    // While its place holds, a few looks a second: a card put down over the text sends it elsewhere within
+    // a few frames. An end moved by more than a little, a new text size or view looks again at once.
+    Look now{{end_at[0], end_at[1]},     ends.size(),      tip_size,
+             view.value_or(BoardArea{}), view.has_value(), strip_floor,
+             gc->min_x + gc->max_x};
+    since_look_ += dt;
+    if (laid_out_place_ && stable_ && since_look_ < kLookEvery && now.same_as(looked_)) return;
+    since_look_ = 0;
+    looked_ = now;
 
     const float inward = mid_x > (gc->min_x + gc->max_x) / 2 ? -1.0f : 1.0f;
     const float slide = std::max(0.0f, tip_size.x / 2 - kCardWidth / 2);
@@ -185,6 +151,65 @@ void Indicator::keep_tip_on_board() {
         {Place::Below, inward * slide},
         {Place::Below, -inward * slide},
     };
+
+    // What the text or finger of any place it may take (or keep) can cover around an end: only the cards
+    // whose box meets that count.
+    Box reach{0, 0, 0, 0};
+    auto reach_over = [&](Place place, float shift) {
+        const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
+        for (const Box& b : {around(eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y),
+                             around(eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf)})
+            reach = {std::min(reach.x0, b.x0), std::min(reach.y0, b.y0), std::max(reach.x1, b.x1),
+                     std::max(reach.y1, b.y1)};
+    };
+    for (const auto& [place, shift] : order) reach_over(place, shift);
+    if (laid_out_place_) reach_over(place_, shift_);
+    // Card middles that can meet it, a little wider than the boxes so that rounding never leaves one out.
+    constexpr float kSlack = 1e-3f;
+    reach = {reach.x0 - kCardWidth / 2 - kSlack, reach.y0 - kCardHeight / 2 - kSlack,
+             reach.x1 + kCardWidth / 2 + kSlack, reach.y1 + kCardHeight / 2 + kSlack};
+
+    // Each end's cards, asked of the physics' areas around it, so a full board costs what the cards near
+    // the tip cost.
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const eng::Vec3 e = ends[k];
+        near_cards_[k].clear();
+        scene().physics().areas_in({e.x + (reach.x0 + reach.x1) / 2, e.y + (reach.y0 + reach.y1) / 2},
+                                   {(reach.x1 - reach.x0) / 2, (reach.y1 - reach.y0) / 2}, near_areas_);
+        for (const eng::Area* a : near_areas_) {
+            const Card* c = a->game_object().get<Card>();
+            if (!c) continue;
+            const eng::Vec3 p = c->transform().position();
+            const float dx = p.x - e.x, dy = p.y - e.y;
+            if (dx <= reach.x0 || dx >= reach.x1 || dy <= reach.y0 || dy >= reach.y1) continue;
+            bool pointed_at = false;
+            for (const eng::Vec3& end : ends)
+                pointed_at = pointed_at || (std::abs(p.x - end.x) < 1e-3f && std::abs(p.y - end.y) < 1e-3f);
+            near_cards_[k].push_back({p, pointed_at});
+        }
+    }
+    auto hidden = [&](Place place, float shift) {
+        const Layout l = layout_for(place, shift, pointer_y_, tip_y_, tip_size.x, kFingerHalf);
+        float cost = 0;
+        for (size_t k = 0; k < ends.size(); ++k) {
+            const eng::Vec3 e = ends[k];
+            const Box tip = around(e + eng::Vec3{l.tip.x, l.tip.y, 0}, tip_size.x, tip_size.y);
+            const Box finger =
+                around(e + eng::Vec3{l.finger.x, l.finger.y, 0}, 2 * kFingerHalf, 2 * kFingerHalf);
+            for (const NearCard& c : near_cards_[k]) {
+                const Box box = around(c.at, kCardWidth, kCardHeight);
+                cost += overlap(tip, box) + (c.pointed_at ? 0 : overlap(finger, box));
+            }
+            Box shown = tip;
+            if (view)
+                shown = {std::max(tip.x0, view->min_x), std::max(tip.y0, view->min_y),
+                         std::min(tip.x1, view->max_x), std::min(tip.y1, view->max_y)};
+            shown.y1 = std::min(shown.y1, strip_floor);
+            cost += kOutOfSight * (tip.area() - shown.area());
+        }
+        return cost;
+    };
+
     // The first clear place wins (a card that moved away gives the text its first choice back); with none
     // clear, the least hidden, kept until another is clearly better.
     constexpr float kClear = 1e-4f, kBetter = 0.05f;
@@ -199,9 +224,21 @@ void Indicator::keep_tip_on_board() {
         if (cost <= kClear) break;
     }
     const bool same = laid_out_place_ && best.first == place_ && best.second == shift_;
+    stable_ = true;
     if (same) return;
-    if (best_cost <= kClear || !laid_out_place_ || best_cost < hidden(place_, shift_) - kBetter)
+    if (best_cost <= kClear || !laid_out_place_ || best_cost < hidden(place_, shift_) - kBetter) {
         lay_out(best.first, best.second);
+        stable_ = false;
+    }
+}
+
+bool Indicator::Look::same_as(const Look& o) const {
+    constexpr float kDrift = 0.25f;  // a quarter of a card: an end moved further since is looked at at once
+    for (size_t k = 0; k < ends; ++k)
+        if (std::abs(at[k].x - o.at[k].x) > kDrift || std::abs(at[k].y - o.at[k].y) > kDrift) return false;
+    return ends == o.ends && tip_size == o.tip_size && has_view == o.has_view && view.min_x == o.view.min_x &&
+           view.min_y == o.view.min_y && view.max_x == o.view.max_x && view.max_y == o.view.max_y &&
+           strip_floor == o.strip_floor && board_mid == o.board_mid;
 }
 
 void Indicator::lay_out(Place place, float shift) {

@@ -1,9 +1,11 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/core/free_spot.h"
 
 namespace fog {
 
@@ -46,7 +48,7 @@ class Indicator : public eng::Behaviour {
   private:
     void glide();
     void follow();
-    void keep_tip_on_board();
+    void keep_tip_on_board(float dt);
     void lay_out(Place place, float shift);
     void stop_and_hide();
     bool gliding_ = false;
@@ -61,8 +63,22 @@ class Indicator : public eng::Behaviour {
         eng::Vec3 at;
         bool pointed_at;  // the finger may touch the card it points at
     };
-    std::vector<eng::Area*> near_areas_;  // kept for their capacity: no allocation a frame
-    std::vector<NearCard> near_cards_;
+    // What a look at the cards around was made from; the next one waits while none of it changes.
+    struct Look {
+        eng::Vec3 at[2];
+        size_t ends = 0;
+        eng::Vec2 tip_size;
+        BoardArea view;
+        bool has_view = false;
+        float strip_floor = 0, board_mid = 0;
+        bool same_as(const Look& o) const;
+    };
+    static constexpr float kLookEvery = 0.06f;  // seconds between looks while nothing of its own changes
+    Look looked_;
+    float since_look_ = 0;
+    bool stable_ = false;                              // the last look kept its place
+    std::vector<eng::Area*> near_areas_;               // kept for their capacity: no allocation a frame
+    std::array<std::vector<NearCard>, 2> near_cards_;  // by end of the glide
 };
 
 }  // namespace fog

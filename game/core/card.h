@@ -68,7 +68,8 @@ class Card final : public eng::Behaviour {
     bool isClick = false;
     bool frame_shown = false;   // the highlight frame as update() last left it (it starts hidden)
     bool is_dragging = false;   // this press picked the stack up, so its release must put it down
-    bool layout_still = false;  // the screen layout found it at rest; its next update clears this
+    bool listed = false;        // in the controller's list of every card on the board
+    bool layout_watch = false;  // in the screen layout's watch, which looks at it until it is found at rest
     int flag = 0;
     SavedNumber health{this};
     SavedNumber trans_count{this};

@@ -136,6 +136,8 @@ std::string GameController::Get(const std::string& key, const std::vector<std::s
 
 void GameController::Add_Card_To_All(Card& cd) {
     all_card_list.emplace_back(&cd);
+    cd.listed = true;
+    watch_for_layout(cd);
     if (counts_in_storage(cd.flag)) had_card_value += 1;
     switch (cd.flag) {
         case 1:
@@ -173,6 +175,7 @@ void GameController::Add_Card_To_All(Card& cd) {
 
 void GameController::Dis_Card_To_All(Card& cd, bool check_die) {
     remove_from(all_card_list, &cd);
+    cd.listed = false;
     if (counts_in_storage(cd.flag)) had_card_value -= 1;
     eng::Vec3 pos = cd.transform().position();
     scene().instantiate(card_dis_effect, pos);

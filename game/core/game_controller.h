@@ -25,7 +25,8 @@ struct SceneValues;
 // The one controller of the game scene: board bounds, card registries and counters, data tables, idea and
 // task states and references to the scene's panels. Operations are grouped by subsystem:
 // core/game_controller.cpp (start-up, registry, counters, storage, camera shake), flow/day_cycle.cpp,
-// flow/game_over.cpp, flow/save_load.cpp (LoadData), flow/screen_controls.cpp, progress/tasks.cpp.
+// flow/game_over.cpp, flow/save_load.cpp (LoadData), flow/screen_controls.cpp, flow/screen_layout.cpp,
+// progress/tasks.cpp.
 class GameController : public eng::Behaviour {
   public:
     static GameController* instance;
@@ -225,6 +226,10 @@ class GameController : public eng::Behaviour {
     // What of the world the board's part of the window shows now (the window less the interface bands); none
     // while nothing is laid out.
     std::optional<BoardArea> board_in_view() const;
+
+    // --- screen layout (flow/screen_layout.cpp) ---
+    // Tells the screen layout a card on the board may have moved, so it looks at the card until it rests.
+    void watch_for_layout(Card& cd);
 
     // --- tasks (progress/tasks.cpp) ---
     void Task_upgrade(int num);

@@ -8,6 +8,9 @@ namespace fog {
 struct RestWatch {
     eng::Vec3 seen{};
     bool moving = true;
+    // Last moved out from under the interface onto other things (nowhere clear in view): if the push puts it
+    // back under, it is left there until it rests clear of the interface or is picked up.
+    bool crowded = false;
 
     // True once for each stop: at `p` again after being seen elsewhere.
     bool came_to_rest(eng::Vec3 p) {

@@ -44,7 +44,6 @@ constexpr float kStripHalfHeight = 0.65f;
 constexpr float kStripHalfWidth = 0.85f;
 constexpr float kStripBaseHalfHeight = 0.65f;
 constexpr float kStripGap = 0.25f;
-constexpr size_t kRestSlices = 6;
 // Layout units per world unit of the desktop look (1280x720's whole board).
 constexpr float kDesktopUnitsPerWorld = 72;
 
@@ -652,52 +651,44 @@ void centre_camera_on_board(eng::Camera& cam, const GameController& gc, eng::Scr
 
 void ScreenLayout::keep_cards_clear() {
     GameController* gc = GameController::instance;
+    if (!gc) return;
+    if (!seeded_) {
+        seeded_ = true;
+        for (const eng::Ref<Card>& r : gc->all_card_list)
+            if (Card* c = r.get(); c && !c->layout_watch && &c->scene() == &scene()) watch(*c);
+    }
     eng::Camera* cam = scene().main_camera();
-    if (!gc || !cam || bands_.empty()) return;
-    const float per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
     // Cards stay inside the board's extent: while no band meets it on screen (the widest zoom-out always
     // keeps it clear), no card can be under one.
-    const WorldBox b = board_extent(*gc);
-    const eng::ScreenBox board = world_box_on_screen(
-        *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
     bool reachable_band = false;
-    for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
-    if (!reachable_band) return;
-    // A slice of the board each frame: a card counts as come to rest when it has not moved since the
-    // last look, a few frames ago, which keeps the cost per frame small on a full board.
-    const size_t n_cards = gc->all_card_list.size();
-    const size_t slice = ++rest_round_ % kRestSlices;
-    for (size_t i = slice; i < n_cards; i += kRestSlices) {
-        Card* c = gc->all_card_list[i].get();
-        // Found at rest by an earlier look and not updated since (so not moved): nothing to look at.
-        if (!c || (c->layout_still && c->resting_until_moved())) continue;
-        if (c->parent_card() || c->isClick || c->is_dragging) continue;
-        const eng::Vec3 p = c->transform().position();
-        if (!c->layout_rest.came_to_rest(p)) {
-            c->layout_still = !c->layout_rest.moving && c->resting_until_moved();
-            continue;
-        }
-        // The stack's box on screen: the root and every card above it.
-        eng::ScreenBox box = world_box_on_screen(*cam, p, {kCardWidth, kCardHeight});
-        for (auto& above : c->cards) {
-            if (!above || above.get() == c) continue;
-            eng::ScreenBox b =
-                world_box_on_screen(*cam, above->transform().position(), {kCardWidth, kCardHeight});
-            const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
-            const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
-            box = {x0, y0, x1 - x0, y1 - y0};
-        }
-        const float dy_px = out_of_bands(box);
-        if (dy_px == 0) continue;
-        const float n = static_cast<float>(c->cards.size());
-        float y = p.y - dy_px * per_px;  // screen y grows downward
-        y = std::clamp(y, gc->min_y + 0.3f * (n - 1), gc->max_y);
-        y = clear_spot(*c, y, dy_px > 0 ? -1.0f : 1.0f, *cam);
-        if (y != p.y) {
-            c->transform().set_position({p.x, y, p.z});
-            c->layout_rest.seen = c->transform().position();
+    float per_px = 0;
+    if (cam && !bands_.empty()) {
+        per_px = cam->viewport().y > 0 ? 2 * cam->ortho_size / cam->viewport().y : 0;
+        const WorldBox b = board_extent(*gc);
+        const eng::ScreenBox board = world_box_on_screen(
+            *cam, {(b.min_x + b.max_x) / 2, (b.min_y + b.max_y) / 2, 0}, {b.width(), b.height()});
+        for (const eng::ScreenBox& band : bands_) reachable_band |= band.overlaps(board);
+    }
+    // A card counts as come to rest when it has not moved since its last look, a few frames ago (a frame
+    // may run no physics step); only the cards that may have moved since they were last found at rest are
+    // looked at, which keeps the cost per frame small on a full board. While no band can reach the board
+    // only the cards gone from it leave the watch: the others wait for a band to reach them.
+    std::vector<eng::Ref<Card>>& slice = watched_[++rest_round_ % kRestSlices];
+    size_t kept = 0;
+    for (size_t i = 0; i < slice.size(); ++i) {
+        Card* c = slice[i].get();
+        if (!c) continue;
+        const bool keep = reachable_band ? keep_clear(*c, *gc, *cam, per_px)
+                                         : c->listed && !c->game_object().destroy_pending();
+        if (keep) {
+            if (kept != i) slice[kept] = std::move(slice[i]);
+            ++kept;
+        } else {
+            c->layout_watch = false;
         }
     }
+    slice.resize(kept);
+    if (!reachable_band) return;
     // Packs too, every frame (there are few): a tap on a pack under the book button would open the book.
     for (CardArray* pack : CardArray::live()) {
         eng::GameObject* root = &pack->game_object();
@@ -720,11 +711,70 @@ void ScreenLayout::keep_cards_clear() {
     }
 }
 
+void ScreenLayout::watch(Card& c) {
+    c.layout_watch = true;
+    watched_[next_slice_++ % kRestSlices].emplace_back(&c);
+}
+
+size_t ScreenLayout::watched_cards() const {
+    size_t n = 0;
+    for (const auto& slice : watched_) n += slice.size();
+    return n;
+}
+
+void GameController::watch_for_layout(Card& cd) {
+    ScreenLayout* layout = ScreenLayout::instance;
+    // A layout of another scene (one being built or left) does not look after this board.
+    if (layout && !cd.layout_watch && &layout->scene() == &cd.scene()) layout->watch(cd);
+}
+
+// Moves a root card that has come to rest under a band out from under it; false once the card needs no more
+// looks until it moves: found at rest and sure to be woken by a move, or no longer on the board.
+bool ScreenLayout::keep_clear(Card& c, const GameController& gc, const eng::Camera& cam, float per_px) {
+    if (!c.listed || c.game_object().destroy_pending()) return false;
+    // A card in a stack moves with its root, and leaving the stack changes its parent, which wakes it.
+    if (c.parent_card()) return !c.resting_until_moved();
+    if (c.isClick || c.is_dragging) {
+        c.layout_rest.crowded = false;
+        return true;
+    }
+    const eng::Vec3 p = c.transform().position();
+    if (!c.layout_rest.came_to_rest(p)) return c.layout_rest.moving || !c.resting_until_moved();
+    // The stack's box on screen: the root and every card above it.
+    eng::ScreenBox box = world_box_on_screen(cam, p, {kCardWidth, kCardHeight});
+    for (auto& above : c.cards) {
+        if (!above || above.get() == &c) continue;
+        eng::ScreenBox b = world_box_on_screen(cam, above->transform().position(), {kCardWidth, kCardHeight});
+        const float x0 = std::min(box.x, b.x), y0 = std::min(box.y, b.y);
+        const float x1 = std::max(box.x + box.w, b.x + b.w), y1 = std::max(box.y + box.h, b.y + b.h);
+        box = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const float dy_px = out_of_bands(box);
+    if (dy_px == 0) {
+        c.layout_rest.crowded = false;
+        return true;
+    }
+    // Put over others the last time, it was pushed back: moved again it would go on so for as long as the
+    // view stays there.
+    if (c.layout_rest.crowded) return true;
+    const float n = static_cast<float>(c.cards.size());
+    float y = p.y - dy_px * per_px;  // screen y grows downward
+    y = std::clamp(y, gc.min_y + 0.3f * (n - 1), gc.max_y);
+    bool clear = false;
+    y = clear_spot(c, y, dy_px > 0 ? -1.0f : 1.0f, cam, clear);
+    c.layout_rest.crowded = !clear;
+    if (y != p.y) {
+        c.transform().set_position({p.x, y, p.z});
+        c.layout_rest.seen = c.transform().position();
+    }
+    return true;
+}
+
 // Where along its column, from `y` on away from the band (`dir` in world y), a stack taken out from under a
 // band lies over no other card or pack: dropped onto others it would be pushed straight back under the band.
 // The first such spot still in the board's view and bounds; on a board full there, the one it overlaps
-// fewest at.
-float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Camera& cam) {
+// fewest at (`clear` says which).
+float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Camera& cam, bool& clear) {
     GameController& gc = *GameController::instance;
     const eng::Vec3 p = c.transform().position();
     // The stack's world box, relative to its root.
@@ -744,6 +794,7 @@ float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Cam
     constexpr int kTries = 40;
     float best = y;
     size_t fewest = ~size_t{0};
+    clear = false;
     for (int k = 0; k < kTries; ++k) {
         const float at = y + dir * kStep * static_cast<float>(k);
         if (at < floor || at > gc.max_y) break;
@@ -760,7 +811,10 @@ float ScreenLayout::clear_spot(const Card& c, float y, float dir, const eng::Cam
             });
             if (!own) ++others;
         }
-        if (others == 0) return at;
+        if (others == 0) {
+            clear = true;
+            return at;
+        }
         if (others < fewest) {
             fewest = others;
             best = at;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,12 +55,19 @@ class ScreenLayout : public eng::Behaviour {
     eng::Vec2 viewport() const { return viewport_; }
     bool portrait() const { return portrait_; }
 
+    // Looks at a card on this board every few frames from now on, until it is found at rest there.
+    void watch(Card& c);
+    // How many cards it looks at, in turn, for having come to rest (none on a board at rest).
+    size_t watched_cards() const;
+
   private:
+    static constexpr size_t kRestSlices = 6;
     void place_bands(float s, eng::Vec2 viewport, eng::ScreenBox safe);
     void fit_strip(eng::Vec2 viewport);
     void keep_cards_clear();
+    bool keep_clear(Card& c, const GameController& gc, const eng::Camera& cam, float per_px);
     float out_of_bands(const eng::ScreenBox& box) const;
-    float clear_spot(const Card& c, float y, float dir, const eng::Camera& cam);
+    float clear_spot(const Card& c, float y, float dir, const eng::Camera& cam, bool& clear);
     void lay_out_book(const Units& u, float cx, float cy);
 
     eng::Vec2 viewport_{};
@@ -69,6 +77,11 @@ class ScreenLayout : public eng::Behaviour {
     std::vector<eng::ScreenBox> bands_;
     bool portrait_ = false;
     size_t rest_round_ = 0;
+    // The cards that may come to rest, each looked at in one frame of every kRestSlices; a card found at
+    // rest leaves its list until it moves (its update then puts it back), so a board at rest costs nothing.
+    std::array<std::vector<eng::Ref<Card>>, kRestSlices> watched_;
+    size_t next_slice_ = 0;
+    bool seeded_ = false;           // the cards on the board before this layout were put on the lists
     std::vector<eng::Area*> near_;  // kept for its capacity: no allocation in a steady frame
     std::unordered_map<std::string, float> strip_home_;
     std::unordered_map<std::string, float>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/camera.h"
+#include "game/board/card_template.h"
 #include "game/flow/camera_controller.h"
 #include "game/flow/day_steps.h"
 #include "game/flow/screen_layout.h"
@@ -279,6 +280,78 @@ TEST_F(CameraTest, ACardReleasedUnderABandIsMovedIntoView) {
         EXPECT_FALSE(band.overlaps(card)) << card.y << "+" << card.h << " against " << band.y;
     EXPECT_TRUE(view.contains(card, 3));
     EXPECT_GT(wood.transform().position().y, gc().min_y);
+}
+
+// Cards at rest, a stack's too, cost the layout no look; one long at rest and then carried under a band by
+// anything but a finger (a push, a flight) is still moved out once it stops there.
+TEST_F(CameraTest, ACardLongAtRestAndThenMovedUnderABandIsMovedIntoView) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const size_t before = layout.watched_cards();
+    const eng::ScreenBox view = layout.board_view();
+    const eng::Vec3 mid = cam->screen_to_world({view.x + view.w / 2, view.y + view.h / 2});
+    fog::Card& wood = spawn(kWood, {mid.x, mid.y, 0});
+    fog::Card& stone = spawn("71010000000004", {mid.x - 1.5f, mid.y, 0});
+    fog::Card& top = spawn("71010000000004", {mid.x - 1.5f, mid.y - 0.3f, -0.01f});
+    top.Set_Child(stone.transform());
+    frames(120);
+    EXPECT_EQ(layout.watched_cards(), before);  // all three at rest: none looked at any more
+    const eng::Vec3 stack_at = stone.transform().position();
+
+    const eng::Vec3 on_band = cam->screen_to_world({view.x + view.w / 2, view.y + view.h + 20});
+    wood.transform().set_position({on_band.x, on_band.y, 0});
+    frames(3);
+    EXPECT_GT(layout.watched_cards(), before);
+    frames(40);
+    const eng::ScreenBox box = fog::world_box_on_screen(*cam, wood.transform().position(), {1.1f, 1.45f});
+    for (const eng::ScreenBox& band : layout.bands())
+        EXPECT_FALSE(band.overlaps(box)) << box.y << "+" << box.h << " against " << band.y;
+    EXPECT_TRUE(view.contains(box, 3)) << box.y;
+    EXPECT_EQ(stone.transform().position(), stack_at);
+    frames(60);
+    EXPECT_EQ(layout.watched_cards(), before);
+}
+
+// Zoomed in over a column full of cards, a card come to rest under the counters' band has nowhere clear to
+// go in view: put over the card it covers least, it is pushed back under the band, and left there then
+// rather than moved out and pushed back for ever.
+TEST_F(CameraTest, ACardUnderABandWithNoRoomInViewMovesOutOnceAndTheBoardRests) {
+    cam->ortho_size = 3;
+    frames(1);
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const eng::ScreenBox view = layout.board_view();
+    const eng::Vec3 top = cam->screen_to_world({view.x + view.w / 2, view.y});
+    const eng::Vec3 bottom = cam->screen_to_world({view.x + view.w / 2, view.y + view.h});
+    std::vector<fog::Card*> column;
+    for (float y = top.y - 0.8f; y > bottom.y + 0.5f; y -= 1.5f)
+        column.push_back(&spawn(kWood, {top.x, y, 0}, false));
+    const eng::Vec3 on_band = cam->screen_to_world({view.x + view.w / 2, view.y + view.h + 20});
+    fog::Card& under = spawn(kWood, {on_band.x, on_band.y, 0}, false);
+    ASSERT_GE(column.size(), 3u);
+    frames(300);
+    column.push_back(&under);
+    for (fog::Card* c : column) EXPECT_EQ(c->rb->velocity(), eng::Vec2{}) << c->transform().position().y;
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j) {
+            const eng::Vec3 d = column[i]->transform().position() - column[j]->transform().position();
+            EXPECT_TRUE(std::abs(d.x) >= fog::kCardWidth - 0.01f || std::abs(d.y) >= fog::kCardHeight - 0.01f)
+                << "cards " << i << " and " << j << " lie over each other";
+        }
+}
+
+// At the widest zoom no band reaches the board: the cards wait in the watch for one that does, but cards
+// gone from the board leave it, so a long game there keeps no trace of every card it ever made.
+TEST_F(CameraTest, CardsGoneFromTheBoardLeaveTheLayoutsWatch) {
+    fog::ScreenLayout& layout = *fog::ScreenLayout::instance;
+    const size_t before = layout.watched_cards();
+    std::vector<fog::Card*> made;
+    for (int i = 0; i < 10; ++i) made.push_back(&spawn(kWood, {static_cast<float>(i % 5) * 1.5f - 3, -2, 0}));
+    frames(60);
+    EXPECT_EQ(layout.watched_cards(), before + 10);
+    for (fog::Card* c : made) c->Destroy_Card(c->transform(), true, false);
+    frames(12);
+    EXPECT_EQ(layout.watched_cards(), before);
 }
 
 // Zoomed in, a card dropped on the band where one already lies just above it is moved to a free spot: put

@@ -335,6 +335,41 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A card put down over a resting tip's text, or over where a pointed-at card's text will go, sends the
+// text to a clear place within a few frames, and the text follows its card when the card is moved.
+TEST_F(SafeAreaTest, ATipsTextLeavesACardPutOverItAndFollowsItsCard) {
+    window({1280, 720}, 1, {0, 0, 1280, 720});
+    const fog::BoardArea view = *gc().board_in_view();
+    const eng::Vec3 mid{(view.min_x + view.max_x) / 2, (view.min_y + view.max_y) / 2, 0};
+    fog::Card& card = spawn("71010000000001", mid, false);
+    fog::Card& other = spawn("71010000000001", mid + eng::Vec3{0, -4, 0}, false);
+    frames(40);
+    eng::GameObject& obj = scene().instantiate("Indicator", mid);
+    auto& ind = *obj.get<fog::Indicator>();
+    ind.start_trans = ind.end_trans = &card.game_object();
+    ind.is_move = true;
+    frames(20);
+    ASSERT_EQ(ind.place(), fog::Indicator::Place::Above);
+    const eng::Transform& tip = *obj.transform().child(2);
+    const eng::Vec2 size = tip.game_object().get<eng::SpriteRenderer>()->size;
+    auto text_clear_of = [&](const fog::Card& c) {
+        const eng::Vec3 p = tip.position(), q = c.transform().position();
+        return std::abs(p.x - q.x) >= (size.x + fog::kCardWidth) / 2 - 0.01f ||
+               std::abs(p.y - q.y) >= (size.y + fog::kCardHeight) / 2 - 0.01f;
+    };
+    // Long at rest, the tip then finds a card put down over its text.
+    frames(120);
+    other.transform().set_position(tip.position() + eng::Vec3{0, 0.3f, 0});
+    frames(6);
+    EXPECT_NE(ind.place(), fog::Indicator::Place::Above);
+    EXPECT_TRUE(text_clear_of(other));
+    // Its card carried well away: the text goes with it, back over it.
+    card.transform().set_position(mid + eng::Vec3{0, -3, 0});
+    frames(2);
+    EXPECT_EQ(ind.place(), fog::Indicator::Place::Above);
+    EXPECT_TRUE(text_clear_of(other));
+}
+
 struct TipCase {
     const char* name;
     eng::Vec2 window;
