@@ -480,8 +480,9 @@ TEST_P(RoomyBoardTest, TheStarterCardsEndApart) {
     cam.set_viewport({540, 960});
     cam.set_safe_area({0, 0, 540, 960});
     frames(2);
-    fog::CardArray* starter = fog::board_packs(scene()).at(0);
-    while (!starter->id_list.empty()) {
+    // The pack goes once its last card is dealt.
+    eng::Ref<fog::CardArray> starter = fog::board_packs(scene()).at(0);
+    while (starter && !starter->id_list.empty()) {
         starter->tap();
         seconds(0.6);
     }
