@@ -78,30 +78,39 @@ void BM_Snapshot2000Stacks(benchmark::State& state) {
 }
 BENCHMARK(BM_Snapshot2000Stacks)->Unit(benchmark::kMicrosecond);
 
+// Three copies rotated as the worker rotates them, so none is warm from the last copy. Each has the room a
+// save of this board takes, as a running game's buffers have, so the copy alone is measured.
+struct RotatedSnapshots {
+    fog::SaveSnapshot kept[3];
+    size_t at = 0;
+
+    explicit RotatedSnapshots(size_t cards) {
+        for (fog::SaveSnapshot& k : kept) {
+            k.stacks.reserve(cards);
+            k.cards.reserve(cards);
+            k.ids.reserve(cards * 16);
+        }
+    }
+    fog::SaveSnapshot& next() {
+        fog::SaveSnapshot& k = kept[at];
+        at = (at + 1) % 3;
+        return k;
+    }
+};
+
 // The same as the save routine meets it: after a frame of the board has run, so the copy finds the board's
 // objects where a frame leaves them in the caches, not where the copy before it left them.
 void BM_SnapshotAfterFrame2000Stacks(benchmark::State& state) {
     Board b;
     b.load_spread_and_settle();
-    // Rotated as the worker rotates them, so none is warm from the last copy. Each has the room a save of
-    // this board takes, as a running game's buffers have, so the copy alone is measured (and counted, by
-    // the fixed-count run below).
-    fog::SaveSnapshot kept[3];
-    const size_t cards = b.gc().all_card_list.size();
-    for (fog::SaveSnapshot& k : kept) {
-        k.stacks.reserve(cards);
-        k.cards.reserve(cards);
-        k.ids.reserve(cards * 16);
-    }
-    size_t at = 0;
+    RotatedSnapshots kept(b.gc().all_card_list.size());
     for (auto _ : state) {
         state.PauseTiming();
         b.engine->frame(fogbench::kFrame);
         state.ResumeTiming();
-        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept[at]);
-        at = (at + 1) % 3;
+        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept.next());
     }
-    state.counters["cards"] = static_cast<double>(kept[0].cards.size());
+    state.counters["cards"] = static_cast<double>(kept.kept[0].cards.size());
 }
 BENCHMARK(BM_SnapshotAfterFrame2000Stacks)->Unit(benchmark::kMicrosecond);
 // A fixed number of copies, for counting instructions and cache misses under valgrind.
@@ -193,14 +202,7 @@ BENCHMARK(BM_SaveChangedStacks)
 void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
     Board b;
     b.load_spread_and_settle();
-    fog::SaveSnapshot kept[3];
-    const size_t cards = b.gc().all_card_list.size();
-    for (fog::SaveSnapshot& k : kept) {
-        k.stacks.reserve(cards);
-        k.cards.reserve(cards);
-        k.ids.reserve(cards * 16);
-    }
-    size_t at = 0;
+    RotatedSnapshots kept(b.gc().all_card_list.size());
     std::vector<fog::Card*> roots;
     for (eng::GameObject* root : b.scene().root_objects())
         if (fog::Card* c = root->get<fog::Card>(); c && root->active_self()) roots.push_back(c);
@@ -214,12 +216,11 @@ void BM_SnapshotAfterSecond2000Stacks(benchmark::State& state) {
         for (int f = 0; f < 60; ++f) b.engine->frame(fogbench::kFrame);
         state.ResumeTiming();
         const double c0 = thread_cpu_us();
-        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept[at]);
+        fog::ExportSceneInfoToXML::snapshot_into(b.scene(), b.gc(), kept.next());
         state.SetIterationTime((thread_cpu_us() - c0) / 1e6);
-        at = (at + 1) % 3;
         writer->ExportXML();
     }
-    state.counters["cards"] = static_cast<double>(kept[0].cards.size());
+    state.counters["cards"] = static_cast<double>(kept.kept[0].cards.size());
 }
 BENCHMARK(BM_SnapshotAfterSecond2000Stacks)->Iterations(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

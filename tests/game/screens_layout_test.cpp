@@ -39,6 +39,16 @@ class SafeAreaTest : public ScreensFixture {
         cam->set_safe_area(safe);
         frames(2);
     }
+    // Taps the card and gives the describe panel's box on screen; false when no panel opened.
+    bool describe(const fog::Card& c, eng::Vec2 size, eng::ScreenBox& panel) {
+        const eng::Vec3 at = c.transform().position();
+        press(at);
+        release(at);
+        seconds(0.5);
+        if (!gc().describle_down) return false;
+        panel = eng::screen_box(*gc().describle_notice, size);
+        return true;
+    }
 };
 
 struct SafeCase {
@@ -398,11 +408,8 @@ TEST_P(DescribeNearItsCard, ShowsInTheWindowAndOffTheCard) {
     eng::Vec3 at = cam.screen_to_world({view.x + view.w * c.at.x, view.y + view.h * c.at.y});
     fog::Card& card = spawn("71010000000001", {at.x, at.y, 0});
     at = card.transform().position();
-    press(at);
-    release(at);
-    seconds(0.5);
-    ASSERT_TRUE(gc().describle_down);
-    const eng::ScreenBox panel = eng::screen_box(*gc().describle_notice, c.window);
+    eng::ScreenBox panel;
+    ASSERT_TRUE(describe(card, c.window, panel));
     const eng::ScreenBox seen = fog::world_box_on_screen(cam, at, {fog::kCardWidth, fog::kCardHeight});
     EXPECT_TRUE((eng::ScreenBox{0, 0, c.window.x, c.window.y}.contains(panel)))
         << "the panel at " << panel.x << "," << panel.y << " runs out of the window";
@@ -441,12 +448,8 @@ TEST_F(SafeAreaTest, WideDescribePanelTakesTheCornerThatHidesNoCard) {
         std::vector<fog::Card*> far = {&card_at(0.75f, 0.85f), &card_at(0.88f, 0.85f),
                                        &card_at(0.82f, 0.68f)};
         frames(40);
-        const eng::Vec3 at = tapped.transform().position();
-        press(at);
-        release(at);
-        seconds(0.5);
-        ASSERT_TRUE(gc().describle_down);
-        const eng::ScreenBox panel = eng::screen_box(*gc().describle_notice, size);
+        eng::ScreenBox panel;
+        ASSERT_TRUE(describe(tapped, size, panel));
         EXPECT_TRUE((eng::ScreenBox{0, 0, size.x, size.y}.contains(panel)));
         auto seen = [&](const fog::Card& c) {
             return fog::world_box_on_screen(cam, c.transform().position(),
@@ -529,12 +532,8 @@ TEST_P(DescribePanelHeight, GrowsWithItsTextFromTheEdgeByTheBand) {
     fog::Card& tapped = spawn("71010000000001", {high.x, high.y, 0}, false);
     fog::Card& low = spawn("71010000000004", {high.x, gc().min_y, 0}, false);
     frames(40);
-    const eng::Vec3 at = tapped.transform().position();
-    press(at);
-    release(at);
-    seconds(0.5);
-    ASSERT_TRUE(gc().describle_down);
-    const eng::ScreenBox short_panel = eng::screen_box(*gc().describle_notice, size);
+    eng::ScreenBox short_panel;
+    ASSERT_TRUE(describe(tapped, size, short_panel));
     const eng::ScreenBox row =
         fog::world_box_on_screen(cam, low.transform().position(), {fog::kCardWidth, fog::kCardHeight});
     // Rows of the bottom card that the panel hides, drawn as short as it is and as tall as built.
