@@ -209,8 +209,11 @@ eng::GameObject& Card::Ins_Card(const std::string& id, eng::Vec3 start_pos, eng:
 }
 
 eng::Vec3 Card::Find_Pos(const std::string& id, eng::Vec3 transPos, bool ischild) {
-    Spot s = find_free_spot(*GameController::instance, scene().random(), id, transPos, transform().position(),
-                            ischild, {5, false, true, std::nullopt, eng::Vec2{kCardWidth, kCardHeight}});
+    GameController& gc = *GameController::instance;
+    // Where the view cuts into the board (an upright phone), what a card makes lands where it shows.
+    const eng::Vec2 size{kCardWidth, kCardHeight};
+    Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
+                            {5, false, true, centres_showing_whole(gc.board_in_view(), size), size});
     find_child = s.onto != nullptr;
     find_child_pos = s.onto;
     return s.at;

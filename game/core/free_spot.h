@@ -37,6 +37,18 @@ struct SpotRule {
     float clear_reach = 3;
 };
 
+// The card centres of `area` where a card of `size` shows whole, `margin` further inside.
+inline std::optional<BoardArea> centres_showing_whole(std::optional<BoardArea> area, eng::Vec2 size,
+                                                      float margin = 0) {
+    if (area) {
+        area->min_x += size.x / 2 + margin;
+        area->max_x -= size.x / 2 + margin;
+        area->min_y += size.y / 2 + margin;
+        area->max_y -= size.y / 2 + margin;
+    }
+    return area;
+}
+
 struct Spot {
     eng::Vec3 at;
     eng::GameObject* onto = nullptr;  // the stack of the same id the card joins, if it joins one

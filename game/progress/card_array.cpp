@@ -250,13 +250,8 @@ eng::Vec3 CardArray::Find_Pos(const std::string& id, eng::Vec3 transPos, bool is
     // of an upright window, and as far inside again as the camera may still be shaking from the last tap;
     // and clear of each other anywhere in that view, however far from the draw.
     constexpr float kShake = 0.15f;
-    std::optional<BoardArea> seen = gc.board_in_view();
-    if (seen) {
-        seen->min_x += kCardWidth / 2 + kShake;
-        seen->max_x -= kCardWidth / 2 + kShake;
-        seen->min_y += kCardHeight / 2 + kShake;
-        seen->max_y -= kCardHeight / 2 + kShake;
-    }
+    const std::optional<BoardArea> seen =
+        centres_showing_whole(gc.board_in_view(), {kCardWidth, kCardHeight}, kShake);
     Spot s = find_free_spot(gc, scene().random(), id, transPos, transform().position(), ischild,
                             {4, false, false, seen, eng::Vec2{kCardWidth, kCardHeight}, 8});
     find_child = s.onto != nullptr;

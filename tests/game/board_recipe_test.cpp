@@ -7,6 +7,7 @@
 #include "game/board/math_tools.h"
 #include "game/board/recipe_book.h"
 #include "game/board_fixture.h"
+#include "game/core/free_spot.h"
 
 namespace {
 
@@ -227,6 +228,30 @@ TEST_F(RecipeTest, MadeCardsLandClearOfTheCardsAround) {
             ASSERT_FALSE(overlaps(p, other)) << "draw " << i << " at " << p.x << "," << p.y << " over "
                                              << ref->objectID << " at " << other.x << "," << other.y;
         }
+    }
+}
+
+// Upright, the view shows a strip of the board: what a card at the strip's edge makes lands where it shows
+// whole, not on the board past the window's side.
+TEST_F(RecipeTest, MadeCardsLandInViewOnAnUprightPhone) {
+    gc().is_day_start = false;
+    eng::Camera& cam = *scene().main_camera();
+    cam.set_viewport({540, 960});
+    cam.set_safe_area({0, 0, 540, 960});
+    frames(2);
+    const std::optional<fog::BoardArea> view = gc().board_in_view();
+    ASSERT_TRUE(view);
+    ASSERT_LT(view->max_x, gc().max_x - 1) << "the view should cut into the board";
+    Card& maker = spawn(kVillager, {view->max_x - 1, (view->min_y + view->max_y) / 2, 0});
+    for (int i = 0; i < 200; ++i) {
+        const eng::Vec3 p = maker.Find_Pos(kBerry, maker.transform().position(), true);
+        ASSERT_GT(eng::distance(p, maker.transform().position()), 2);
+        ASSERT_TRUE(p.x - fog::kCardWidth / 2 >= view->min_x - 1e-3f &&
+                    p.x + fog::kCardWidth / 2 <= view->max_x + 1e-3f &&
+                    p.y - fog::kCardHeight / 2 >= view->min_y - 1e-3f &&
+                    p.y + fog::kCardHeight / 2 <= view->max_y + 1e-3f)
+            << "draw " << i << " at " << p.x << "," << p.y << " outside the view " << view->min_x << ".."
+            << view->max_x << ", " << view->min_y << ".." << view->max_y;
     }
 }
 
